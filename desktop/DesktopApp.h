@@ -1,0 +1,11 @@
+// Puts the program together: the engine, its backends, the game, and the loop that drives them.
+#pragma once
+
+#include "desktop/Options.h"
+
+namespace gf::desktop {
+
+// Runs the program as the options say; returns the process exit code.
+int runProgram(const Options& options);
+
+}  // namespace gf::desktop

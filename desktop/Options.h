@@ -1,0 +1,41 @@
+// The command line of the glimmerfold program.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/core/Services.h"
+#include "engine/core/Types.h"
+
+namespace gf::desktop {
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    std::optional<long> frames;         // --frames N: run N frames, then exit
+    Size size{384, 512};                // --size WxH: the window's frame in pixels
+    std::optional<std::uint32_t> seed;  // --seed N
+    std::optional<LocalDate> date;      // --date YYYY-MM-DD
+    std::string store;                  // --store PATH ("" = the default file)
+    std::string res;                    // --res DIR ("" = find the content)
+    std::string script;                 // --script FILE ("-" = standard input)
+    std::string record;                 // --record FILE
+    std::string screenshot;             // --screenshot FILE (with --frames)
+    std::optional<int> bot;             // --bot N
+    std::string mode = "classic";       // --mode classic|casual|survive
+    std::string strategy = "greedy";    // --strategy greedy|lookahead
+    std::optional<double> monkey;       // --monkey SECONDS
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // empty when the command line was good
+};
+
+ParseResult parseOptions(int argc, const char* const* argv);
+std::string usageText();
+std::string versionText();
+
+}  // namespace gf::desktop

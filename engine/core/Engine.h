@@ -1,0 +1,138 @@
+// The engine: application life cycle, the frame step, the running scene and its replacement.
+#pragma once
+
+#include <deque>
+#include <functional>
+
+#include "engine/core/Layer.h"
+#include "engine/core/View.h"
+#include "engine/input/InputDispatcher.h"
+
+namespace gf {
+
+class Audio;
+class SettingsStore;
+class Renderer;
+
+// What the game implements to take part in the application's life.
+class ApplicationDelegate {
+public:
+    virtual ~ApplicationDelegate() = default;
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() = 0;
+    virtual void applicationWillEnterForeground() = 0;
+};
+
+// One engine per process (tests make and drop one per test). Nothing here reads the wall clock:
+// the host calls `step(dt)` with the frame time.
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    // The live engine, or null.
+    static Engine* get();
+
+    // --- services the host plugs in (not owned) ---
+    void setAudio(Audio* audio) { audio_ = audio; }
+    Audio* getAudio() const { return audio_; }
+    void setSettingsStore(SettingsStore* store) { store_ = store; }
+    SettingsStore* getSettingsStore() const { return store_; }
+    void setRenderer(Renderer* renderer) { renderer_ = renderer; }
+    Renderer* getRenderer() const { return renderer_; }
+
+    // --- life cycle ---
+    bool launch(ApplicationDelegate* delegate);
+    void enterBackground();
+    void enterForeground();
+    ApplicationDelegate* getDelegate() const { return delegate_; }
+
+    // --- the view ---
+    View& getView() { return view_; }
+    const View& getView() const { return view_; }
+    Size getWinSize() const { return view_.getWinSize(); }
+    Size getVisibleSize() const { return view_.getVisibleSize(); }
+    Vec2 getVisibleOrigin() const { return view_.getVisibleOrigin(); }
+    void setAnimationInterval(double seconds) { interval_ = seconds; }
+    double getAnimationInterval() const { return interval_; }
+
+    // --- frames ---
+    // One frame: queued input, actions, per-frame updates, a pending scene change, the fade,
+    // drawing (when a renderer is set and something changed), then the autorelease pool.
+    void step(float dt);
+    // Stopping the frame loop freezes updates, actions and drawing until it is started again.
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+    std::uint64_t getFrameCount() const { return frames_; }
+    double getTime() const { return time_; }  // game seconds stepped so far
+
+    // --- scenes ---
+    void runWithScene(Scene* scene);
+    // Applied at the end of the current frame's updates (or in the next frame when called
+    // between frames). With `fadeSeconds` > 0 the old scene dims to black and the new one rises.
+    void replaceScene(Scene* scene, float fadeSeconds = 0);
+    // The scene being shown (during a fade, the one being faded in).
+    Scene* getRunningScene() const { return running_.get(); }
+    bool isInTransition() const { return transition_.active; }
+    // Ends the application: the scenes are torn down at the next frame.
+    void end() { endRequested_ = true; }
+    bool isEnded() const { return ended_; }
+
+    // --- input, queued and delivered at the start of the next frame; points in design units ---
+    void queueTouchBegan(int id, Vec2 point);
+    void queueTouchMoved(int id, Vec2 point);
+    void queueTouchEnded(int id, Vec2 point);
+    void queueTouchCancelled(int id, Vec2 point);
+    void queueKeyPressed(int keyCode);
+    void queueKeyReleased(int keyCode);
+    InputDispatcher& getInputDispatcher() { return input_; }
+    // Called after every frame (the automation driver and the desktop loop hook in here).
+    void setAfterFrame(std::function<void()> f) { afterFrame_ = std::move(f); }
+
+    // Draws the current frame now (regardless of changes), for screenshots.
+    void drawFrame();
+
+private:
+    struct InputEvent {
+        enum Kind { Began, Moved, Ended, Cancelled, KeyDown, KeyUp } kind;
+        int id;
+        Vec2 point;
+    };
+    struct Transition {
+        bool active = false;
+        Ref<Scene> from;
+        float duration = 0;
+        double elapsed = 0;
+    };
+    void deliverInput();
+    void applyPendingScene();
+    void finishTransition();
+    void teardown();
+
+    View view_;
+    Audio* audio_ = nullptr;
+    SettingsStore* store_ = nullptr;
+    Renderer* renderer_ = nullptr;
+    ApplicationDelegate* delegate_ = nullptr;
+
+    Ref<Scene> running_;
+    Ref<Scene> pending_;
+    float pendingFade_ = 0;
+    bool hasPending_ = false;
+    Transition transition_;
+
+    std::deque<InputEvent> queue_;
+    InputDispatcher input_;
+    std::function<void()> afterFrame_;
+
+    double interval_ = 1.0 / 60.0;
+    bool animating_ = true;
+    bool endRequested_ = false;
+    bool ended_ = false;
+    std::uint64_t frames_ = 0;
+    double time_ = 0;
+};
+
+}  // namespace gf

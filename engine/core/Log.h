@@ -1,0 +1,21 @@
+// The game's log: a priority and a tag per line, written to standard error (the phone log's stand-in).
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace gf {
+
+enum class LogPriority { Verbose = 2, Debug = 3, Info = 4, Warn = 5, Error = 6 };
+
+// Writes one line "P/tag: message". Printf-style formatting.
+void logPrint(LogPriority priority, const char* tag, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+// Every logged line also goes to the sink, when one is set (tests use it to read the log).
+using LogSink = std::function<void(LogPriority, const std::string& tag, const std::string& message)>;
+void setLogSink(LogSink sink);
+// Lines below this priority are not written to standard error (they still reach the sink).
+void setLogThreshold(LogPriority min);
+
+}  // namespace gf

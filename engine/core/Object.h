@@ -1,0 +1,74 @@
+// Intrusive reference counting for engine objects, with an autorelease pool drained every frame.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace gf {
+
+// Base of every reference-counted engine object. A new object starts with one reference held by
+// its creator; factory functions (`create`) hand that reference to the autorelease pool, so an
+// object nobody retains by the end of the frame is destroyed.
+class Object {
+public:
+    Object() = default;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    virtual ~Object();
+
+    void retain() { ++refCount_; }
+    void release();
+    // Hands one reference to the autorelease pool; it is released when the pool drains.
+    Object* autorelease();
+    int referenceCount() const { return refCount_; }
+
+private:
+    int refCount_ = 1;
+};
+
+// Holds the references given by `autorelease` until `drain`, which the engine calls at the end
+// of every frame (and when it shuts down).
+class AutoreleasePool {
+public:
+    static void add(Object* object);
+    static void drain();
+    static std::size_t size();
+};
+
+// Owning handle: retains what it points at and releases it when it lets go.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(T* p) : p_(p) { if (p_) p_->retain(); }  // NOLINT: implicit by design
+    Ref(const Ref& o) : p_(o.p_) { if (p_) p_->retain(); }
+    Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    template <class U>
+    Ref(const Ref<U>& o) : p_(o.get()) { if (p_) p_->retain(); }
+    ~Ref() { if (p_) p_->release(); }
+    Ref& operator=(Ref o) noexcept { std::swap(p_, o.p_); return *this; }
+
+    // Takes over a reference the caller already holds (no extra retain).
+    static Ref adopt(T* p) { Ref r; r.p_ = p; return r; }
+
+    T* get() const { return p_; }
+    T* operator->() const { return p_; }
+    T& operator*() const { return *p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    void reset() { Ref().swapWith(*this); }
+    bool operator==(const Ref& o) const { return p_ == o.p_; }
+    bool operator==(const T* o) const { return p_ == o; }
+
+private:
+    void swapWith(Ref& o) { std::swap(p_, o.p_); }
+    T* p_ = nullptr;
+};
+
+// Creates an object owned by the returned handle (not autoreleased).
+template <class T, class... Args>
+Ref<T> makeRef(Args&&... args) {
+    return Ref<T>::adopt(new T(std::forward<Args>(args)...));
+}
+
+}  // namespace gf

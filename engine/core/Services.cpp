@@ -1,0 +1,49 @@
+// Random generator and local date services.
+#include "engine/core/Services.h"
+
+#include <ctime>
+#include <optional>
+
+namespace gf {
+
+namespace {
+// xorshift-style state; the output is taken from the high bits.
+std::uint64_t g_state = 0x853c49e6748fea9bULL;
+std::uint32_t g_seed = 0;
+std::optional<LocalDate> g_fixedDate;
+}  // namespace
+
+void Random::seed(std::uint32_t s) {
+    g_seed = s;
+    // splitmix64 of the seed gives a well-mixed non-zero state.
+    std::uint64_t z = static_cast<std::uint64_t>(s) + 0x9e3779b97f4a7c15ULL;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    g_state = (z ^ (z >> 31)) | 1;
+}
+
+int Random::next() {
+    // xorshift64*
+    g_state ^= g_state >> 12;
+    g_state ^= g_state << 25;
+    g_state ^= g_state >> 27;
+    std::uint64_t r = g_state * 0x2545f4914f6cdd1dULL;
+    return static_cast<int>(r >> 33);
+}
+
+std::uint32_t Random::currentSeed() { return g_seed; }
+
+LocalDate Clock::today() {
+    if (g_fixedDate) return *g_fixedDate;
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+void Clock::setFixedDate(const LocalDate& date) { g_fixedDate = date; }
+void Clock::clearFixedDate() { g_fixedDate.reset(); }
+
+std::int64_t Clock::nowSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+}  // namespace gf

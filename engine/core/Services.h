@@ -1,0 +1,37 @@
+// Process-wide services the game reads instead of the operating system: the random generator and
+// the local calendar date. Tests and the command line set them so that runs are repeatable.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace gf {
+
+// The process-wide random generator (the game's `rand()`): a 31-bit generator with a seed.
+class Random {
+public:
+    static constexpr int kMax = 0x7fffffff;
+    static void seed(std::uint32_t s);
+    // A number from 0 to kMax inclusive.
+    static int next();
+    static std::uint32_t currentSeed();
+};
+
+struct LocalDate {
+    int year = 1970;   // four digits
+    int month = 1;     // 1 to 12
+    int day = 1;       // 1 to 31
+    bool operator==(const LocalDate&) const = default;
+};
+
+class Clock {
+public:
+    // Today's local date: the system's, unless a fixed date was set.
+    static LocalDate today();
+    static void setFixedDate(const LocalDate& date);
+    static void clearFixedDate();
+    // Seconds since the epoch (used once at launch to seed the generator), unless fixed.
+    static std::int64_t nowSeconds();
+};
+
+}  // namespace gf

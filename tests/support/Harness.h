@@ -1,0 +1,54 @@
+// The headless harness: an engine with the null renderer, recording audio and an in-memory
+// store, stepped by hand at 1/60 s.
+#pragma once
+
+#include "engine/audio/RecordingAudio.h"
+#include "engine/core/Engine.h"
+#include "engine/render/Renderer.h"
+#include "engine/store/MemoryStore.h"
+
+namespace gf::test {
+
+class Harness {
+public:
+    static constexpr float kFrame = 1.0f / 60.0f;
+
+    // `frame` is the window's size in pixels; the design canvas is 640 × 1136 with the policy
+    // the game would choose for that shape, unless the game's launch sets its own.
+    explicit Harness(Size frame = {640, 1136});
+    ~Harness();
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    void frames(int n);
+    // Steps whole frames until at least `s` seconds have passed.
+    void seconds(double s);
+    // Steps until `done()` holds or `maxSeconds` pass; returns whether it held.
+    template <class F>
+    bool until(F done, double maxSeconds = 30) {
+        for (int i = 0; i < static_cast<int>(maxSeconds * 60) + 1; ++i) {
+            if (done()) return true;
+            frames(1);
+        }
+        return done();
+    }
+
+    // A touch that begins and ends at a design point, delivered in the next frame.
+    void tap(Vec2 design, int id = 0);
+    void touchDown(Vec2 design, int id = 0) { engine.queueTouchBegan(id, design); }
+    void touchMove(Vec2 design, int id = 0) { engine.queueTouchMoved(id, design); }
+    void touchUp(Vec2 design, int id = 0) { engine.queueTouchEnded(id, design); }
+    // Presses and releases a key in the next frame.
+    void key(int keyCode);
+    void background() { engine.enterBackground(); }
+    void foreground() { engine.enterForeground(); }
+
+    Scene* scene() const { return engine.getRunningScene(); }
+
+    Engine engine;
+    RecordingAudio audio;
+    MemoryStore store;
+    NullRenderer renderer;
+};
+
+}  // namespace gf::test
