@@ -41,10 +41,13 @@ struct LifetimeFixture : ::testing::Test {
 TEST_F(LifetimeFixture, UnownedNodesGoAtTheEndOfTheFrameAndOwnedOnesStay) {
     bool looseGone = false, keptGone = false;
     makeProbe(&looseGone);
-    scene->addChild(makeProbe(&keptGone));
+    Probe* kept = makeProbe(&keptGone);
+    scene->addChild(kept);
     h.frames(1);
     EXPECT_TRUE(looseGone);
     EXPECT_FALSE(keptGone);
+    kept->removeFromParent();
+    EXPECT_TRUE(keptGone);
 }
 
 TEST_F(LifetimeFixture, NoCallbackFiresAfterRemovalWithCleanupOrDestruction) {
