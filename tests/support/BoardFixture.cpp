@@ -125,7 +125,7 @@ GameLayer_Classic* BoardFixture::startClassic() {
     Scene* scene = GameLayer_Classic::createScene();
     h.engine.runWithScene(scene);
     GameLayer_Classic* layer = gClassicWorkingLayer.get();
-    if (layer) h.until([layer] { return layer->gameState == 0; }, 5);
+    if (layer) h.until([layer] { return layer->gameState != 1; }, 5);
     return layer;
 }
 

@@ -56,7 +56,7 @@ public:
     // Registers the six tile armatures (idle, click, tips) and "youxijiemdianan" (dianzan1-4).
     static void registerTestArmatures();
 
-    // Runs a new classic scene and steps until its board has slid in (gameState 0).
+    // Runs a new classic scene and steps until its board has slid in (gameState leaves 1).
     GameLayer_Classic* startClassic();
 
     // Lays the board out from a picture, top line first, so the last line is row 0; a digit is
