@@ -50,6 +50,16 @@ void initImageDecoders() {
 
 SDL_Color toSdl(Color4B c) { return {c.r, c.g, c.b, c.a}; }
 
+// Two triangles: bottom-left, bottom-right, top-right, top-left.
+void drawQuad(SDL_Renderer* sdl, SDL_Texture* texture, SDL_Vertex (&v)[4], const Affine& world) {
+    // SDL's software renderer draws an axis-aligned quad as a plain copy, and gets a quarter
+    // turn wrong that way (it shows the picture mirrored instead). A thousandth of a pixel off
+    // square keeps it on the triangle path, which maps the texture exactly.
+    if (std::fabs(world.a) < 1e-6f && std::fabs(world.d) < 1e-6f) v[2].position.x += 1e-3f;
+    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(sdl, texture, v, 4, kIndices, 6);
+}
+
 }  // namespace
 
 std::string findFontFile() {
@@ -211,9 +221,8 @@ void SdlRenderer::drawTexture(const Texture& texture, const Rect& source, const 
         {toPixels(world.apply({size.width, size.height})), c, {u1, vTop}},
         {toPixels(world.apply({0, size.height})), c, {u0, vTop}},
     };
-    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
     SDL_SetTextureBlendMode(t, blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(sdl_, t, v, 4, kIndices, 6);
+    drawQuad(sdl_, t, v, world);
 }
 
 void SdlRenderer::drawRect(const Affine& world, Size size, Color4B color) {
@@ -225,9 +234,8 @@ void SdlRenderer::drawRect(const Affine& world, Size size, Color4B color) {
         {toPixels(world.apply({size.width, size.height})), c, {0, 0}},
         {toPixels(world.apply({0, size.height})), c, {0, 0}},
     };
-    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(sdl_, nullptr, v, 4, kIndices, 6);
+    drawQuad(sdl_, nullptr, v, world);
 }
 
 void SdlRenderer::drawOverlay(Color4B color) {
@@ -302,9 +310,8 @@ void SdlRenderer::drawText(const std::string& text, float fontSize, const Affine
         {toPixels(at.apply({w, h})), c, {1, 0}},
         {toPixels(at.apply({0, h})), c, {0, 0}},
     };
-    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
     SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(sdl_, e->texture, v, 4, kIndices, 6);
+    drawQuad(sdl_, e->texture, v, at);
 }
 
 SurfacePtr renderSceneToSurface(Engine& engine, int width, int height) {
