@@ -49,7 +49,9 @@ bool SdlAudio::openDevice() {
     if (tryOpen()) return true;
     logPrint(LogPriority::Warn, "audio", "cannot open the sound device (%s); using a silent one", SDL_GetError());
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    return tryOpen();
+    bool ok = tryOpen();
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // the next player asks for the real device again
+    return ok;
 }
 
 SdlAudio::~SdlAudio() {
