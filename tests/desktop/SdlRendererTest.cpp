@@ -267,7 +267,8 @@ TEST_F(SdlRendererTest, TexturesSurviveTheRendererThatFirstDrewThem) {
 
 TEST_F(SdlRendererTest, UndecodableImageDrawsNothingAndTheRestStillDraws) {
     // A PNG signature and size header with no picture data behind it.
-    std::string header("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x04\0\0\0\x04\x08\x06\0\0\0", 33);
+    static const char kHeader[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x04\0\0\0\x04\x08\x06\0\0\0";
+    std::string header(kHeader, sizeof kHeader - 1);
     std::ofstream(dir.file("broken.png"), std::ios::binary) << header << "garbage";
     background(kBlack);
     Sprite* broken = Sprite::create("broken.png");

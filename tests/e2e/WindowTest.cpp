@@ -129,6 +129,12 @@ protected:
         display = std::make_unique<XDisplay>();
         ASSERT_NE(display->name(), "") << display->error();
         env = with(kProbe, {{"DISPLAY", display->name()}});
+        // SDL loads the X libraries itself and unloads them at exit, so their own lasting
+        // allocations show up as leaks from unknown places and cannot be suppressed by name. The
+        // window runs keep the address checks; leaks of our code are checked by the unit tests
+        // and the headless runs.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
     }
     // Waits for the program's window to be shown; its id, or "" after 30 s.
     std::string findWindow() {
