@@ -22,6 +22,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/store/MemoryStore.h"
+#include "engine/store/SqliteStore.h"
+#include "game/app/AppDelegate.h"
 
 #ifndef GF_DATADIR
 #define GF_DATADIR ""
@@ -40,18 +42,28 @@ bool probeWanted() {
     return v && *v && std::strcmp(v, "0") != 0;
 }
 
+std::string storePath(const Options& o) { return o.store.empty() ? SqliteStore::defaultPath() : o.store; }
+
+// The player's settings file; the check screen never touches it.
+std::unique_ptr<SettingsStore> makeStore(const Options& o) {
+    if (probeWanted()) return std::make_unique<MemoryStore>();
+    return std::make_unique<SqliteStore>(storePath(o));
+}
+
 // Starts the game on an engine whose services are plugged in; `frame` is the window in pixels.
-void setUp(Engine& engine, const Options& o, Size frame) {
+// The game's own delegate decides the design canvas and its policy from the frame size.
+void setUp(Engine& engine, AppDelegate& delegate, const Options& o, Size frame) {
     engine.getView().setFrameSize(frame);
-    bool tall = frame.height / frame.width > 1.8f;
-    engine.getView().setDesignResolutionSize({640, 1136},
-                                             tall ? ResolutionPolicy::FixedWidth : ResolutionPolicy::FixedHeight);
-    Random::seed(o.seed ? *o.seed : static_cast<std::uint32_t>(Clock::nowSeconds()));
+    AppDelegate::fixedSeed = o.seed;
     if (o.date) Clock::setFixedDate(*o.date);
-    if (probeWanted())
+    if (probeWanted()) {
+        engine.getView().setDesignResolutionSize({640, 1136}, frame.height / frame.width > 1.8f
+                                                                  ? ResolutionPolicy::FixedWidth
+                                                                  : ResolutionPolicy::FixedHeight);
         engine.runWithScene(createInputProbeScene());
-    else
-        engine.runWithScene(Scene::create());
+        return;
+    }
+    engine.launch(&delegate);
 }
 
 // The way out: the app goes to the background (so a game in play is kept), then ends.
@@ -70,12 +82,13 @@ double seconds() {
 int runHeadless(const Options& o) {
     Engine engine;
     RecordingAudio audio;
-    MemoryStore store;
+    std::unique_ptr<SettingsStore> store = makeStore(o);
     NullRenderer renderer;
+    AppDelegate delegate;
     engine.setAudio(&audio);
-    engine.setSettingsStore(&store);
+    engine.setSettingsStore(store.get());
     engine.setRenderer(&renderer);
-    setUp(engine, o, o.size);
+    setUp(engine, delegate, o, o.size);
     long frames = o.frames ? *o.frames : 0;
     for (long i = 0; i < frames && !engine.isEnded(); ++i) engine.step(kFrame);
     int rc = 0;
@@ -127,9 +140,10 @@ public:
         }
         audio_ = std::make_unique<SdlAudio>();
         engine_.setAudio(audio_.get());
-        engine_.setSettingsStore(&store_);
+        store_ = makeStore(o_);
+        engine_.setSettingsStore(store_.get());
         engine_.setRenderer(renderer_.get());
-        setUp(engine_, o_, frameSize());
+        setUp(engine_, delegate_, o_, frameSize());
         updateWindowSize();
         if (o_.frameStats)
             std::fprintf(stderr, "glimmerfold: drawing with %s%s, sound through %s\n", renderer_->driverName(),
@@ -262,7 +276,8 @@ private:
     SDL_Window* window_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
     std::unique_ptr<SdlAudio> audio_;
-    MemoryStore store_;
+    std::unique_ptr<SettingsStore> store_;
+    AppDelegate delegate_;
     Engine engine_;
     SdlInput input_;
     FrameStats stats_;

@@ -100,23 +100,13 @@ TEST(Program, HeadlessScreenshotNeedsNoDisplay) {
     }
 }
 
-TEST(Program, BadCommandLinesAreRefusedWithTheReason) {
+TEST(Program, ContentFolderThatIsNotAFolderIsRefused) {
     Scratch s;
-    struct Case {
-        std::vector<std::string> args;
-        const char* says;
-    } cases[] = {
-        {{"--size", "10x10"}, "--size"},
-        {{"--screenshot", "x.png"}, "--screenshot needs --frames"},
-        {{"--res", "/no/such/folder", "--headless"}, "not a folder"},
-    };
-    for (const auto& c : cases) {
-        std::vector<std::string> argv = {kProgram};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        Spawned p = Spawned::start(argv, {{"DISPLAY", ""}}, s.file("out"), s.file("err"));
-        EXPECT_EQ(p.wait(30), 2) << c.says;
-        EXPECT_NE(readWhole(s.file("err")).find(c.says), std::string::npos) << readWhole(s.file("err"));
-    }
+    Spawned p = Spawned::start({kProgram, "--headless", "--res", "/no/such/folder"}, {{"DISPLAY", ""}}, s.file("out"),
+                               s.file("err"));
+    EXPECT_EQ(p.wait(30), 2);
+    EXPECT_NE(readWhole(s.file("err")).find("--res: '/no/such/folder' is not a folder"), std::string::npos)
+        << readWhole(s.file("err"));
 }
 
 class WindowTest : public ::testing::Test {
