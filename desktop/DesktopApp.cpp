@@ -2,6 +2,7 @@
 #include "desktop/DesktopApp.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <cmath>
 #include <cstdio>
@@ -133,6 +134,7 @@ public:
             std::fprintf(stderr, "glimmerfold: cannot open a window: %s\n", SDL_GetError());
             return 1;
         }
+        setIcon();
         renderer_ = SdlRenderer::createForWindow(window_, engine_.getView(), true);
         if (!renderer_) {
             std::fprintf(stderr, "glimmerfold: cannot draw into the window: %s\n", SDL_GetError());
@@ -156,6 +158,21 @@ public:
     }
 
 private:
+    // The icon drawn at build time: beside the program in the build tree, or where it is installed.
+    void setIcon() {
+        std::string exe = executableDir();
+        const std::string candidates[] = {exe + "/glimmerfold.png",
+                                          exe + "/../share/icons/hicolor/256x256/apps/glimmerfold.png",
+                                          std::string(GF_DATADIR) + "/../icons/hicolor/256x256/apps/glimmerfold.png"};
+        for (const auto& path : candidates) {
+            if (SDL_Surface* icon = IMG_Load(path.c_str())) {
+                SDL_SetWindowIcon(window_, icon);
+                SDL_FreeSurface(icon);
+                return;
+            }
+        }
+    }
+
     Size frameSize() const {
         int w = 0, h = 0;
         renderer_->outputSize(w, h);
