@@ -70,6 +70,10 @@ class CallFunc : public ActionInstant {
 public:
     static CallFunc* create(std::function<void()> f);
     explicit CallFunc(std::function<void()> f) : f_(std::move(f)) {}
+    void startWithTarget(Node* target) override {
+        ActionInstant::startWithTarget(target);
+        called_ = false;
+    }
     void update(float t) override;
 
 private:

@@ -19,12 +19,8 @@ extern GameEnv gEnvObj;
 // Points at gEnvObj for the life of the process.
 extern GameEnv* const gEnv;
 
-// Makes the one element pool at launch (AppDelegate, launch step 9). Until the pool exists,
-// GameEnv.cpp holds a weak default that returns null, so gEnv->elementPool stays null. When the
-// pool lands, define the real factory next to it, in game/board/GameElementPool.cpp:
-//     GameElementPool* createElementPool() { return new GameElementPool(); }
-// and delete the weak default from GameEnv.cpp: in a static library a weak default can still win
-// in a program where nothing else pulls the pool's object file in.
+// Makes the one element pool at launch (AppDelegate, launch step 9); defined beside the pool in
+// game/board/GameElementPool.cpp.
 GameElementPool* createElementPool();
 
 // Tests only: empties the record (the services it pointed at belong to a finished test). The

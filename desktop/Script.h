@@ -1,0 +1,55 @@
+// The automation script language: one command a line, run against the real game.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "engine/core/Types.h"
+
+namespace gf {
+class Engine;
+}
+
+namespace gf::desktop {
+
+struct ScriptCommand {
+    enum Kind { Wait, Frames, Tap, Cell, Press, Key, Background, Foreground, Quit, State, Screenshot };
+    Kind kind = Frames;
+    double seconds = 0;   // wait
+    long frames = 0;      // frames
+    Vec2 point;           // tap
+    int row = 0, col = 0; // cell
+    int key = 0;          // key
+    std::string text;     // press: the widget name; screenshot: the file
+};
+
+// Parses one line. Blank lines and `#` comments give no command and no error.
+// Returns false with `error` set when the line is not a valid command.
+bool parseScriptLine(const std::string& line, std::optional<ScriptCommand>& out, std::string& error);
+
+// What the runner needs of the program around it.
+class ScriptHost {
+public:
+    virtual ~ScriptHost() = default;
+    virtual Engine& engine() = 0;
+    // The design point at the centre of a board cell of the running mode.
+    virtual bool cellCenter(int row, int col, Vec2& out, std::string& error) = 0;
+    // One line of JSON describing the game now.
+    virtual std::string stateLine() = 0;
+    virtual bool screenshot(const std::string& file, std::string& error) = 0;
+    // The game's quit function.
+    virtual void quit() = 0;
+    // Called after every frame the runner steps (recording, checks).
+    virtual void afterFrame() {}
+};
+
+// Runs a script; returns the exit code: 0 when it ran to its end (or the game quit), 3 at the
+// first command that could not be carried out (after printing `NAME:LINE: what is wrong` to `err`).
+int runScript(std::istream& in, const std::string& name, ScriptHost& host, std::ostream& out, std::ostream& err);
+
+// The point a `press NAME` taps: the centre of the topmost visible widget of that name in the
+// running scene.
+bool findPressPoint(Engine& engine, const std::string& name, Vec2& out);
+
+}  // namespace gf::desktop

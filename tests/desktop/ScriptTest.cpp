@@ -1,0 +1,85 @@
+// The automation script language: parsing, errors with their line, and what commands do.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "desktop/Script.h"
+#include "engine/core/Layer.h"
+#include "engine/ui/Widget.h"
+#include "tests/support/Harness.h"
+
+using namespace gf;
+using namespace gf::desktop;
+
+namespace {
+
+TEST(ScriptParse, CommandsAndTheirErrors) {
+    struct Case {
+        const char* line;
+        bool ok;
+        bool command;
+    };
+    const Case cases[] = {
+        {"", true, false},           {"   # a comment", true, false}, {"wait 1.5", true, true},
+        {"frames 10 # ten", true, true}, {"tap 320 568", true, true}, {"cell 0 11", true, true},
+        {"press btnclassic", true, true}, {"key 6", true, true},   {"state", true, true},
+        {"screenshot a.png", true, true}, {"wait", false, false},  {"wait -1", false, false},
+        {"frames 1.5", false, false},  {"tap 3", false, false},    {"tap x 3", false, false},
+        {"jump 3", false, false},      {"state now", false, false}, {"key", false, false},
+    };
+    for (const auto& c : cases) {
+        std::optional<ScriptCommand> cmd;
+        std::string error;
+        EXPECT_EQ(parseScriptLine(c.line, cmd, error), c.ok) << c.line;
+        EXPECT_EQ(cmd.has_value(), c.command) << c.line;
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty()) << c.line;
+        }
+    }
+}
+
+struct FakeHost : ScriptHost {
+    explicit FakeHost(Engine& e) : e_(e) {}
+    Engine& engine() override { return e_; }
+    bool cellCenter(int row, int col, Vec2& out, std::string& error) override {
+        if (row < 0 || col < 0) return error = "no such cell", false;
+        out = {static_cast<float>(col * 10), static_cast<float>(row * 10)};
+        return true;
+    }
+    std::string stateLine() override { return "{\"frame\":" + std::to_string(e_.getFrameCount()) + "}"; }
+    bool screenshot(const std::string&, std::string& error) override { return error = "no renderer", false; }
+    void quit() override { e_.end(); }
+    Engine& e_;
+};
+
+TEST(ScriptRun, StepsTimeTapsWidgetsAndStopsAtTheFirstBadLine) {
+    test::Harness h;
+    Scene* scene = Scene::create();
+    h.engine.runWithScene(scene);
+    auto* button = ui::Button::create();
+    button->setName("go");
+    button->setContentSize({100, 50});
+    button->setPosition(300, 300);
+    int pressed = 0;
+    button->addTouchEventListener([&](ui::Widget*, ui::TouchEventType t) { pressed += t == ui::TouchEventType::Ended; });
+    scene->addChild(button);
+    FakeHost host(h.engine);
+    std::istringstream script("frames 2\nwait 1\nstate\npress go\npress nothing\nstate\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(runScript(script, "t.script", host, out, err), 3);
+    EXPECT_EQ(out.str(), "{\"frame\":62}\n");
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(err.str(), "t.script:5: no visible widget named 'nothing'\n");
+}
+
+TEST(ScriptRun, QuitEndsTheGame) {
+    test::Harness h;
+    h.engine.runWithScene(Scene::create());
+    FakeHost host(h.engine);
+    std::istringstream script("quit\nframes 5\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(runScript(script, "-", host, out, err), 0);
+    EXPECT_TRUE(h.engine.isEnded());
+}
+
+}  // namespace

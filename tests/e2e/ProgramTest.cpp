@@ -1,0 +1,43 @@
+// The program's command line: help, version, headless frames, and clear errors for bad input.
+#include <gtest/gtest.h>
+
+#include "tests/support/Process.h"
+
+using gf::test::programPath;
+using gf::test::runProcess;
+
+namespace {
+
+TEST(Program, HelpListsEveryFlag) {
+    auto r = runProcess(programPath(), {"--help"});
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* flag : {"--help", "--version", "--size", "--headless", "--frames", "--screenshot", "--script",
+                             "--record", "--seed", "--date", "--store", "--res", "--bot", "--mode", "--strategy",
+                             "--monkey"})
+        EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
+}
+
+TEST(Program, VersionAndHeadlessFramesExitCleanly) {
+    auto v = runProcess(programPath(), {"--version"});
+    EXPECT_EQ(v.exitCode, 0);
+    EXPECT_EQ(v.out.rfind("glimmerfold ", 0), 0u) << v.out;
+    auto h = runProcess(programPath(), {"--headless", "--frames", "30", "--seed", "3"});
+    EXPECT_EQ(h.exitCode, 0) << h.err;
+}
+
+TEST(Program, BadFlagsAndValuesSayWhatIsWrongAndExit2) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--bogus"},          {"--frames"},        {"--frames", "ten"}, {"--frames", "-4"},
+        {"--size", "12"},     {"--size", "0x500"}, {"--seed", "x1"},    {"--date", "2026-13-01"},
+        {"--mode", "arcade"}, {"--screenshot", "a.png"},
+    };
+    for (const auto& args : bad) {
+        auto r = runProcess(programPath(), args);
+        EXPECT_EQ(r.exitCode, 2) << args[0];
+        ASSERT_FALSE(r.err.empty());
+        EXPECT_EQ(r.err.rfind("glimmerfold: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("usage: glimmerfold"), std::string::npos);
+    }
+}
+
+}  // namespace
