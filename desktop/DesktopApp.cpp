@@ -10,32 +10,34 @@
 #include "engine/core/Layer.h"
 #include "engine/core/Services.h"
 #include "engine/render/Renderer.h"
-#include "engine/store/MemoryStore.h"
+#include "engine/store/SqliteStore.h"
+#include "game/app/AppDelegate.h"
 
 namespace gf::desktop {
 
 namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 
-void setUp(Engine& engine, const Options& o) {
+std::string storePath(const Options& o) { return o.store.empty() ? SqliteStore::defaultPath() : o.store; }
+
+// The game's own delegate decides the design canvas and its policy from the frame size.
+void setUp(Engine& engine, AppDelegate& delegate, const Options& o) {
     engine.getView().setFrameSize(o.size);
-    bool tall = o.size.height / o.size.width > 1.8f;
-    engine.getView().setDesignResolutionSize({640, 1136},
-                                             tall ? ResolutionPolicy::FixedWidth : ResolutionPolicy::FixedHeight);
-    Random::seed(o.seed ? *o.seed : static_cast<std::uint32_t>(Clock::nowSeconds()));
+    AppDelegate::fixedSeed = o.seed;
     if (o.date) Clock::setFixedDate(*o.date);
-    engine.runWithScene(Scene::create());
+    engine.launch(&delegate);
 }
 
 int runHeadless(const Options& o) {
     Engine engine;
     RecordingAudio audio;
-    MemoryStore store;
+    SqliteStore store(storePath(o));
     NullRenderer renderer;
+    AppDelegate delegate;
     engine.setAudio(&audio);
     engine.setSettingsStore(&store);
     engine.setRenderer(&renderer);
-    setUp(engine, o);
+    setUp(engine, delegate, o);
     long frames = o.frames ? *o.frames : 0;
     for (long i = 0; i < frames && !engine.isEnded(); ++i) engine.step(kFrame);
     return 0;
@@ -57,16 +59,30 @@ int runWindowed(const Options& o) {
     SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
     Engine engine;
     RecordingAudio audio;
-    MemoryStore store;
+    SqliteStore store(storePath(o));
+    AppDelegate delegate;
     engine.setAudio(&audio);
     engine.setSettingsStore(&store);
-    setUp(engine, o);
+    setUp(engine, delegate, o);
     long frame = 0;
     bool quit = false;
+    bool inBackground = false;
     while (!quit && !engine.isEnded()) {
         SDL_Event ev;
-        while (SDL_PollEvent(&ev))
-            if (ev.type == SDL_QUIT) quit = true;
+        while (SDL_PollEvent(&ev)) {
+            if (ev.type == SDL_QUIT) {
+                // Closing the window is going to the background (the game in play is kept), then quitting.
+                if (!inBackground) engine.enterBackground();
+                quit = true;
+            } else if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_MINIMIZED && !inBackground) {
+                engine.enterBackground();
+                inBackground = true;
+            } else if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_RESTORED && inBackground) {
+                engine.enterForeground();
+                inBackground = false;
+            }
+        }
+        if (quit) break;
         engine.step(kFrame);
         if (sdl) {
             SDL_SetRenderDrawColor(sdl, 12, 18, 48, 255);

@@ -1,0 +1,90 @@
+// Launch, background and foreground of the game.
+#include "game/app/AppDelegate.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/assets/FileSystem.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Services.h"
+#include "game/app/GameEnv.h"
+#include "game/app/VisibleRect.h"
+#include "game/app/WorkingLayers.h"
+#include "game/state/GameManage.h"
+
+namespace {
+constexpr gf::Size kDesignSize{640, 1136};
+// Screens taller than this (height ÷ width) keep the full design width and grow in height.
+constexpr float kTallScreenRatio = 1.8f;
+}  // namespace
+
+AppDelegate::AppDelegate() = default;
+AppDelegate::~AppDelegate() = default;
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    gf::Engine* engine = gf::Engine::get();
+
+    // 1. Every random choice of the game draws from this generator.
+    gf::Random::seed(fixedSeed ? *fixedSeed : static_cast<std::uint32_t>(gf::Clock::nowSeconds()));
+    if (!engine) return true;
+
+    // 2, 3. The engine's view always exists; its frame is the screen (or window) in pixels.
+    gf::View& view = engine->getView();
+    gf::Size frame = view.getFrameSize();
+    float ratio = frame.height / frame.width;
+    if (ratio > kTallScreenRatio) {
+        view.setDesignResolutionSize(kDesignSize, gf::ResolutionPolicy::FixedWidth);
+        GameManage::offsetY = (view.getVisibleSize().height - kDesignSize.height) * 0.5f;
+    } else {
+        view.setDesignResolutionSize(kDesignSize, gf::ResolutionPolicy::FixedHeight);
+    }
+
+    // 4.
+    engine->setAnimationInterval(1.0f / 60.0f);
+
+    // 5. Bare file names are found through these folders, in this order.
+    std::vector<std::string> searchPaths = {"res/common", "res/effect",  "res/effect3", "res/elements",
+                                            "res/gameui", "res/loading", "res/sound",   "res/sounds"};
+    // 6.
+    if (gf::Audio* audio = engine->getAudio()) audio->setMusicVolume(1.0f);
+    // 7.
+    gf::FileSystem::setSearchPaths(searchPaths);
+
+    // 8.
+    GameManage::getInstance();
+    VisibleRect::lazyInit();
+    GameManage::loadData();
+
+    // 9. The pool is only constructed here; the loading screen fills it.
+    gEnvObj.settingsStore = engine->getSettingsStore();
+    gEnvObj.audioEngine = engine->getAudio();
+    gEnvObj.elementPool = createElementPool();
+
+    // 10.
+    gf::Scene* scene = gf::Scene::create();
+    if (firstLayerFactory) {
+        if (gf::Layer* layer = firstLayerFactory()) scene->addChild(layer);
+    }
+    engine->runWithScene(scene);
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    if (gf::Engine* engine = gf::Engine::get()) engine->stopAnimation();
+    if (gEnv->audioEngine) gEnv->audioEngine->pauseMusic();
+
+    // Only a board being played is saved; one sliding in or ending keeps what the store holds.
+    SavableModeLayer* layers[] = {gWorkingLayer.savable(), gClassicWorkingLayer.savable(),
+                                  gSurviveWorkingLayer.savable()};
+    for (SavableModeLayer* layer : layers) {
+        if (layer && layer->getGameState() == 0) {
+            layer->saveMatrixData();
+            GameManage::saveData();
+        }
+    }
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    if (gf::Engine* engine = gf::Engine::get()) engine->startAnimation();
+    if (GameManage::MusicOn && gEnv->audioEngine) gEnv->audioEngine->resumeMusic();
+}

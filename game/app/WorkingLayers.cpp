@@ -1,0 +1,6 @@
+// The working-layer pointers of the three modes.
+#include "game/app/WorkingLayers.h"
+
+WorkingLayer<GameLayer_Casual> gWorkingLayer;
+WorkingLayer<GameLayer_Classic> gClassicWorkingLayer;
+WorkingLayer<GameLayer_Survive> gSurviveWorkingLayer;

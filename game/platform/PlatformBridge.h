@@ -1,0 +1,24 @@
+// What GlobalPlatform sends its requests through: the JNI bridge into the platform's Java side,
+// or the desktop bridge when there is no Java VM.
+#pragma once
+
+#include <string>
+
+class PlatformBridge {
+public:
+    virtual ~PlatformBridge() = default;
+    virtual void playAd(bool show) = 0;
+    virtual void prepareFullAd() = 0;
+    virtual void showFullAd() = 0;
+    virtual void showLeaderboards() = 0;
+    virtual void reportScore(const std::string& leaderboardId, int score) = 0;
+    virtual void openURL(const std::string& url) = 0;
+    // 1 when the platform cannot tell.
+    virtual int isZh() = 0;
+    // Empty when the platform cannot tell.
+    virtual std::string getDeviceID() = 0;
+    virtual void incrementAchievement(const std::string& id, int steps) = 0;
+    virtual void unlockAchievement(const std::string& id) = 0;
+    virtual void showAchievements() = 0;
+    virtual void share(const std::string& text) = 0;
+};

@@ -1,0 +1,273 @@
+// The player profile, the sound switches, the coin listeners and the saved boards.
+#include "game/state/GameManage.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Services.h"
+#include "engine/store/SettingsStore.h"
+#include "game/app/GameEnv.h"
+#include "game/platform/GlobalPlatform.h"
+#include "game/platform/PlatformConfig.h"
+
+namespace {
+
+// Launch creates GameManage and loads the profile before it fills gEnv; until then the engine's
+// own store (the same one gEnv receives) stands in.
+gf::SettingsStore* store() {
+    if (gEnv->settingsStore) return gEnv->settingsStore;
+    if (gf::Engine* e = gf::Engine::get()) return e->getSettingsStore();
+    return nullptr;
+}
+
+gf::Audio* audio() {
+    if (gEnv->audioEngine) return gEnv->audioEngine;
+    if (gf::Engine* e = gf::Engine::get()) return e->getAudio();
+    return nullptr;
+}
+
+// A stored record goes through a zero-filled 2048-byte buffer, so a short value leaves the
+// missing fields 0 and bytes beyond the record are ignored.
+template <class Record>
+bool loadRecord(const char* key, Record& record) {
+    gf::SettingsStore* s = store();
+    if (!s) return false;
+    auto bytes = s->getBytes(key);
+    if (!bytes) return false;
+    char buffer[2048] = {};
+    std::memcpy(buffer, bytes->data(), std::min<std::size_t>(bytes->size(), sizeof buffer));
+    std::memcpy(&record, buffer, sizeof(Record));
+    return true;
+}
+
+template <class Record>
+void saveRecord(const char* key, const Record& record) {
+    if (gf::SettingsStore* s = store()) s->setBytes(key, std::string(reinterpret_cast<const char*>(&record), sizeof(Record)));
+}
+
+template <std::size_t N>
+bool anyCell(const std::int32_t (&cells)[N]) {
+    return std::any_of(std::begin(cells), std::end(cells), [](std::int32_t v) { return v != -1; });
+}
+
+// Keeps the running notifications' positions right while a listener leaves the list.
+struct CursorGuard {
+    std::vector<std::size_t*>& cursors;
+    ~CursorGuard() { cursors.pop_back(); }
+};
+
+}  // namespace
+
+GameManage::~GameManage() {
+    if (s_instance == this) s_instance = nullptr;
+}
+
+GameManage* GameManage::getInstance() {
+    if (!s_instance) {
+        s_instance = new GameManage();
+        gf::SettingsStore* s = store();
+        SoundOn = (s ? s->getInt("soundeffect", 1) : 1) == 1;
+        MusicOn = (s ? s->getInt("soundmusic", 1) : 1) == 1;
+    }
+    return s_instance;
+}
+
+void GameManage::loadData() {
+    loadRecord("data", playerData);
+    loadRecord("mtdata", playerMatrixData);
+    updateProgressFlags();
+    if (playerData.initialized == 0) {
+        playerData.initialized = 1;
+        playerData.jinBi = 500;
+        playerData.itemCount1 += 1;
+        playerData.itemCount2 += 1;
+        playerData.itemCount3 += 1;
+        saveData();
+    }
+}
+
+void GameManage::saveData() {
+    saveRecord("data", playerData);
+    saveRecord("mtdata", playerMatrixData);
+    updateProgressFlags();
+}
+
+void GameManage::updateProgressFlags() {
+    matrixProgressValid = validMatrixData() || playerData.curLevel > 1;
+    classicMatrixProgressValid = validClassicMatrixData();
+    surviveMatrixProgressValid = validSurviveMatrixData();
+}
+
+void GameManage::setCurScore(int score) {
+    playerData.curScore = score;
+    saveData();
+}
+
+void GameManage::setCurLevel(int level) {
+    playerData.curLevel = std::max(level, 0);
+    saveData();
+}
+
+void GameManage::setCasualGameMaxScore(int score) {
+    if (score <= playerData.casualMaxScore) return;
+    playerData.casualMaxScore = score;
+    saveData();
+}
+
+void GameManage::setClassicGameMaxScore(int score) {
+    if (score <= playerData.classicMaxScore) return;
+    playerData.classicMaxScore = score;
+    saveData();
+}
+
+void GameManage::setSurviveGameMaxScore(int score) {
+    if (score <= playerData.surviveMaxScore) return;
+    playerData.surviveMaxScore = score;
+    saveData();
+}
+
+void GameManage::setClassicCurScore(int score) {
+    playerData.classicCurScore = score;
+    saveData();
+}
+
+void GameManage::setSurviveCurScore(int score) {
+    playerData.surviveCurScore = score;
+    saveData();
+}
+
+void GameManage::addJinBi(int delta) {
+    // Summed in 64 bits so a huge delta cannot wrap round.
+    long long sum = static_cast<long long>(playerData.jinBi) + delta;
+    playerData.jinBi = static_cast<std::int32_t>(std::clamp<long long>(sum, 0, INT32_MAX));
+    saveData();
+    notifyCoinListeners();
+}
+
+void GameManage::notifyCoinListeners() {
+    // The end of the list is read again after every call, so a listener added meanwhile is told
+    // too. The cursor stands past the listener being told; unRegisterCoinListener moves it back
+    // when an earlier entry leaves, so no remaining listener is skipped or told twice.
+    std::size_t next = 0;
+    s_notifyCursors.push_back(&next);
+    CursorGuard guard{s_notifyCursors};
+    while (next < coinChangeListenerArray.size()) {
+        ICoinChangeListener* listener = coinChangeListenerArray[next];
+        ++next;
+        listener->onCoinChange();
+    }
+}
+
+int GameManage::getItemCount(int item) {
+    switch (item) {
+        case 1: return playerData.itemCount1;
+        case 2: return playerData.itemCount2;
+        case 3: return playerData.itemCount3;
+        default: return 0;
+    }
+}
+
+void GameManage::setItemCount(int item, int count) {
+    switch (item) {
+        case 1: playerData.itemCount1 = count; break;
+        case 2: playerData.itemCount2 = count; break;
+        case 3: playerData.itemCount3 = count; break;
+        default: break;
+    }
+    saveData();
+}
+
+int GameManage::getClickPattern() { return playerData.clickPattern; }
+
+void GameManage::setClickPattern(int mode) {
+    playerData.clickPattern = mode;
+    saveData();
+}
+
+bool GameManage::checkAwardTime() {
+    gf::SettingsStore* s = store();
+    int y = s ? s->getInt("awardyear", 0) : 0;
+    int m = s ? s->getInt("awardmonth", 0) : 0;
+    int d = s ? s->getInt("awardday", 0) : 0;
+    gf::LocalDate today = gf::Clock::today();
+    return today.year > y || today.month > m || today.day > d;
+}
+
+void GameManage::writeAwardTime() {
+    gf::SettingsStore* s = store();
+    if (!s) return;
+    gf::LocalDate today = gf::Clock::today();
+    s->setInt("awardyear", today.year);
+    s->setInt("awardmonth", today.month);
+    s->setInt("awardday", today.day);
+}
+
+void GameManage::reportScore() {
+    GlobalPlatform::reportScore(std::string(PlatformConfig::kSurviveLeaderboard), playerData.surviveMaxScore);
+    GlobalPlatform::reportScore(std::string(PlatformConfig::kClassicLeaderboard), playerData.classicMaxScore);
+    GlobalPlatform::reportScore(std::string(PlatformConfig::kCasualLeaderboard), playerData.casualMaxScore);
+}
+
+void GameManage::playSoundEffect(const char* file) {
+    if (!SoundOn || !file) return;
+    if (gf::Audio* a = audio()) a->playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
+
+void GameManage::playMusic(const char* file, bool loop) {
+    gf::Audio* a = audio();
+    if (!a) return;
+    a->stopMusic();
+    if (file) a->playMusic(file, loop);
+    a->setMusicVolume(MusicOn ? 0.2f : 0.0f);
+}
+
+void GameManage::registerCoinListener(ICoinChangeListener* listener) {
+    if (!listener) return;
+    if (std::find(coinChangeListenerArray.begin(), coinChangeListenerArray.end(), listener) !=
+        coinChangeListenerArray.end())
+        return;
+    coinChangeListenerArray.push_back(listener);
+}
+
+void GameManage::unRegisterCoinListener(ICoinChangeListener* listener) {
+    auto it = std::find(coinChangeListenerArray.begin(), coinChangeListenerArray.end(), listener);
+    if (it == coinChangeListenerArray.end()) return;
+    auto index = static_cast<std::size_t>(it - coinChangeListenerArray.begin());
+    coinChangeListenerArray.erase(it);
+    for (std::size_t* cursor : s_notifyCursors)
+        if (index < *cursor) --*cursor;
+}
+
+bool GameManage::validMatrixData() { return anyCell(playerMatrixData.casualMatrix); }
+bool GameManage::validClassicMatrixData() { return anyCell(playerMatrixData.classicMatrix); }
+bool GameManage::validSurviveMatrixData() { return anyCell(playerMatrixData.surviveMatrix); }
+
+void GameManage::resetMatrixData() {
+    std::fill(std::begin(playerMatrixData.casualMatrix), std::end(playerMatrixData.casualMatrix), -1);
+    matrixProgressValid = false;
+}
+
+void GameManage::resetClassicMatrixData() {
+    std::fill(std::begin(playerMatrixData.classicMatrix), std::end(playerMatrixData.classicMatrix), -1);
+}
+
+void GameManage::resetSurviveMatrixData() {
+    std::fill(std::begin(playerMatrixData.surviveMatrix), std::end(playerMatrixData.surviveMatrix), -1);
+}
+
+void GameManage::resetForTests() {
+    if (s_instance) s_instance->release();
+    s_instance = nullptr;
+    playerData = PlayerData{};
+    playerMatrixData = MatrixData{};
+    matrixProgressValid = classicMatrixProgressValid = surviveMatrixProgressValid = false;
+    SoundOn = MusicOn = true;
+    coinChangeListenerArray.clear();
+    s_notifyCursors.clear();
+    offsetY = 0;
+}

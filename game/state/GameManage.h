@@ -1,0 +1,91 @@
+// The process-wide holder of the player profile, the sound switches, the coin listeners and the
+// saved boards. Everything is class-level; the store is reached through gEnv (or, before launch
+// has filled gEnv, the engine's own store) and every setter writes through before it returns.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "game/state/ICoinChangeListener.h"
+#include "game/state/MatrixData.h"
+#include "game/state/PlayerData.h"
+
+class GameManage : public gf::Object {
+public:
+    ~GameManage() override;
+
+    // Creates the one object on the first call and reads the two sound switches; later calls
+    // only return it.
+    static GameManage* getInstance();
+
+    // --- profile and saved boards in the store ("data", "mtdata") ---
+    static void loadData();  // loads both records, recomputes the flags, gives the first-run grant
+    static void saveData();  // writes both records, recomputes the flags
+
+    // --- profile setters; each one saves ---
+    static void setCurScore(int score);
+    static void setCurLevel(int level);             // negative levels are stored as 0
+    static void setCasualGameMaxScore(int score);   // only a higher score is stored (and saved)
+    static void setClassicGameMaxScore(int score);  // likewise
+    static void setSurviveGameMaxScore(int score);  // likewise
+    static void setClassicCurScore(int score);
+    static void setSurviveCurScore(int score);
+    // Coins never go below 0; saves, then tells every coin listener.
+    static void addJinBi(int delta);
+    static int getItemCount(int item);              // items 1 to 3; 0 for any other number
+    static void setItemCount(int item, int count);  // items 1 to 3; saves in any case
+    static int getClickPattern();
+    static void setClickPattern(int mode);
+
+    // --- daily bonus ---
+    static bool checkAwardTime();  // whether today is later than the stored bonus date
+    static void writeAwardTime();  // stores today as the bonus date
+
+    // Sends the three best scores to the leaderboards (survival, classic, level mode).
+    static void reportScore();
+
+    // --- sound ---
+    // Plays an effect once (no loop, pitch 1, pan 0, gain 1) when SoundOn.
+    static void playSoundEffect(const char* file);
+    // Restarts the music with the file; its volume is 0.2 when MusicOn, else 0 (it still plays).
+    static void playMusic(const char* file, bool loop);
+
+    // --- coin listeners (not owned) ---
+    static void registerCoinListener(ICoinChangeListener* listener);
+    // A listener may unregister itself (or another) while it is being told.
+    static void unRegisterCoinListener(ICoinChangeListener* listener);
+
+    // --- saved boards ---
+    static bool validMatrixData();         // any level-mode cell not -1
+    static bool validClassicMatrixData();  // any classic cell not -1
+    static bool validSurviveMatrixData();  // any survival cell not -1
+    static void resetMatrixData();         // empties the level-mode board, clears matrixProgressValid
+    static void resetClassicMatrixData();  // empties the classic board
+    static void resetSurviveMatrixData();  // empties the survival board
+
+    // Tests only: puts every class-level member back to its process-start value and drops the
+    // one object, so that each test starts like a fresh process.
+    static void resetForTests();
+
+    static inline PlayerData playerData{};
+    static inline MatrixData playerMatrixData{};
+    static inline bool matrixProgressValid = false;
+    static inline bool classicMatrixProgressValid = false;
+    static inline bool surviveMatrixProgressValid = false;
+    static inline bool SoundOn = true;
+    static inline bool MusicOn = true;
+    static inline std::vector<ICoinChangeListener*> coinChangeListenerArray;
+    // Design units added to vertical positions on screens taller than 1.8 × their width.
+    static inline float offsetY = 0;
+
+private:
+    GameManage() = default;
+    static void updateProgressFlags();
+    static void notifyCoinListeners();
+
+    static inline GameManage* s_instance = nullptr;
+    // Positions of the notifications running now (one per nested addJinBi), kept right when a
+    // listener leaves the list during a notification.
+    static inline std::vector<std::size_t*> s_notifyCursors;
+};
