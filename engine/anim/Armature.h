@@ -20,6 +20,9 @@ struct BoneKey {
     float rotation = 0;      // degrees, clockwise
     std::uint8_t opacity = 255;
     std::string display;     // sprite frame or image shown from this key on ("" keeps the last)
+    // How the values move towards the next key: 0 linear, 1 sine in, 2 sine out, 3 sine in-out,
+    // 4 hold (jump at the next key).
+    std::uint8_t tween = 0;
 };
 
 struct MovementData {
@@ -28,6 +31,13 @@ struct MovementData {
     bool loop = false;
     int blendFrames = 0;     // blend time from the previous movement, in frames
     std::map<std::string, std::vector<BoneKey>> bones;  // keys per bone name, ascending frame
+
+    // Filled when the armature is registered: per bone index, its keys (null for none); per
+    // frame 0..frames, whether the pose differs from the frame before; whether the pose at the
+    // end differs from the one at frame 0 (a loop's wrap then shows a change).
+    std::vector<const std::vector<BoneKey>*> keysByBone;
+    std::vector<bool> changes;
+    bool wrapChanges = true;
 };
 
 struct BoneData {
@@ -37,31 +47,54 @@ struct BoneData {
     int z = 0;
     Vec2 position;
     BlendMode blend = BlendMode::Normal;
+    int parentIndex = -1;    // filled on registration
 };
 
 struct ArmatureData {
     std::string name;
     std::vector<BoneData> bones;
     std::map<std::string, MovementData> movements;
+    std::vector<int> drawOrder;  // bone indices by ascending z (file order on ties); filled on registration
     const MovementData* movement(const std::string& n) const {
         auto it = movements.find(n);
         return it == movements.end() ? nullptr : &it->second;
     }
 };
 
+// The pose of one bone at one moment, relative to its rest position.
+struct BonePose {
+    Vec2 position;
+    float scaleX = 1, scaleY = 1;
+    float rotation = 0;   // degrees, clockwise
+    float opacity = 255;
+    const std::string* display = nullptr;  // null: the bone's default
+};
+
 // Holds every armature registered by file (or directly, for tests) for the life of the process.
+// An armature node keeps the data it was made from alive, so registering a name again never
+// pulls data from under a node.
 class ArmatureDataManager {
 public:
     static ArmatureDataManager& instance();
     // Loads an armature file at once and registers the armatures it holds. False, with one
-    // logged error naming the file and what is wrong, when it cannot.
+    // logged error naming the file and what is wrong, when it cannot. A file registered before
+    // is not read again.
     bool addArmatureFileInfo(const std::string& file);
+    bool addArmatureFileInfo(const std::string& file, std::string& error);
+    // Reads the armatures of a file's bytes (see content/README.md). False, with `error` naming
+    // the file and what is wrong.
+    static bool parseArmatureFile(const std::string& bytes, const std::string& fileName,
+                                  std::vector<ArmatureData>& out, std::string& error);
+    // Registers one armature (replacing one of that name). Bones whose parent is unknown or
+    // declared later are treated as bones of the root.
     void addArmatureData(const ArmatureData& data);
     const ArmatureData* getArmatureData(const std::string& name) const;
+    std::shared_ptr<const ArmatureData> findArmatureData(const std::string& name) const;
     void clear();
 
 private:
     std::map<std::string, std::shared_ptr<ArmatureData>> armatures_;
+    std::vector<std::string> files_;  // files registered
 };
 
 enum class MovementEventType { Start, Complete, LoopComplete };
@@ -89,6 +122,8 @@ public:
     void setMovementEventCallFunc(EventHandler handler) { handler_ = std::move(handler); }
     // Advances by dt seconds, reporting start, completion and loop completion to the handler.
     void update(float dt);
+    // The pose of every bone (by bone index) as it is shown now, blending included.
+    void currentPose(std::vector<BonePose>& out) const;
 
 private:
     friend class Armature;
@@ -102,6 +137,9 @@ private:
     int loopOverride_ = -1;
     float speed_ = 1;
     EventHandler handler_;
+    // Blending from the pose shown when the movement changed, over `blendLength_` frames.
+    std::vector<BonePose> blendFrom_;
+    double blendLength_ = 0;
 };
 
 // A node showing an armature. It advances its animation once per frame by itself while it is in
@@ -126,6 +164,7 @@ protected:
 private:
     friend class ArmatureAnimation;
     const ArmatureData* data_ = nullptr;
+    std::shared_ptr<const ArmatureData> dataRef_;  // keeps data_ alive
     std::string armatureName_;
     std::unique_ptr<ArmatureAnimation> animation_;
 };

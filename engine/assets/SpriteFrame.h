@@ -3,6 +3,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/assets/Texture.h"
 
@@ -21,6 +22,17 @@ private:
     Rect rect_;
 };
 
+// The contents of a sprite-sheet property list (see content/README.md).
+struct SpriteSheet {
+    std::string textureFile;
+    Size size;  // of the sheet's image, in pixels
+    std::vector<std::pair<std::string, Rect>> frames;  // name, rectangle from the top-left
+};
+
+// Reads a sprite-sheet property list. False, with `error` naming the file and what is wrong, for
+// a malformed or incomplete sheet or a frame outside the sheet's size.
+bool parseSpriteSheet(const std::string& bytes, const std::string& fileName, SpriteSheet& out, std::string& error);
+
 class SpriteFrameCache {
 public:
     static SpriteFrameCache& instance();
@@ -29,6 +41,8 @@ public:
     // Loads the frames of a sprite-sheet property list (and its image). False, with one logged
     // error naming the file and what is wrong, when it cannot.
     bool addSpriteFramesWithFile(const std::string& plist);
+    // The same, handing the error back instead of logging it. Adds nothing when the sheet is bad.
+    bool addSpriteFramesWithFile(const std::string& plist, std::string& error);
     void clear();
     std::size_t size() const { return frames_.size(); }
 

@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace gf {
@@ -12,8 +13,19 @@ LogSink& sink() {
     static LogSink s;
     return s;
 }
+// The starting threshold is Info, or what GF_LOG_LEVEL names (verbose, debug, info, warn, error).
+LogPriority initialThreshold() {
+    const char* level = std::getenv("GF_LOG_LEVEL");
+    if (!level) return LogPriority::Info;
+    std::string l = level;
+    if (l == "verbose") return LogPriority::Verbose;
+    if (l == "debug") return LogPriority::Debug;
+    if (l == "warn") return LogPriority::Warn;
+    if (l == "error") return LogPriority::Error;
+    return LogPriority::Info;
+}
 LogPriority& threshold() {
-    static LogPriority t = LogPriority::Info;
+    static LogPriority t = initialThreshold();
     return t;
 }
 char letter(LogPriority p) {

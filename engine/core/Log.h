@@ -15,7 +15,9 @@ void logPrint(LogPriority priority, const char* tag, const char* format, ...)
 // Every logged line also goes to the sink, when one is set (tests use it to read the log).
 using LogSink = std::function<void(LogPriority, const std::string& tag, const std::string& message)>;
 void setLogSink(LogSink sink);
-// Lines below this priority are not written to standard error (they still reach the sink).
+// Lines below this priority are not written to standard error (they still reach the sink). It
+// starts at Info, or at the level the environment variable GF_LOG_LEVEL names (verbose, debug,
+// info, warn, error).
 void setLogThreshold(LogPriority min);
 
 }  // namespace gf

@@ -129,8 +129,12 @@ bool SqliteStore::open(const std::string& file) {
         return false;
     sqlite3_busy_timeout(db_, 2000);
     if (onDisk) {
+        // Until the file has passed its check, closing must not fold the journal into it: a
+        // damaged file and its journal are moved aside exactly as they were found.
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         if (pragmaText(db_, "PRAGMA journal_mode=WAL") != "wal") return false;
         if (pragmaText(db_, "PRAGMA quick_check") != "ok") return false;
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     }
     if (!exec(db_, "PRAGMA synchronous=FULL")) return false;
     if (!exec(db_, "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID"))

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/ui/Widget.h"
 
@@ -32,6 +33,14 @@ public:
     // Plays a named layout animation of the file the root came from, on that root's widgets.
     // An empty handle when there is no such animation.
     static AnimationHandle playAnimation(const std::string& file, const std::string& animation, Widget* root);
+
+    // The layout animations of a file read before (or read now), in file order; empty when the
+    // file cannot be read.
+    static std::vector<std::string> animationNames(const std::string& file);
+    // Length in seconds of a named layout animation of a file; negative when there is none.
+    static float animationDuration(const std::string& file, const std::string& animation);
+    // Forgets the animations of every file read (tests).
+    static void clearCache();
 };
 
 }  // namespace gf::ui

@@ -222,6 +222,7 @@ void Text::draw(Renderer& renderer, const Affine& world, std::uint8_t opacity) {
 TextAtlas* TextAtlas::create(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
                              char startChar) {
     TextAtlas* t = make<TextAtlas>();
+    t->charMapFile_ = charMapFile;
     t->texture_ = Ref<Texture>(TextureCache::instance().addImage(charMapFile));
     t->itemWidth_ = itemWidth > 0 ? itemWidth : 1;
     t->itemHeight_ = itemHeight > 0 ? itemHeight : 1;

@@ -51,6 +51,10 @@ public:
     // Delivers a touch event to the listener (used by the dispatch and by tests).
     void fireTouchEvent(TouchEventType type);
 
+    // Sets the shown text of a label widget (text or atlas text); other widgets ignore it. Lets
+    // code fill a label found by name without knowing which kind the layout made it.
+    virtual void setString(const std::string& text) { (void)text; }
+
 public:
     Widget();
 
@@ -136,12 +140,14 @@ private:
 class Text : public Widget {
 public:
     static Text* create(const std::string& text = "", float fontSize = 24);
-    void setString(const std::string& s);
+    void setString(const std::string& s) override;
     const std::string& getString() const { return text_; }
     void setFontSize(float s) { fontSize_ = s; markSceneChanged(); }
     float getFontSize() const { return fontSize_; }
     void setTextColor(Color4B c) { textColor_ = c; markSceneChanged(); }
-    void setAlignment(int align) { align_ = align; }
+    void setAlignment(int align) { align_ = align; }  // 0 left, 1 centre, 2 right
+    int getAlignment() const { return align_; }
+    Color4B getTextColor() const { return textColor_; }
     void draw(Renderer& renderer, const Affine& world, std::uint8_t opacity) override;
 
 public:
@@ -161,9 +167,13 @@ class TextAtlas : public Widget {
 public:
     static TextAtlas* create(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
                              char startChar);
-    void setString(const std::string& s);
+    void setString(const std::string& s) override;
     const std::string& getString() const { return text_; }
     Texture* texture() const { return texture_.get(); }
+    const std::string& getCharMapFile() const { return charMapFile_; }
+    int getItemWidth() const { return itemWidth_; }
+    int getItemHeight() const { return itemHeight_; }
+    char getStartChar() const { return startChar_; }
     void draw(Renderer& renderer, const Affine& world, std::uint8_t opacity) override;
 
 public:
@@ -173,6 +183,7 @@ protected:
 
 private:
     Ref<Texture> texture_;
+    std::string charMapFile_;
     std::string text_;
     int itemWidth_ = 0, itemHeight_ = 0;
     char startChar_ = '0';

@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/app/AppDelegate.h"
+#include "game/app/NativeHooks.h"
 #include "game/platform/JniBridge.h"
 
 std::unique_ptr<AppDelegate>& appDelegateOwner() {

@@ -1,0 +1,35 @@
+// What a mode sets of the shared board engine: the grid, its geometry, and where the board and
+// its scores are kept in the profile.
+#pragma once
+
+#include <cstdint>
+
+struct BoardParams {
+    int colCount = 12;
+    int rowCount = 14;
+    float pitch = 50.84f;      // distance between cell centres
+    float halfPitch = 25.42f;  // hop before a fall, margin of the frame and of the touch area
+    float tileScale = 0.7298f;
+    float originXOffset = 279.62f;  // originX = visible width × 0.5 − originXOffset
+    float originYFactor = 0.19f;    // originY = window height × originYFactor + GameManage::offsetY
+    float gridScale = 0.82f;        // scale of the checkerboard cells and of the frame
+
+    // The mode's region of GameManage::playerMatrixData (rowCount × colCount cells).
+    std::int32_t* (*savedRegion)() = nullptr;
+    void (*resetSavedRegion)() = nullptr;
+    // The score saved with the board; a null getter restores no score.
+    int (*savedScore)() = nullptr;
+    void (*setSavedScore)(int) = nullptr;
+    int (*bestScore)() = nullptr;
+    void (*setBestScore)(int) = nullptr;
+
+    int resultMode = 1;               // mode number given to the result dialog
+    const char* layoutFile = "";      // the mode's layout (its "compeleteanimdown" panel animation)
+    bool undoEnabled = true;          // bursts push undo records and the snapshot is kept
+    bool stonesInert = false;         // stones never count as a possible move
+};
+
+// The three boards of the game.
+extern const BoardParams kCasualBoardParams;
+extern const BoardParams kClassicBoardParams;
+extern const BoardParams kSurviveBoardParams;

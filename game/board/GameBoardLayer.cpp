@@ -1,0 +1,952 @@
+// The shared board engine.
+#include "game/board/GameBoardLayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/actions/Action.h"
+#include "engine/assets/SpriteFrame.h"
+#include "engine/core/Engine.h"
+#include "engine/core/LabelAtlas.h"
+#include "engine/core/Sprite.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/ui/Widget.h"
+#include "game/app/GameEnv.h"
+#include "game/app/StringConverter.h"
+#include "game/app/VisibleRect.h"
+#include "game/board/GameElementPool.h"
+#include "game/platform/GlobalPlatform.h"
+#include "game/state/GameManage.h"
+
+namespace {
+
+const char* const kPopSounds[15] = {
+    "plinkett_pang01.mp3", "plinkett_pang02.mp3", "plinkett_pang03.mp3", "plinkett_pang04.mp3",
+    "plinkett_pang05.mp3", "plinkett_pang06.mp3", "plinkett_pang07.mp3", "plinkett_pang08.mp3",
+    "plinkett_pang09.mp3", "plinkett_pang10.mp3", "plinkett_pang11.mp3", "plinkett_pang12.mp3",
+    "plinkett_pang13.mp3", "plinkett_pang14.mp3", "plinkett_pang15.mp3"};
+
+const char* const kComboSounds[4] = {"plinkett2_ComboEnd1_en.mp3", "plinkett2_ComboEnd2_en.mp3",
+                                     "plinkett2_ComboEnd3_en.mp3", "plinkett2_ComboEnd4_en.mp3"};
+const char* const kComboMovements[4] = {"dianzan1", "dianzan2", "dianzan3", "dianzan4"};
+
+constexpr const char* kNumberAtlas = "gold_shuzi_24036.png";
+
+float winHeight() {
+    gf::Engine* e = gf::Engine::get();
+    return e ? e->getWinSize().height : 1136.0f;
+}
+
+GameElementPool* pool() { return gEnv ? gEnv->elementPool : nullptr; }
+
+// A sprite of a sheet frame; an empty sprite when the frame is not loaded, so that whatever
+// carries it (a bonus line, a "+" sign) still runs its course.
+gf::Sprite* frameSprite(const char* frameName) {
+    if (gf::SpriteFrame* f = gf::SpriteFrameCache::instance().getSpriteFrameByName(frameName))
+        return gf::Sprite::createWithSpriteFrame(f);
+    return gf::Sprite::create();
+}
+
+gf::Vec2 worldAnchor(const gf::Node* n) {
+    gf::Size s = n->getContentSize();
+    gf::Vec2 a = n->getAnchorPoint();
+    return n->convertToWorldSpace({a.x * s.width, a.y * s.height});
+}
+
+}  // namespace
+
+void setLabelNumber(gf::Node* label, int value) {
+    if (!label) return;
+    std::string text = StringConverter::toString(value);
+    if (auto* atlas = dynamic_cast<gf::ui::TextAtlas*>(label)) atlas->setString(text);
+    else if (auto* t = dynamic_cast<gf::ui::Text*>(label)) t->setString(text);
+    else if (auto* l = dynamic_cast<gf::LabelAtlas*>(label)) l->setString(text);
+}
+
+GameBoardLayer::GameBoardLayer(const BoardParams& p) : params(p) {
+    colCount = params.colCount;
+    rowCount = params.rowCount;
+}
+
+GameBoardLayer::~GameBoardLayer() {
+    GameManage::unRegisterCoinListener(this);
+    // Tiles and particle systems belong to the pool: hand back whatever is still out, so that
+    // nothing is lost with the layer and no callback of it can run later.
+    if (elementLayer) {
+        std::vector<gf::Node*> children = elementLayer->getChildren();
+        for (gf::Node* child : children) {
+            if (auto* tile = dynamic_cast<GameElement*>(child)) {
+                tile->onRemove();
+            } else if (auto* p = dynamic_cast<gf::ParticleSystem*>(child)) {
+                p->stopAllActions();
+                if (GameElementPool* pl = pool()) pl->RecycleParticle(p, static_cast<eParticleType>(p->getTag()));
+            }
+        }
+    }
+    std::fill(matrix.begin(), matrix.end(), nullptr);
+}
+
+// ---------------------------------------------------------------- set-up
+
+void GameBoardLayer::createElementLayer() {
+    elementLayer = gf::Node::create();
+    elementLayer->setPosition(0, 0);
+    addChild(elementLayer, 10);
+}
+
+void GameBoardLayer::initGeometry() {
+    colCount = params.colCount;
+    rowCount = params.rowCount;
+    const double w = VisibleRect::getWinWidth();
+    const double h = winHeight();
+    originX = static_cast<float>(w * 0.5 - static_cast<double>(params.originXOffset));
+    originY = static_cast<float>(h * static_cast<double>(params.originYFactor) + static_cast<double>(GameManage::offsetY));
+    const double ox = originX, oy = originY, pitch = params.pitch, half = params.halfPitch;
+    touchRect[0] = static_cast<float>(ox - half);
+    touchRect[1] = static_cast<float>(oy - half);
+    touchRect[2] = static_cast<float>(ox + (colCount - 1) * pitch + half);
+    touchRect[3] = static_cast<float>(oy + (rowCount - 1) * pitch + half);
+    matrix.assign(static_cast<std::size_t>(rowCount * colCount), nullptr);
+    // Where flying numbers go until a layout gives the score label's place.
+    scoreTarget = {VisibleRect::getWinWidth() * 0.5f, winHeight() * 0.9f};
+}
+
+void GameBoardLayer::initInput() {
+    scheduleUpdate();
+    auto listener = gf::TouchListener::create();
+    listener->onTouchBegan = [this](gf::Touch& t) { return onTouchBegan(t); };
+    listener->onTouchMoved = [this](gf::Touch& t) { onTouchMoved(t); };
+    listener->onTouchEnded = [this](gf::Touch& t) { onTouchEnded(t); };
+    listener->onTouchCancelled = [this](gf::Touch& t) { onTouchCancelled(t); };
+    addTouchListener(listener);
+}
+
+void GameBoardLayer::initTipPreview(gf::Vec2 centre) {
+    if (gf::SpriteFrame* f = gf::SpriteFrameCache::instance().getSpriteFrameByName("youxi_wenzi_fruit.png")) {
+        gf::Sprite* s = gf::Sprite::createWithSpriteFrame(f);
+        s->setAnchorPoint({0.5f, 0.5f});
+        s->setPosition(centre);
+        s->setVisible(false);
+        addChild(s, 3);
+        tipTextSprite = s;
+    }
+    if (gf::LabelAtlas* l = gf::LabelAtlas::create("0", kNumberAtlas, 24, 34, '0')) {
+        l->setAnchorPoint({0.0f, 0.5f});
+        l->setPosition(centre.x + 86, centre.y - 1);
+        l->setVisible(false);
+        addChild(l, 3);
+        tipScoreLabel = l;
+    }
+    if (gf::LabelAtlas* l = gf::LabelAtlas::create("0", kNumberAtlas, 24, 34, '0')) {
+        l->setAnchorPoint({1.0f, 0.5f});
+        l->setPosition(centre.x - 86, centre.y - 1);
+        l->setVisible(false);
+        addChild(l, 3);
+        tipCountLabel = l;
+    }
+}
+
+void GameBoardLayer::attachLayout(gf::ui::Widget* root) {
+    layoutRoot = root;
+    if (!root) return;
+    bonusLabel = gf::ui::Widget::seekByName(root, "bonusscore");
+    remainingLabel = gf::ui::Widget::seekByName(root, "remainingcount");
+    curScoreLabel = gf::ui::Widget::seekByName(root, "curscore");
+    bestScoreLabel = gf::ui::Widget::seekByName(root, "bestscore");
+    rewardCoinLabel = gf::ui::Widget::seekByName(root, "rewardcoincount");
+    if (curScoreLabel) scoreTarget = worldAnchor(curScoreLabel);
+}
+
+void GameBoardLayer::initBackGroundGrid() {
+    const float g = params.gridScale;
+    for (int r = 0; r < rowCount; ++r) {
+        for (int c = 0; c < colCount; ++c) {
+            gf::Sprite* cell = gf::Sprite::create((r + c) % 2 == 0 ? "gezi_shense.png" : "gezi_qianse.png");
+            if (!cell) continue;
+            cell->setScale(g);
+            cell->setPosition(positionOfElement(r, c));
+            addChild(cell, 5);
+        }
+    }
+    const double pitch = params.pitch, half = params.halfPitch;
+    const float w = VisibleRect::getWinWidth();
+    const float across = static_cast<float>((colCount * 62 + 12) / 208.0 * g);
+    const float down = static_cast<float>(rowCount * 62 / 208.0 * g);
+    const float sideY = static_cast<float>(originY + std::floor(rowCount * 0.5) * pitch - half);
+    struct Bar {
+        gf::Vec2 anchor;
+        float scaleX, rotation, x, y;
+    };
+    const Bar bars[4] = {
+        {{0.5f, 0.0f}, across, 0, w * 0.5f, static_cast<float>(originY + (rowCount - 1) * pitch + half)},
+        {{0.5f, 1.0f}, across, 0, w * 0.5f, static_cast<float>(originY - half)},
+        {{0.5f, 1.0f}, down, 90, static_cast<float>(originX - half), sideY},
+        {{0.5f, 0.0f}, down, 90, static_cast<float>(originX + (colCount - 1) * pitch + half), sideY},
+    };
+    for (const Bar& b : bars) {
+        gf::Sprite* s = gf::Sprite::create("bian.png");
+        if (!s) continue;
+        s->setAnchorPoint(b.anchor);
+        s->setScaleY(g);
+        s->setScaleX(b.scaleX);
+        s->setRotation(b.rotation);
+        s->setPosition(b.x, b.y);
+        addChild(s, 5);
+    }
+}
+
+// ---------------------------------------------------------------- geometry and filling
+
+gf::Vec2 GameBoardLayer::positionOfElement(int row, int col) const {
+    const double pitch = params.pitch;
+    return {static_cast<float>(originX + col * pitch), static_cast<float>(originY + row * pitch)};
+}
+
+GameElement* GameBoardLayer::elementAt(int row, int col) const {
+    if (!insideBoard(row, col)) return nullptr;
+    return matrix[static_cast<std::size_t>(cellIndex(row, col))];
+}
+
+GameElement* GameBoardLayer::getElementByPos(gf::Vec2 p) const {
+    if (!(p.x >= touchRect[0] && p.x < touchRect[2] && p.y >= touchRect[1] && p.y < touchRect[3])) return nullptr;
+    const double pitch = params.pitch;
+    const int col = static_cast<int>(std::floor((p.x - static_cast<double>(touchRect[0])) / pitch));
+    const int row = static_cast<int>(std::floor((p.y - static_cast<double>(touchRect[1])) / pitch));
+    return elementAt(row, col);  // a rounding at the far edges finds no cell, never outside
+}
+
+void GameBoardLayer::createAndDropElement(int row, int col, bool /*placeDirectly*/) {
+    if (!insideBoard(row, col)) return;
+    GameElement* tile = GameElement::create(row, col);
+    if (!tile) return;
+    tile->setScale(params.tileScale);
+    tile->setPosition(positionOfElement(row, col));
+    elementLayer->addChild(tile, 10);
+    matrix[static_cast<std::size_t>(cellIndex(row, col))] = tile;
+}
+
+void GameBoardLayer::layBoard(const std::int32_t* kinds, int cellCount) {
+    forEachTile([](GameElement* t) { t->onRemove(); });
+    std::fill(matrix.begin(), matrix.end(), nullptr);
+    GameElementPool* pl = pool();
+    if (!pl || !kinds) return;
+    const int n = std::min(cellCount, rowCount * colCount);
+    for (int i = 0; i < n; ++i) {
+        const std::int32_t kind = kinds[i];
+        if (kind < 0 || kind > 5) continue;  // no such tile: the cell stays empty
+        GameElement* tile = pl->GetElement(static_cast<eElementType>(kind));
+        if (!tile) continue;
+        const int row = i / colCount, col = i % colCount;
+        tile->setScale(params.tileScale);
+        tile->setRow(row);
+        tile->setCol(col);
+        tile->setPosition(positionOfElement(row, col));
+        elementLayer->addChild(tile, 10);
+        matrix[static_cast<std::size_t>(i)] = tile;
+    }
+}
+
+void GameBoardLayer::initMatrix() {
+    if (restoreSaved && params.savedRegion) {
+        if (params.savedScore) {
+            displayScore = params.savedScore();
+            committedScore = displayScore;
+        }
+        layBoard(params.savedRegion(), rowCount * colCount);
+        restoreSaved = false;
+    } else {
+        restoreSaved = false;
+        displayScore = 0;
+        committedScore = 0;
+        for (int r = 0; r < rowCount; ++r)
+            for (int c = 0; c < colCount; ++c) createAndDropElement(r, c, false);
+    }
+    refreshSnapshot();
+    // The board being played is not in the saved record until the mode saves it again.
+    if (params.resetSavedRegion) params.resetSavedRegion();
+    GameManage::saveData();
+    addScore(0);
+}
+
+// ---------------------------------------------------------------- entry sequence
+
+void GameBoardLayer::runAfter(float delay, std::function<void()> f) {
+    runAction(gf::Sequence::create({gf::DelayTime::create(delay), gf::CallFunc::create(std::move(f))}));
+}
+
+void GameBoardLayer::restart() {
+    undo.history.clear();
+    gainedScore = 0;
+    GlobalPlatform::prepareFullAd();
+    hintBlocked = false;
+    panelDownAction.stop();
+    panelDownAction = {};
+    if (params.bestScore) setLabelNumber(bestScoreLabel, params.bestScore());
+    forEachTile([](GameElement* t) { t->onRemove(); });
+    std::fill(matrix.begin(), matrix.end(), nullptr);
+    // The hint and the selection named tiles that have just gone back to the pool.
+    tipsArray.clear();
+    pendingArray.clear();
+    updateTipScore();
+    gameState = 1;
+    restartContents();
+    addScore(0);
+}
+
+void GameBoardLayer::restartContents() {
+    GameManage::playSoundEffect("plinkett_readygo.mp3");
+    runAfter(0.8f, [this] { readyElements(); });
+}
+
+void GameBoardLayer::readyElements() {
+    elementLayer->setPositionX(-VisibleRect::getWinWidth());
+    std::fill(matrix.begin(), matrix.end(), nullptr);
+    initMatrix();
+    pendingArray.clear();
+    idleTime = 0;
+    bonusStarted = false;
+    itemMode = 0;
+    runAfter(0.2f, [this] { goElements(); });
+}
+
+void GameBoardLayer::goElements() {
+    elementLayer->runAction(gf::Sequence::create({
+        gf::MoveBy::create(0.5, {VisibleRect::getWinWidth(), 0}),
+        gf::CallFunc::create([this] { gameState = 0; }),
+    }));
+}
+
+// ---------------------------------------------------------------- touches and selection
+
+bool GameBoardLayer::onTouchBegan(gf::Touch& touch) {
+    handleTouchAt(convertToNodeSpace(touch.getLocation()));
+    return true;
+}
+
+void GameBoardLayer::clearTips() {
+    for (GameElement* t : tipsArray) {
+        t->runTipsAction(false);
+        t->runTouchAnim(false);
+    }
+    tipsArray.clear();
+}
+
+void GameBoardLayer::clearSelection() {
+    for (GameElement* t : pendingArray) {
+        t->runTouchAction(false);
+        t->visited = false;
+    }
+    pendingArray.clear();
+}
+
+bool GameBoardLayer::ignoreTouch(GameElement*) { return false; }
+bool GameBoardLayer::itemTouch(GameElement*) { return false; }
+
+void GameBoardLayer::handleTouchAt(gf::Vec2 point) {
+    if (gameState != 0) return;
+    touchedElement = getElementByPos(point);
+    if (ignoreTouch(touchedElement)) return;
+    idleTime = 0;
+    if (!tipsArray.empty()) clearTips();
+    if (itemTouch(touchedElement)) return;
+    if (!touchedElement) {
+        clearSelection();
+        updateTipScore();
+        return;
+    }
+    if (touchedElement->exploding) return;
+
+    bool confirm = false;
+    if (GameManage::getClickPattern() == 0) {
+        if (std::find(pendingArray.begin(), pendingArray.end(), touchedElement) != pendingArray.end()) {
+            confirm = true;
+        } else if (createPendingArray(touchedElement)) {
+            for (GameElement* t : pendingArray) t->runTouchAction(true);
+            GameManage::playSoundEffect("plinkett2_dianjidandan.mp3");
+        }
+    } else if (createPendingArray(touchedElement)) {
+        for (GameElement* t : pendingArray) t->runTouchAction(true);
+        GameManage::playSoundEffect("plinkett2_dianjidandan.mp3");
+        confirm = true;
+    }
+    if (confirm) {
+        for (GameElement* t : pendingArray) markRemove(t);
+        popSoundIndex = 0;
+        removeElements();
+        pendingArray.clear();
+        forEachTile([](GameElement* t) { t->visited = false; });
+    }
+    updateTipScore();
+}
+
+namespace {
+// Breadth-first search over same-coloured, non-exploding neighbours (left, right, below, above),
+// using `list` as its queue; a tile already visited is listed but not expanded.
+template <class Board>
+void floodFrom(const Board& board, GameElement* seed, std::vector<GameElement*>& list) {
+    list.push_back(seed);
+    std::size_t cursor = 0;
+    for (;;) {
+        while (cursor < list.size() && list[cursor]->visited) ++cursor;
+        if (cursor == list.size()) return;
+        GameElement* t = list[cursor];
+        const int r = t->getRow(), c = t->getCol();
+        const int cells[4][2] = {{r, c - 1}, {r, c + 1}, {r - 1, c}, {r + 1, c}};
+        for (const auto& cell : cells) {
+            GameElement* n = board.elementAt(cell[0], cell[1]);
+            if (n && !n->exploding && n->getImgIndex() == t->getImgIndex() &&
+                std::find(list.begin(), list.end(), n) == list.end())
+                list.push_back(n);
+        }
+        t->visited = true;
+    }
+}
+}  // namespace
+
+bool GameBoardLayer::createPendingArray(GameElement* seed) {
+    clearSelection();
+    if (!seed) return false;
+    floodFrom(*this, seed, pendingArray);
+    if (pendingArray.size() == 1) {
+        pendingArray.clear();
+        return false;
+    }
+    return true;
+}
+
+void GameBoardLayer::markRemove(GameElement* tile) {
+    if (!tile || tile->getIsNeedRemove() || tile->getIgnoreCheck()) return;
+    tile->setIsNeedRemove(1);
+}
+
+// ---------------------------------------------------------------- bursts
+
+void GameBoardLayer::removeElements() {
+    if (params.undoEnabled) undo.history.push_back(snapshot);
+    boardBusy = true;
+    const std::size_t n = pendingArray.size();
+    const float d = n <= 4 ? 0.11f : n <= 6 ? 0.10f : n <= 8 ? 0.09f : 0.08f;
+    int k = 1;
+    float t = 0;
+    // Board order, so tiles of an earlier burst still waiting to explode are numbered again.
+    for (GameElement* tile : matrix) {
+        if (!tile || !tile->getIsNeedRemove()) continue;
+        needFill = true;
+        tile->burstScore = 10 * k - 5;
+        explodeElement(tile, t);
+        ++k;
+        t += d;
+    }
+    const int burst = k - 1;
+    const int level = burst >= 17 ? 4 : burst >= 14 ? 3 : burst >= 10 ? 2 : burst >= 7 ? 1 : 0;
+    if (level > 0) runAfter(t, [this, level] { playCombo(level); });
+}
+
+void GameBoardLayer::playCombo(int level) {
+    GameManage::playSoundEffect(kComboSounds[level - 1]);
+    gf::Armature* a = gf::Armature::create("youxijiemdianan");
+    if (!a) return;
+    a->getAnimation()->setMovementEventCallFunc(
+        [this](gf::Armature* arm, gf::MovementEventType type, const std::string& name) { animationEvent(arm, type, name); });
+    a->getAnimation()->play(kComboMovements[level - 1]);
+    a->setPosition(VisibleRect::getWinWidth() * 0.5f, VisibleRect::getWinHeight() * 0.5f);
+    addChild(a, 1100);
+}
+
+void GameBoardLayer::explodeElement(GameElement* tile, float delay) {
+    tile->exploding = true;
+    tile->runAction(gf::Sequence::create({
+        gf::DelayTime::create(delay),
+        gf::CallFunc::create([this, tile] { burstStep(tile); }),
+        gf::CallFunc::create([this, tile] { actionEndCallback(tile); }),
+    }));
+}
+
+void GameBoardLayer::burstStep(GameElement* tile) {
+    FlyScore fly = makeEffectScore(tile->getPosition(), tile);
+    if (fly.score > 0) {
+        flyScores.push_back(fly);
+        committedScore += fly.score;
+    }
+    if (GameElementPool* pl = pool()) {
+        if (gf::ParticleSystem* p = pl->GetParticle(static_cast<eParticleType>(tile->getImgIndex()))) {
+            p->setPosition(tile->getPosition());
+            p->runAction(gf::Sequence::create({
+                gf::DelayTime::create(3.0),
+                gf::CallFunc::create([this, p] { particleEndCallback(p); }),
+            }));
+            elementLayer->addChild(p, 20);
+        }
+    }
+    if (tile->bonusValue > 0) {
+        bonusCounter = std::max(0, bonusCounter - tile->bonusValue);
+        setLabelNumber(bonusLabel, bonusCounter);
+        shakeBonusScore();
+    }
+    playPopSound();
+}
+
+void GameBoardLayer::actionEndCallback(gf::Node* node) {
+    auto* tile = static_cast<GameElement*>(node);
+    const int r = tile->getRow(), c = tile->getCol();
+    if (insideBoard(r, c) && matrix[static_cast<std::size_t>(cellIndex(r, c))] == tile)
+        matrix[static_cast<std::size_t>(cellIndex(r, c))] = nullptr;
+    tile->onRemove();
+}
+
+void GameBoardLayer::particleEndCallback(gf::Node* node) {
+    auto* p = static_cast<gf::ParticleSystem*>(node);
+    if (GameElementPool* pl = pool()) pl->RecycleParticle(p, static_cast<eParticleType>(p->getTag()));
+}
+
+GameBoardLayer::FlyScore GameBoardLayer::makeEffectScore(gf::Vec2 p, GameElement* tile) {
+    FlyScore fly;
+    fly.score = tile ? tile->burstScore : 0;
+    if (fly.score <= 0) return fly;
+    // Without the digit atlas the points still fly, on an invisible carrier.
+    gf::Node* label = gf::LabelAtlas::create(StringConverter::toString(fly.score), kNumberAtlas, 24, 36, '0');
+    if (!label) label = gf::Node::create();
+    label->setAnchorPoint({0.5f, 0.5f});
+    label->setPosition(p);
+    addChild(label, 1100);
+    fly.startDistance = (scoreTarget - p).length();
+    gf::Sprite* plus = frameSprite("youxi_jiahao.png");
+    plus->setAnchorPoint({1.0f, 0.5f});
+    plus->setPosition(p.x - 30, p.y);
+    addChild(plus, 1100);
+    fly.label = label;
+    fly.plusSprite = plus;
+    return fly;
+}
+
+void GameBoardLayer::updateFlyScores(float dt) {
+    for (std::size_t i = 0; i < flyScores.size();) {
+        FlyScore f = flyScores[i];
+        gf::Vec2 v = scoreTarget - f.label->getPosition();
+        const float dist = v.length();
+        if (dist < 6 || f.label->getPositionY() > scoreTarget.y) {
+            f.label->removeFromParentAndCleanup(true);
+            f.plusSprite->removeFromParentAndCleanup(true);
+            flyScores.erase(flyScores.begin() + static_cast<std::ptrdiff_t>(i));
+            addScore(f.score);
+            shakeCurScore();
+            continue;
+        }
+        const float speed = dist < 60 ? 300.0f : 900.0f;
+        gf::Vec2 step = v * (1.0f / dist) * (dt * speed);
+        const float d0 = f.startDistance != 0 ? f.startDistance : 100.0f;
+        const float scale = std::max(dist / d0 * 1.3f, 0.88f);
+        f.label->setPosition(f.label->getPosition() + step);
+        f.label->setScale(scale);
+        f.plusSprite->setPosition(f.plusSprite->getPosition() + step);
+        f.plusSprite->setScale(scale);
+        ++i;
+    }
+}
+
+void GameBoardLayer::addScore(int points) {
+    displayScore += points;
+    gainedScore += points;
+    setLabelNumber(curScoreLabel, displayScore);
+    if (params.bestScore && displayScore > params.bestScore()) {
+        if (params.setBestScore) params.setBestScore(displayScore);
+        setLabelNumber(bestScoreLabel, displayScore);
+    }
+}
+
+void GameBoardLayer::shakeCurScore() {
+    if (!curScoreLabel || curScoreLabel->getNumberOfRunningActions() > 0) return;
+    curScoreLabel->runAction(gf::Sequence::create({
+        gf::ScaleTo::create(0.2, 0.93f),
+        gf::ScaleTo::create(0.2, 1.05f),
+        gf::ScaleTo::create(0.2, 0.98f),
+        gf::ScaleTo::create(0.2, 1.0f),
+    }));
+}
+
+void GameBoardLayer::updateTipScore() {
+    const int n = static_cast<int>(pendingArray.size());
+    gf::Node* nodes[3] = {tipScoreLabel, tipCountLabel, tipTextSprite};
+    if (n == 0) {
+        for (gf::Node* node : nodes)
+            if (node) node->setVisible(false);
+        return;
+    }
+    tipScore = 5 * n * n;
+    for (gf::Node* node : nodes)
+        if (node) node->setVisible(true);
+    setLabelNumber(tipScoreLabel, tipScore);
+    setLabelNumber(tipCountLabel, n);
+}
+
+void GameBoardLayer::animationEvent(gf::Armature* armature, gf::MovementEventType type, const std::string& movement) {
+    if (type != gf::MovementEventType::Complete || !armature) return;
+    static const char* const kRemoved[] = {"dianzan1", "dianzan2", "dianzan3", "dianzan4", "targetxiao", "close"};
+    for (const char* name : kRemoved) {
+        if (movement == name) {
+            armature->removeFromParentAndCleanup(true);
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- per-frame update and settling
+
+bool GameBoardLayer::isBusy(const GameElement* tile) {
+    return tile->exploding || tile->getNumberOfRunningActions() > 1;
+}
+
+void GameBoardLayer::update(float dt) {
+    pumpSoundEffects(dt);
+    updateFlyScores(dt);
+    if (gameState == 1 || gameState == 2 || gameState == 4 || gameState == 6) return;
+
+    if (tipsArray.empty()) {
+        idleTime += dt;
+        if (idleTime > 5.0f && !hintBlocked && pendingArray.empty() && itemMode != 2) showTips();
+    }
+
+    bool atRest = true;
+    if (boardBusy) {
+        boardBusy = false;
+        for (GameElement* t : matrix) {
+            if (t && isBusy(t)) {
+                boardBusy = true;
+                atRest = false;
+                break;
+            }
+        }
+    }
+    if (atRest && settleStep) (this->*settleStep)(dt);
+
+    // The engine advances every armature too, so board tiles animate at twice their rate.
+    for (GameElement* t : matrix)
+        if (t) t->update(dt);
+}
+
+void GameBoardLayer::tickClassic(float /*dt*/) {
+    if (needFill) {
+        classicFillFreeSpace();
+        checkMoveCol();
+        needFill = false;
+        refreshSnapshot();
+        return;
+    }
+    switch (gameState) {
+        case 0: {
+            int n = 0;
+            if (!checkCanCrush(n)) noMoveLeft(n);
+            break;
+        }
+        case 3:
+            if (!bonusStarted) {
+                bonusStarted = true;
+                runAfter(0.28f, [this] { blinkLastFish(); });
+            }
+            break;
+        case 5: {
+            bool tileLeft = std::any_of(matrix.begin(), matrix.end(), [](GameElement* t) { return t != nullptr; });
+            if (!tileLeft && flyScores.empty()) checkOver();
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void GameBoardLayer::classicFillFreeSpace() {
+    boardBusy = true;
+    const float h = winHeight();
+    const float half = params.halfPitch;
+    for (int c = 0; c < colCount; ++c) {
+        int gap = 0;
+        for (int r = 0; r < rowCount; ++r) {
+            GameElement* tile = matrix[static_cast<std::size_t>(cellIndex(r, c))];
+            if (!tile) {
+                ++gap;
+                continue;
+            }
+            if (gap == 0) continue;
+            matrix[static_cast<std::size_t>(cellIndex(r - gap, c))] = tile;
+            matrix[static_cast<std::size_t>(cellIndex(r, c))] = nullptr;
+            const float y = tile->getPositionY();
+            const gf::Vec2 target = positionOfElement(r - gap, c);
+            tile->stopAllActions();
+            tile->runAction(gf::Sequence::create({
+                gf::MoveBy::create(0.1, {0, half}),
+                gf::MoveBy::create(0.1, {0, -half}),
+                gf::MoveTo::create((y - target.y) / h, target),
+                gf::CallFunc::create([this] { requestSoundEffect(kLandingSound, 0.1f); }),
+            }));
+            tile->setRow(r - gap);
+        }
+    }
+}
+
+void GameBoardLayer::checkMoveCol() {
+    auto columnEmpty = [this](int c) {
+        for (int r = 0; r < rowCount; ++r)
+            if (matrix[static_cast<std::size_t>(cellIndex(r, c))]) return false;
+        return true;
+    };
+    for (;;) {
+        int first = -1, last = -1;
+        bool filledAfter = false;
+        for (int c = 0; c < colCount; ++c) {
+            const bool empty = columnEmpty(c);
+            if (first < 0) {
+                if (empty) first = last = c;
+            } else if (empty) {
+                last = c;
+            } else {
+                filledAfter = true;
+                break;
+            }
+        }
+        if (first < 0 || !filledAfter) return;
+        const int w = last - first + 1;
+        for (int c = last + 1; c < colCount; ++c) {
+            for (int r = 0; r < rowCount; ++r) {
+                GameElement* tile = matrix[static_cast<std::size_t>(cellIndex(r, c))];
+                if (!tile) continue;
+                matrix[static_cast<std::size_t>(cellIndex(r, c - w))] = tile;
+                matrix[static_cast<std::size_t>(cellIndex(r, c))] = nullptr;
+                tile->stopAllActions();
+                tile->runAction(gf::MoveTo::create(0.3, positionOfElement(r, c - w)));
+                tile->setCol(c - w);
+            }
+        }
+    }
+}
+
+void GameBoardLayer::refreshSnapshot() {
+    if (!params.undoEnabled || colCount != kUndoColumns || rowCount != kUndoRows) return;
+    snapshot[kUndoScoreIndex] = committedScore;
+    for (int r = 0; r < rowCount; ++r)
+        for (int c = 0; c < colCount; ++c) {
+            GameElement* t = matrix[static_cast<std::size_t>(cellIndex(r, c))];
+            snapshot[static_cast<std::size_t>(undoCellIndex(r, c))] = t ? t->getImgIndex() : -1;
+        }
+}
+
+// ---------------------------------------------------------------- moves, hint and end of game
+
+bool GameBoardLayer::checkCanCrush(int& count) const {
+    for (int c = 0; c < colCount; ++c) {
+        for (int r = 0; r < rowCount; ++r) {
+            GameElement* t = matrix[static_cast<std::size_t>(cellIndex(r, c))];
+            if (!t) continue;
+            if (params.stonesInert && t->getImgIndex() == 5) continue;
+            ++count;
+            const int kind = t->getImgIndex();
+            const int cells[4][2] = {{r, c - 1}, {r, c + 1}, {r - 1, c}, {r + 1, c}};
+            for (const auto& cell : cells) {
+                GameElement* n = elementAt(cell[0], cell[1]);
+                if (n && n->getImgIndex() == kind) return true;
+            }
+        }
+    }
+    return false;
+}
+
+void GameBoardLayer::showTips() {
+    std::vector<GameElement*> scratch;
+    for (int c = 0; c < colCount; ++c) {
+        for (int r = 0; r < rowCount; ++r) {
+            GameElement* t = matrix[static_cast<std::size_t>(cellIndex(r, c))];
+            if (!t) continue;
+            scratch.clear();
+            floodFrom(*this, t, scratch);
+            if (scratch.size() < 2) continue;
+            if (scratch.size() > tipsArray.size()) {
+                tipsArray = scratch;
+                for (GameElement* x : tipsArray) x->visited = false;
+            }
+        }
+    }
+    for (GameElement* x : tipsArray) x->runTipsAction(true);
+    forEachTile([](GameElement* t) { t->visited = false; });
+}
+
+int GameBoardLayer::computeRewardCoins(int tilesLeft) const {
+    int coins = static_cast<int>(std::floor(gainedScore / 1000.0 + 0.5));
+    if (tilesLeft == 0) coins += 10;
+    else if (tilesLeft <= 5) coins = 5;
+    return coins;
+}
+
+void GameBoardLayer::noMoveLeft(int tilesLeft) {
+    remainingCount = tilesLeft;
+    if (params.resetSavedRegion) params.resetSavedRegion();
+    GameManage::saveData();
+    rewardCoins = computeRewardCoins(tilesLeft);
+    gameState = 4;
+    runAfter(0.3f, [this] { showLastTips(); });
+}
+
+void GameBoardLayer::showLastTips() {
+    gameState = 4;
+    if (layoutRoot) panelDownAction = gf::ui::LayoutReader::playAnimation(params.layoutFile, "compeleteanimdown", layoutRoot);
+    GameManage::playSoundEffect("plinkett2_xingxingmianb_xialuo.mp3");
+    setLabelNumber(rewardCoinLabel, rewardCoins);
+    bonusCounter = 2000;
+    setLabelNumber(bonusLabel, 2000);
+    setLabelNumber(remainingLabel, remainingCount);
+    runAfter(1.0f, [this] { gameState = 3; });
+}
+
+void GameBoardLayer::blinkLastFish() {
+    forEachTile([](GameElement* t) { t->runAction(gf::Blink::create(0.5, 3)); });
+    runAfter(0.5f, [this] { explodeLastFish(); });
+}
+
+void GameBoardLayer::explodeLastFish() {
+    popSoundIndex = 0;
+    float t = 0.1f;
+    int k = 0;
+    for (int r = rowCount - 1; r >= 0; --r) {
+        for (int c = 0; c < colCount; ++c) {
+            GameElement* tile = matrix[static_cast<std::size_t>(cellIndex(r, c))];
+            if (!tile) continue;
+            if (k <= 9) {
+                tile->bonusValue = 20 + 40 * k;
+                t += 0.25f;
+            }
+            explodeElement(tile, t);
+            ++k;
+        }
+    }
+    runAfter(t + 0.3f, [this] { compeleteBonus(); });
+}
+
+float GameBoardLayer::payBonusLines() {
+    const int e = bonusCounter;
+    if (e < 1) return 0;
+    committedScore += e;
+    const gf::Vec2 b = bonusLabel ? worldAnchor(bonusLabel) : VisibleRect::center();
+    const gf::Vec2 s = scoreTarget;
+    float angle = 180;
+    if (s.x > b.x) angle = static_cast<float>(std::atan((s.x - b.x) / (s.y - b.y)) * 57.29578);
+    else if (s.x < b.x) angle = static_cast<float>(-std::atan((b.x - s.x) / (s.y - b.y)) * 57.29578);
+
+    std::vector<int> points;
+    if (e == 2000) {
+        for (int i = 0; i < 10; ++i) points.push_back(380 - 40 * i);
+    } else {
+        points = {e / 2, e / 2};
+    }
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        gf::Sprite* line = frameSprite("BonusLine.png");
+        line->setPosition(b);
+        line->setRotation(angle);
+        line->setAnchorPoint({0.5f, 0.0f});
+        line->setVisible(false);
+        line->setTag(points[i]);
+        addChild(line, 2000);
+        line->runAction(gf::Sequence::create({
+            gf::DelayTime::create(0.1 + 0.15 * static_cast<double>(i)),
+            gf::Show::create(),
+            gf::MoveTo::create(0.2, s),
+            gf::CallFunc::create([this, line] {
+                const int p = line->getTag();
+                addScore(p);
+                bonusCounter = std::max(0, bonusCounter - p);
+                setLabelNumber(bonusLabel, bonusCounter);
+                shakeBonusScore();
+                line->removeFromParentAndCleanup(true);
+            }),
+        }));
+    }
+    return 0.15f * static_cast<float>(points.size());
+}
+
+void GameBoardLayer::compeleteBonus() {
+    const float f = payBonusLines();
+    runAfter(f + 0.2f, [this] { gameState = 5; });
+}
+
+void GameBoardLayer::shakeBonusScore() {
+    if (!bonusLabel || bonusLabel->getNumberOfRunningActions() > 0) return;
+    bonusLabel->runAction(gf::Sequence::create({
+        gf::ScaleTo::create(0.1, 0.76f),
+        gf::ScaleTo::create(0.1, 1.25f),
+        gf::ScaleTo::create(0.1, 0.88f),
+        gf::ScaleTo::create(0.1, 1.0f),
+    }));
+}
+
+void GameBoardLayer::checkOver() {
+    GameManage::playSoundEffect("plinkett_fail.mp3");
+    gameState = 6;
+    if (params.bestScore && params.setBestScore && displayScore > params.bestScore()) params.setBestScore(displayScore);
+    if (params.setSavedScore) params.setSavedScore(displayScore);
+    gf::Scene* scene = resultSceneFactory ? resultSceneFactory(params.resultMode, displayScore) : gf::Scene::create();
+    if (scene && gf::Engine::get()) gf::Engine::get()->replaceScene(scene, 0.5f);
+}
+
+// ---------------------------------------------------------------- sounds
+
+void GameBoardLayer::requestSoundEffect(const std::string& fileName, float interval) {
+    for (const SSoundEffect& e : soundEffects)
+        if (e.fileName == fileName) return;
+    soundEffects.push_back({fileName, interval, false});
+}
+
+void GameBoardLayer::pumpSoundEffects(float dt) {
+    for (std::size_t i = 0; i < soundEffects.size();) {
+        SSoundEffect& e = soundEffects[i];
+        if (!e.played) {
+            e.played = true;
+            GameManage::playSoundEffect(e.fileName.c_str());
+        }
+        e.interval -= dt;
+        if (e.interval <= 0) soundEffects.erase(soundEffects.begin() + static_cast<std::ptrdiff_t>(i));
+        else ++i;
+    }
+}
+
+void GameBoardLayer::playPopSound() {
+    if (popSoundIndex >= 15 || popSoundIndex < 0) popSoundIndex = 0;
+    GameManage::playSoundEffect(kPopSounds[popSoundIndex]);
+    ++popSoundIndex;
+}
+
+// ---------------------------------------------------------------- saving and undo
+
+void GameBoardLayer::saveMatrixData() {
+    if (params.savedRegion) {
+        std::int32_t* cells = params.savedRegion();
+        for (int i = 0; i < rowCount * colCount; ++i) {
+            GameElement* t = matrix[static_cast<std::size_t>(i)];
+            cells[i] = t ? t->getImgIndex() : -1;
+        }
+    }
+    if (params.bestScore && params.setBestScore && displayScore > params.bestScore()) params.setBestScore(displayScore);
+    if (params.setSavedScore) params.setSavedScore(displayScore);
+}
+
+void GameBoardLayer::undoAction() {
+    if (!params.undoEnabled || undo.history.empty()) return;
+    const UndoRecord record = undo.history.back();
+    displayScore = record[kUndoScoreIndex];
+    committedScore = record[kUndoScoreIndex];
+    // Points of the undone burst still on their way to the label belong to it.
+    for (const FlyScore& f : flyScores) {
+        f.label->removeFromParentAndCleanup(true);
+        f.plusSprite->removeFromParentAndCleanup(true);
+    }
+    flyScores.clear();
+    addScore(0);
+    // The hint and the selection named tiles of the position being replaced.
+    tipsArray.clear();
+    pendingArray.clear();
+    updateTipScore();
+    std::vector<std::int32_t> kinds(static_cast<std::size_t>(rowCount * colCount), -1);
+    if (colCount == kUndoColumns && rowCount == kUndoRows)
+        for (int r = 0; r < rowCount; ++r)
+            for (int c = 0; c < colCount; ++c)
+                kinds[static_cast<std::size_t>(cellIndex(r, c))] = record[static_cast<std::size_t>(undoCellIndex(r, c))];
+    layBoard(kinds.data(), static_cast<int>(kinds.size()));
+    undo.history.pop_back();
+    refreshSnapshot();
+}

@@ -1,0 +1,225 @@
+// The board engine every mode carries: the grid and its filling, group selection and bursts with
+// their scoring, gravity and column compaction, the end of a game with hint and bonus, and the
+// pacing of sounds. A mode layer derives from it, gives its BoardParams and overrides the hooks
+// where its rules differ.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/anim/Armature.h"
+#include "engine/core/Layer.h"
+#include "engine/input/Touch.h"
+#include "engine/ui/LayoutReader.h"
+#include "game/app/SavableModeLayer.h"
+#include "game/board/BoardParams.h"
+#include "game/board/GameElement.h"
+#include "game/state/CUndo.h"
+#include "game/state/ICoinChangeListener.h"
+
+namespace gf {
+class Action;
+class Scene;
+namespace ui {
+class Widget;
+}
+}  // namespace gf
+
+class GameBoardLayer : public gf::ColorLayer,
+                       public ICoinChangeListener,
+                       public IUndoListener,
+                       public SavableModeLayer {
+public:
+    // A flying score number on its way to the score label.
+    struct FlyScore {
+        gf::Node* label = nullptr;       // child of the layer
+        gf::Node* plusSprite = nullptr;  // the "+" left of the number, child of the layer
+        std::int32_t score = 0;
+        float startDistance = 0;
+    };
+    // A paced sound: requests for the same file are dropped until its interval has run out.
+    struct SSoundEffect {
+        std::string fileName;
+        float interval = 0;
+        bool played = false;
+    };
+
+    // Builds the scene the game goes to when a game is over: (result mode, final score) → scene.
+    // Unset, an empty scene stands in (the result dialog plugs in here).
+    static inline std::function<gf::Scene*(int resultMode, int finalScore)> resultSceneFactory;
+
+    explicit GameBoardLayer(const BoardParams& params);
+    ~GameBoardLayer() override;
+
+    // ---- set-up, called by the mode's init ----
+    void createElementLayer();
+    // Geometry (originX, originY, touchRect) and an empty matrix.
+    void initGeometry();
+    // The per-frame update and the one-by-one touch listener.
+    void initInput();
+    // The group preview (count, text, points) around `centre`.
+    void initTipPreview(gf::Vec2 centre);
+    // Looks the board's widgets up in the mode's layout; the root may be null and any widget
+    // may be missing.
+    void attachLayout(gf::ui::Widget* root);
+    void initBackGroundGrid();
+
+    // ---- geometry and filling ----
+    gf::Vec2 positionOfElement(int row, int col) const;
+    GameElement* getElementByPos(gf::Vec2 point) const;
+    // The tile at (row, col), or null for an empty cell or a cell outside the board.
+    GameElement* elementAt(int row, int col) const;
+    bool insideBoard(int row, int col) const { return row >= 0 && row < rowCount && col >= 0 && col < colCount; }
+    virtual void initMatrix();
+    virtual void createAndDropElement(int row, int col, bool placeDirectly);
+    // Hands every tile back to the pool, then stands a tile of each kind in `kinds` (row-major,
+    // row 0 first; negative and unknown kinds leave the cell empty) directly on its cell.
+    void layBoard(const std::int32_t* kinds, int cellCount);
+
+    // ---- the entry sequence of a game ----
+    virtual void restart();
+    void gameRestart() { restart(); }
+    virtual void restartContents();
+    virtual void readyElements();
+    virtual void goElements();
+
+    // ---- touches, selection and bursts ----
+    bool onTouchBegan(gf::Touch& touch);
+    void onTouchMoved(gf::Touch&) {}
+    void onTouchEnded(gf::Touch&) {}
+    void onTouchCancelled(gf::Touch&) {}
+    // The touch handler from the point of the board it hit.
+    void handleTouchAt(gf::Vec2 point);
+    bool createPendingArray(GameElement* seed);
+    void markRemove(GameElement* tile);
+    void removeElements();
+    void explodeElement(GameElement* tile, float delay);
+    void actionEndCallback(gf::Node* node);
+    void particleEndCallback(gf::Node* node);
+    FlyScore makeEffectScore(gf::Vec2 p, GameElement* tile);
+    virtual void addScore(int points);
+    virtual void shakeCurScore();
+    void updateTipScore();
+    virtual void animationEvent(gf::Armature* armature, gf::MovementEventType type, const std::string& movement);
+
+    // ---- the per-frame update and the settle step ----
+    void update(float dt) override;
+    virtual void tickClassic(float dt);
+    void classicFillFreeSpace();
+    void checkMoveCol();
+    // A tile is busy while it is exploding or runs more than one action.
+    static bool isBusy(const GameElement* tile);
+    void refreshSnapshot();
+
+    // ---- moves, hint and the end of a game ----
+    bool checkCanCrush(int& count) const;
+    void showTips();
+    void clearTips();
+    virtual void showLastTips();
+    virtual void blinkLastFish();
+    virtual void explodeLastFish();
+    virtual void compeleteBonus();
+    void shakeBonusScore();
+    virtual void checkOver();
+    // ⌊gainedScore / 1000 + 0.5⌋, +10 for an empty board, exactly 5 for 1 to 5 tiles left.
+    int computeRewardCoins(int tilesLeft) const;
+    // Sends the bonus lines (or none); returns the time they need (0.15 s a line).
+    float payBonusLines();
+
+    // ---- sounds ----
+    void requestSoundEffect(const std::string& fileName, float interval);
+    void pumpSoundEffects(float dt);
+    void playPopSound();
+
+    // ---- saving and undo ----
+    void saveMatrixData() override;
+    int getGameState() const override { return gameState; }
+    void undoAction() override;
+    void onCoinChange() override {}
+
+    // ---- hooks of the modes ----
+    // The settle step found no move left with `tilesLeft` tiles on the board (state 0).
+    virtual void noMoveLeft(int tilesLeft);
+    // Right after the touched cell is found: true ends the handling at once (a stone).
+    virtual bool ignoreTouch(GameElement* touched);
+    // After the hint is cleared: true when an armed play item took the touch.
+    virtual bool itemTouch(GameElement* touched);
+
+    static constexpr const char* kLandingSound = "plinkett_landing.mp3";
+
+    const BoardParams params;
+
+    // ---- board (geometry and tiles) ----
+    std::vector<GameElement*> matrix;  // rowCount × colCount, row-major, row 0 at the bottom; not owned
+    int colCount = 0;
+    int rowCount = 0;
+    float originX = 0, originY = 0;
+    float touchRect[4] = {0, 0, 0, 0};  // min x, min y, max x, max y
+    gf::Node* elementLayer = nullptr;
+    bool restoreSaved = false;
+    int gameState = 1;
+
+    // ---- selection and scoring ----
+    GameElement* touchedElement = nullptr;
+    std::vector<GameElement*> pendingArray;
+    std::int32_t tipScore = 0;
+    std::int32_t displayScore = 0;
+    std::int32_t committedScore = 0;
+    std::int32_t gainedScore = 0;
+    UndoRecord snapshot{};
+    CUndo undo;
+    std::vector<FlyScore> flyScores;
+    gf::Vec2 scoreTarget;
+    gf::Node* curScoreLabel = nullptr;
+    gf::Node* bestScoreLabel = nullptr;
+    gf::Node* tipCountLabel = nullptr;
+    gf::Node* tipScoreLabel = nullptr;
+    gf::Node* tipTextSprite = nullptr;
+
+    // ---- settling ----
+    bool boardBusy = false;
+    bool needFill = false;
+    void (GameBoardLayer::*settleStep)(float) = &GameBoardLayer::tickClassic;
+
+    // ---- hint and end of game ----
+    std::vector<GameElement*> tipsArray;
+    float idleTime = 0;
+    bool hintBlocked = false;
+    int itemMode = 0;
+    int remainingCount = 0;
+    int rewardCoins = 0;
+    int bonusCounter = 0;
+    bool bonusStarted = false;
+    gf::Action* endSequence = nullptr;  // the survival mode's running end or stone sequence
+    gf::ui::Widget* layoutRoot = nullptr;
+    gf::Node* bonusLabel = nullptr;       // "bonusscore"
+    gf::Node* remainingLabel = nullptr;   // "remainingcount"
+    gf::Node* rewardCoinLabel = nullptr;  // "rewardcoincount"
+    gf::ui::AnimationHandle panelDownAction;
+
+    // ---- sounds ----
+    std::vector<SSoundEffect> soundEffects;
+    int popSoundIndex = 0;
+
+protected:
+    // Runs on the layer: wait `delay`, then `f`.
+    void runAfter(float delay, std::function<void()> f);
+    int cellIndex(int row, int col) const { return row * colCount + col; }
+    // Every tile of the board in board order (rows from the bottom, columns from the left).
+    template <class F>
+    void forEachTile(F f) const {
+        for (GameElement* t : matrix)
+            if (t) f(t);
+    }
+    void clearSelection();
+
+private:
+    void updateFlyScores(float dt);
+    void burstStep(GameElement* tile);
+    void playCombo(int level);
+};
+
+// Shows a number in any of the label kinds the layouts use; a null label is skipped.
+void setLabelNumber(gf::Node* label, int value);

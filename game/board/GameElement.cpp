@@ -1,0 +1,77 @@
+// The tile object and its small animation repertoire.
+#include "game/board/GameElement.h"
+
+#include "engine/actions/Action.h"
+#include "engine/core/Services.h"
+#include "game/app/GameEnv.h"
+#include "game/board/GameElementPool.h"
+
+const char* const elementNormal[6] = {"zuma_huang", "zuma_zi", "zuma_lan", "zuma_lv", "zuma_hong", "zuma_shitou"};
+
+GameElement* GameElement::create(int row, int col) {
+    GameElementPool* pool = gEnv ? gEnv->elementPool : nullptr;
+    if (!pool) return nullptr;
+    auto type = static_cast<eElementType>(gf::Random::next() % 5);
+    GameElement* tile = pool->GetElement(type);
+    if (!tile) return nullptr;
+    tile->setRow(row);
+    tile->setCol(col);
+    return tile;
+}
+
+GameElement::~GameElement() = default;
+
+void GameElement::runTouchAction(bool selected) {
+    if (selected) {
+        runAction(gf::Sequence::create({
+            gf::CallFunc::create([this] { setLocalZOrder(11); }),
+            gf::MoveBy::create(0.1, {0, 10}),
+            gf::MoveBy::create(0.1, {0, -10}),
+            gf::CallFunc::create([this] { setLocalZOrder(10); }),
+        }));
+    }
+    runTouchAnim(selected);
+}
+
+void GameElement::runTouchAnim(bool selected) {
+    getAnimation()->play(selected ? "click" : "idle");
+    setLocalZOrder(selected ? 20 : 10);
+}
+
+void GameElement::runTipsAction(bool show) {
+    if (show) {
+        tipsWanted = true;
+        if (!tipsShowing) {
+            tipsShowing = true;
+            getAnimation()->play("tips");
+        }
+    } else {
+        tipsWanted = false;
+        getAnimation()->play("idle");
+        tipsShowing = false;
+    }
+}
+
+void GameElement::reset() {
+    visited = false;
+    exploding = false;
+    isNeedRemove = false;
+    ignoreCheck = false;
+    tipsShowing = false;
+    tipsWanted = false;
+    bonusValue = 0;
+    burstScore = 0;
+}
+
+void GameElement::onRemove() {
+    setScale(1.0f);
+    if (gEnv && gEnv->elementPool) {
+        gEnv->elementPool->RecycleElement(this);
+    } else {
+        reset();
+        stopAllActions();
+        removeFromParentAndCleanup(false);
+    }
+}
+
+void GameElement::update(float dt) { gf::Armature::update(dt); }

@@ -1,0 +1,398 @@
+// The player profile: the stored record, the first-run grant, the setters, coins and listeners,
+// the daily-bonus date and the sound switches.
+#include <gtest/gtest.h>
+
+#include "engine/core/Services.h"
+#include "tests/game/StateFixture.h"
+
+namespace gf::test {
+namespace {
+
+using Field = std::int32_t PlayerData::*;
+struct FieldAt {
+    const char* name;
+    Field field;
+    std::size_t offset;
+};
+const FieldAt kFields[] = {
+    {"curScore", &PlayerData::curScore, 0},          {"curLevel", &PlayerData::curLevel, 4},
+    {"casualMaxScore", &PlayerData::casualMaxScore, 8}, {"classicMaxScore", &PlayerData::classicMaxScore, 12},
+    {"classicCurScore", &PlayerData::classicCurScore, 16}, {"surviveMaxScore", &PlayerData::surviveMaxScore, 20},
+    {"surviveCurScore", &PlayerData::surviveCurScore, 24}, {"jinBi", &PlayerData::jinBi, 28},
+    {"yinBi", &PlayerData::yinBi, 32},               {"maxLevel", &PlayerData::maxLevel, 36},
+    {"itemCount1", &PlayerData::itemCount1, 40},     {"itemCount2", &PlayerData::itemCount2, 44},
+    {"itemCount3", &PlayerData::itemCount3, 48},     {"initialized", &PlayerData::initialized, 52},
+    {"clickPattern", &PlayerData::clickPattern, 56},
+};
+
+std::int32_t littleEndianAt(const std::string& bytes, std::size_t offset) {
+    auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[offset + i])); };
+    return static_cast<std::int32_t>(b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24);
+}
+
+// A distinct value per field, negative for every other one, with four different bytes.
+std::int32_t probe(std::size_t i) {
+    auto v = static_cast<std::int32_t>(0x01020304 + 0x11111111 * static_cast<std::int32_t>(i % 6) + static_cast<std::int32_t>(i));
+    return i % 2 ? -v : v;
+}
+
+class GameManageTest : public StateTest {};
+
+TEST_F(GameManageTest, RecordFieldsSitAtTheirOffsetsLittleEndianBothWays) {
+    GameManage::getInstance();
+    for (std::size_t i = 0; i < std::size(kFields); ++i) GameManage::playerData.*kFields[i].field = probe(i);
+    GameManage::saveData();
+    std::string bytes = *h.store.getBytes("data");
+    ASSERT_EQ(bytes.size(), 60u);
+    for (std::size_t i = 0; i < std::size(kFields); ++i)
+        EXPECT_EQ(littleEndianAt(bytes, kFields[i].offset), probe(i)) << kFields[i].name;
+
+    // And back: bytes written by hand load into the named fields.
+    std::string hand(60, '\0');
+    for (std::size_t i = 0; i < std::size(kFields); ++i) {
+        auto v = static_cast<std::uint32_t>(probe(i) ^ 0x5a5a5a5a);
+        for (int k = 0; k < 4; ++k) hand[kFields[i].offset + k] = static_cast<char>((v >> (8 * k)) & 0xff);
+    }
+    hand[52] = 1, hand[53] = hand[54] = hand[55] = 0;  // initialized = 1, so no grant changes fields
+    h.store.setBytes("data", hand);
+    GameManage::loadData();
+    for (std::size_t i = 0; i < std::size(kFields); ++i) {
+        if (kFields[i].offset == 52) continue;
+        EXPECT_EQ(GameManage::playerData.*kFields[i].field, probe(i) ^ 0x5a5a5a5a) << kFields[i].name;
+    }
+}
+
+TEST_F(GameManageTest, FirstLaunchWithAnEmptyStoreGrantsAndWritesBothRecords) {
+    launch();
+    const PlayerData& p = GameManage::playerData;
+    EXPECT_EQ(p.jinBi, 500);
+    EXPECT_EQ(p.itemCount1, 1);
+    EXPECT_EQ(p.itemCount2, 1);
+    EXPECT_EQ(p.itemCount3, 1);
+    EXPECT_EQ(p.curLevel, 1);
+    EXPECT_EQ(p.maxLevel, 1);
+    EXPECT_EQ(p.clickPattern, 1);
+    EXPECT_EQ(p.initialized, 1);
+    EXPECT_EQ(p.casualMaxScore + p.classicMaxScore + p.surviveMaxScore, 0);
+    EXPECT_TRUE(GameManage::SoundOn);
+    EXPECT_TRUE(GameManage::MusicOn);
+    EXPECT_FALSE(GameManage::matrixProgressValid || GameManage::classicMatrixProgressValid ||
+                 GameManage::surviveMatrixProgressValid);
+
+    PlayerData stored = storedProfile(h.store);
+    EXPECT_EQ(stored.jinBi, 500);
+    EXPECT_EQ(stored.initialized, 1);
+    auto mt = h.store.getBytes("mtdata");
+    ASSERT_TRUE(mt.has_value());
+    ASSERT_EQ(mt->size(), 1744u);
+    for (std::size_t off = 0; off < mt->size(); off += 4) ASSERT_EQ(littleEndianAt(*mt, off), -1) << off;
+}
+
+TEST_F(GameManageTest, SecondLaunchGrantsNothingAndWritesNothing) {
+    PlayerData p;
+    p.initialized = 1;
+    p.jinBi = 37;
+    p.itemCount1 = 0, p.itemCount2 = 2, p.itemCount3 = 5;
+    p.curLevel = 4;
+    h.store.setBytes("data", bytesOf(p));
+    int writes = h.store.writeCount;
+    launch();
+    EXPECT_EQ(GameManage::playerData.jinBi, 37);
+    EXPECT_EQ(GameManage::playerData.itemCount1, 0);
+    EXPECT_EQ(GameManage::playerData.itemCount2, 2);
+    EXPECT_EQ(GameManage::playerData.itemCount3, 5);
+    EXPECT_EQ(h.store.writeCount, writes);
+    EXPECT_TRUE(GameManage::matrixProgressValid) << "level 4 counts as level-mode progress";
+}
+
+TEST_F(GameManageTest, ShortStoredProfileLeavesZerosAndGrantsAgain) {
+    // Eight bytes: curScore 7 and curLevel 3; nothing reaches `initialized`.
+    std::string shortData = bytesOf([] {
+                                PlayerData p;
+                                p.curScore = 7;
+                                p.curLevel = 3;
+                                return p;
+                            }())
+                                .substr(0, 8);
+    h.store.setBytes("data", shortData);
+    launch();
+    const PlayerData& p = GameManage::playerData;
+    EXPECT_EQ(p.curScore, 7);
+    EXPECT_EQ(p.curLevel, 3);
+    EXPECT_EQ(p.maxLevel, 0) << "missing fields are 0, not their in-memory defaults";
+    EXPECT_EQ(p.clickPattern, 0);
+    EXPECT_EQ(p.jinBi, 500);
+    EXPECT_EQ(p.itemCount1 + p.itemCount2 + p.itemCount3, 3);
+    EXPECT_EQ(storedProfile(h.store).initialized, 1);
+}
+
+TEST_F(GameManageTest, OverlongStoredRecordsAreCutToTheirSize) {
+    PlayerData p;
+    p.initialized = 1;
+    p.jinBi = 9;
+    h.store.setBytes("data", bytesOf(p) + std::string(5000, '\x7f'));
+    std::string mt(1744, '\xff');
+    mt[400] = 2, mt[401] = mt[402] = mt[403] = 0;  // classic cell 0 holds kind 2
+    h.store.setBytes("mtdata", mt + std::string(3000, '\x01'));
+    GameManage::getInstance();
+    GameManage::loadData();
+    EXPECT_EQ(GameManage::playerData.jinBi, 9);
+    EXPECT_EQ(GameManage::playerMatrixData.classicMatrix[0], 2);
+    EXPECT_EQ(GameManage::playerMatrixData.surviveMatrix[167], -1);
+    EXPECT_TRUE(GameManage::classicMatrixProgressValid);
+    EXPECT_FALSE(GameManage::surviveMatrixProgressValid);
+}
+
+TEST_F(GameManageTest, SoundSwitchesAreReadOnceWithOnlyOneMeaningOn) {
+    h.store.setInt("soundeffect", 0);
+    h.store.setInt("soundmusic", 2);
+    GameManage* first = GameManage::getInstance();
+    EXPECT_FALSE(GameManage::SoundOn);
+    EXPECT_FALSE(GameManage::MusicOn) << "any value but 1 is off";
+    h.store.setInt("soundeffect", 1);
+    EXPECT_EQ(GameManage::getInstance(), first);
+    EXPECT_FALSE(GameManage::SoundOn) << "later calls read nothing";
+}
+
+// Records each call in a shared log; optionally unregisters itself (or another) when told.
+struct Listener : ICoinChangeListener {
+    Listener(std::string n, std::vector<std::string>& log) : name(std::move(n)), log(log) {}
+    void onCoinChange() override {
+        log.push_back(name + ":" + std::to_string(GameManage::playerData.jinBi));
+        if (leave) GameManage::unRegisterCoinListener(leave);
+    }
+    std::string name;
+    std::vector<std::string>& log;
+    ICoinChangeListener* leave = nullptr;
+};
+
+TEST_F(GameManageTest, SpendingBelowZeroGivesZeroSavesAndTellsEachListenerOnceInOrder) {
+    GameManage::getInstance();
+    GameManage::playerData.jinBi = 60;
+    std::vector<std::string> log;
+    Listener a("a", log), b("b", log), c("c", log);
+    GameManage::registerCoinListener(&a);
+    GameManage::registerCoinListener(&b);
+    GameManage::registerCoinListener(&b);  // kept once
+    GameManage::registerCoinListener(&c);
+    int writes = h.store.writeCount;
+    GameManage::addJinBi(-100);
+    EXPECT_EQ(GameManage::playerData.jinBi, 0);
+    EXPECT_EQ(storedProfile(h.store).jinBi, 0);
+    EXPECT_EQ(h.store.writeCount, writes + 2) << "both records written once";
+    EXPECT_EQ(log, (std::vector<std::string>{"a:0", "b:0", "c:0"})) << "told after the save, with the new value";
+
+    Listener stranger("x", log);
+    GameManage::unRegisterCoinListener(&stranger);  // not registered: nothing changes
+    log.clear();
+    GameManage::addJinBi(25);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:25", "b:25", "c:25"}));
+}
+
+TEST_F(GameManageTest, ListenersLeavingDuringTheNotificationDoNotMakeOthersMissIt) {
+    struct Case {
+        const char* what;
+        int leaver;  // index of the listener that unregisters someone
+        int leaving; // index of the one it unregisters
+        std::vector<std::string> firstRound, secondRound;
+    };
+    const Case cases[] = {
+        {"b leaves itself", 1, 1, {"a:1", "b:1", "c:1", "d:1"}, {"a:2", "c:2", "d:2"}},
+        {"a leaves itself", 0, 0, {"a:1", "b:1", "c:1", "d:1"}, {"b:2", "c:2", "d:2"}},
+        {"d, the last, leaves itself", 3, 3, {"a:1", "b:1", "c:1", "d:1"}, {"a:2", "b:2", "c:2"}},
+        {"c removes a, already told", 2, 0, {"a:1", "b:1", "c:1", "d:1"}, {"b:2", "c:2", "d:2"}},
+        {"b removes d, not yet told", 1, 3, {"a:1", "b:1", "c:1"}, {"a:2", "b:2", "c:2"}},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.what);
+        GameManage::resetForTests();
+        GameManage::getInstance();
+        std::vector<std::string> log;
+        Listener l[] = {{"a", log}, {"b", log}, {"c", log}, {"d", log}};
+        for (Listener& x : l) GameManage::registerCoinListener(&x);
+        l[cs.leaver].leave = &l[cs.leaving];
+        GameManage::addJinBi(1 - GameManage::playerData.jinBi);
+        EXPECT_EQ(log, cs.firstRound);
+        l[cs.leaver].leave = nullptr;
+        log.clear();
+        GameManage::addJinBi(1);
+        EXPECT_EQ(log, cs.secondRound);
+        GameManage::coinChangeListenerArray.clear();
+    }
+}
+
+TEST_F(GameManageTest, ListenerAddedDuringTheNotificationIsToldToo) {
+    GameManage::getInstance();
+    std::vector<std::string> log;
+    Listener late("late", log);
+    struct Adder : ICoinChangeListener {
+        ICoinChangeListener* add;
+        void onCoinChange() override { GameManage::registerCoinListener(add); }
+    } adder;
+    adder.add = &late;
+    GameManage::registerCoinListener(&adder);
+    GameManage::addJinBi(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"late:3"})) << "the end of the list is read again after every call";
+}
+
+TEST_F(GameManageTest, BestScoreSettersWriteOnlyAHigherScore) {
+    struct Setter {
+        const char* name;
+        void (*set)(int);
+        Field field;
+    };
+    const Setter setters[] = {
+        {"casual", &GameManage::setCasualGameMaxScore, &PlayerData::casualMaxScore},
+        {"classic", &GameManage::setClassicGameMaxScore, &PlayerData::classicMaxScore},
+        {"survive", &GameManage::setSurviveGameMaxScore, &PlayerData::surviveMaxScore},
+    };
+    GameManage::getInstance();
+    for (const Setter& s : setters) {
+        SCOPED_TRACE(s.name);
+        GameManage::playerData.*s.field = 1000;
+        int writes = h.store.writeCount;
+        s.set(1000);
+        s.set(999);
+        s.set(-5);
+        EXPECT_EQ(h.store.writeCount, writes) << "equal or lower: no write";
+        EXPECT_EQ(GameManage::playerData.*s.field, 1000);
+        s.set(1001);
+        EXPECT_EQ(h.store.writeCount, writes + 2);
+        EXPECT_EQ(storedProfile(h.store).*s.field, 1001);
+    }
+}
+
+TEST_F(GameManageTest, PlainSettersStoreAndSave) {
+    GameManage::getInstance();
+    struct Case {
+        const char* what;
+        void (*act)();
+        Field field;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {"setCurLevel(-3) stores 0", [] { GameManage::setCurLevel(-3); }, &PlayerData::curLevel, 0},
+        {"setCurLevel(6)", [] { GameManage::setCurLevel(6); }, &PlayerData::curLevel, 6},
+        {"setCurScore", [] { GameManage::setCurScore(-40); }, &PlayerData::curScore, -40},
+        {"setClassicCurScore", [] { GameManage::setClassicCurScore(321); }, &PlayerData::classicCurScore, 321},
+        {"setSurviveCurScore", [] { GameManage::setSurviveCurScore(654); }, &PlayerData::surviveCurScore, 654},
+        {"setItemCount(2, -5) is not clamped", [] { GameManage::setItemCount(2, -5); }, &PlayerData::itemCount2, -5},
+        {"setItemCount(3, 9)", [] { GameManage::setItemCount(3, 9); }, &PlayerData::itemCount3, 9},
+        {"setClickPattern(0)", [] { GameManage::setClickPattern(0); }, &PlayerData::clickPattern, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int writes = h.store.writeCount;
+        c.act();
+        EXPECT_EQ(GameManage::playerData.*c.field, c.expected);
+        EXPECT_EQ(storedProfile(h.store).*c.field, c.expected);
+        EXPECT_EQ(h.store.writeCount, writes + 2);
+    }
+    EXPECT_EQ(GameManage::getItemCount(2), -5);
+    EXPECT_EQ(GameManage::getClickPattern(), 0);
+}
+
+TEST_F(GameManageTest, ItemCountOfAnUnknownItemStoresNothingButSaves) {
+    GameManage::getInstance();
+    GameManage::playerData.itemCount1 = 1, GameManage::playerData.itemCount2 = 2, GameManage::playerData.itemCount3 = 3;
+    PlayerData before = GameManage::playerData;
+    int writes = h.store.writeCount;
+    GameManage::setItemCount(4, 7);
+    EXPECT_EQ(h.store.writeCount, writes + 2);
+    EXPECT_EQ(bytesOf(GameManage::playerData), bytesOf(before));
+    EXPECT_EQ(*h.store.getBytes("data"), bytesOf(before));
+    EXPECT_EQ(GameManage::getItemCount(4), 0);
+    EXPECT_EQ(GameManage::getItemCount(3), 3);
+}
+
+TEST_F(GameManageTest, DailyBonusIsDueWhenAnyPartOfTheDateIsLater) {
+    constexpr int Y = 2031;
+    GameManage::getInstance();
+    Clock::setFixedDate({Y, 6, 9});
+    EXPECT_TRUE(GameManage::checkAwardTime()) << "no stored date";
+
+    h.store.setInt("awardyear", Y);
+    h.store.setInt("awardmonth", 3);
+    h.store.setInt("awardday", 20);
+    struct Case {
+        LocalDate today;
+        bool due;
+    };
+    const Case cases[] = {
+        {{Y, 3, 20}, false},
+        {{Y, 3, 21}, true},
+        {{Y, 4, 2}, true},
+        {{Y + 1, 1, 1}, true},
+        {{Y, 3, 19}, false},
+    };
+    for (const Case& c : cases) {
+        Clock::setFixedDate(c.today);
+        EXPECT_EQ(GameManage::checkAwardTime(), c.due) << c.today.year << "-" << c.today.month << "-" << c.today.day;
+    }
+
+    Clock::setFixedDate({Y + 2, 11, 5});
+    GameManage::writeAwardTime();
+    EXPECT_EQ(h.store.getInt("awardyear", 0), Y + 2);
+    EXPECT_EQ(h.store.getInt("awardmonth", 0), 11);
+    EXPECT_EQ(h.store.getInt("awardday", 0), 5);
+    EXPECT_FALSE(GameManage::checkAwardTime());
+}
+
+TEST_F(GameManageTest, SoundEffectsFollowTheSwitch) {
+    launch();
+    GameManage::playSoundEffect("plinkett_click2.mp3");
+    ASSERT_EQ(h.audio.effects.size(), 1u);
+    const auto& e = h.audio.effects[0];
+    EXPECT_EQ(e.file, "plinkett_click2.mp3");
+    EXPECT_FALSE(e.loop);
+    EXPECT_EQ(e.pitch, 1.0f);
+    EXPECT_EQ(e.pan, 0.0f);
+    EXPECT_EQ(e.gain, 1.0f);
+    GameManage::SoundOn = false;
+    GameManage::playSoundEffect("plinkett_click2.mp3");
+    GameManage::playSoundEffect(nullptr);
+    EXPECT_EQ(h.audio.effects.size(), 1u);
+}
+
+TEST_F(GameManageTest, MusicAlwaysStartsAndTheSwitchOnlySetsItsVolume) {
+    launch();
+    GameManage::MusicOn = false;
+    GameManage::playMusic("plinkett_bg.mp3", true);
+    EXPECT_EQ(h.audio.musicFile, "plinkett_bg.mp3");
+    EXPECT_TRUE(h.audio.musicLoop);
+    EXPECT_TRUE(h.audio.isMusicPlaying());
+    EXPECT_EQ(h.audio.getMusicVolume(), 0.0f);
+
+    GameManage::MusicOn = true;
+    GameManage::playMusic("other.mp3", false);
+    EXPECT_EQ(h.audio.musicFile, "other.mp3");
+    EXPECT_FALSE(h.audio.musicLoop);
+    EXPECT_EQ(h.audio.musicStarts, 2);
+    EXPECT_FLOAT_EQ(h.audio.getMusicVolume(), 0.2f);
+}
+
+TEST_F(GameManageTest, ReportScoreSendsTheThreeBestScoresSurvivalFirst) {
+    RecordingBridge bridge;
+    GlobalPlatform::setBridge(&bridge);
+    GameManage::playerData.casualMaxScore = 11;
+    GameManage::playerData.classicMaxScore = 22;
+    GameManage::playerData.surviveMaxScore = 33;
+    GameManage::reportScore();
+    ASSERT_EQ(bridge.calls.size(), 3u);
+    EXPECT_EQ(bridge.calls[0], "reportScore " + std::string(PlatformConfig::kSurviveLeaderboard) + " 33");
+    EXPECT_EQ(bridge.calls[1], "reportScore " + std::string(PlatformConfig::kClassicLeaderboard) + " 22");
+    EXPECT_EQ(bridge.calls[2], "reportScore " + std::string(PlatformConfig::kCasualLeaderboard) + " 11");
+    for (auto id : {PlatformConfig::kSurviveLeaderboard, PlatformConfig::kClassicLeaderboard,
+                    PlatformConfig::kCasualLeaderboard})
+        EXPECT_EQ(id.size(), 18u);
+}
+
+TEST_F(GameManageTest, CoinsCannotWrapRoundOnAHugeGain) {
+    GameManage::getInstance();
+    GameManage::playerData.jinBi = 2147483000;
+    GameManage::addJinBi(1000);
+    EXPECT_EQ(GameManage::playerData.jinBi, 2147483647);
+}
+
+}  // namespace
+}  // namespace gf::test
