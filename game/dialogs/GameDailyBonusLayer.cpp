@@ -101,6 +101,11 @@ void GameDailyBonusLayer::LoadLayout() {
                                     })}));
 }
 
+gf::Node* GameDailyBonusLayer::cellOf(Widget* button) const {
+    if (!button) return nullptr;
+    return DialogSupport::find(bonusRoot, "item" + std::to_string(button->getTag() / kCellShift));
+}
+
 bool GameDailyBonusLayer::breakCell(Widget* button) {
     gf::Node* cell = cellOf(button);
     gf::Armature* stones = gf::Armature::create(kStoneBreak);

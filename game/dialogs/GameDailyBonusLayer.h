@@ -73,8 +73,8 @@ public:
     SFlyBonusCoin flyingCoin;
 
 private:
-    // The cell widget ("item1" … "item9") a button stands in.
-    static gf::Node* cellOf(gf::ui::Widget* button) { return button ? button->getParent() : nullptr; }
+    // The cell widget ("item1" … "item9") of a cell button, from the cell number in its tag.
+    gf::Node* cellOf(gf::ui::Widget* button) const;
     // Hides the cell's button and plays the stone break over the cell; false when the animation
     // cannot be made (the button is then left as it is).
     bool breakCell(gf::ui::Widget* button);
