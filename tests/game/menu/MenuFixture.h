@@ -13,6 +13,7 @@
 #include "engine/anim/Armature.h"
 #include "engine/assets/FileSystem.h"
 #include "engine/assets/SpriteFrame.h"
+#include "engine/core/Services.h"
 #include "engine/core/Sprite.h"
 #include "engine/ui/LayoutReader.h"
 #include "game/app/LoadingLayer.h"
@@ -108,6 +109,19 @@ protected:
         for (const char* sheet : {"gameui0.plist", "gameui1.plist"})
             SpriteFrameCache::instance().addSpriteFramesWithFile(sheet);
         ArmatureDataManager::instance().addArmatureFileInfo("jl_shikuai_1.ExportJson");
+    }
+
+    // Today is fixed; the bonus date in the store says it was (or was not) collected today.
+    static constexpr LocalDate kToday{2027, 3, 20};
+    void setBonusCollectedToday(bool collected) {
+        Clock::setFixedDate(kToday);
+        if (collected) {
+            h.store.setInt("awardyear", kToday.year);
+            h.store.setInt("awardmonth", kToday.month);
+            h.store.setInt("awardday", kToday.day);
+        } else {
+            h.store.setInt("awardday", kToday.day - 1);
+        }
     }
 
     // Skips the test when a layout the game ships is not built yet.
