@@ -1,9 +1,7 @@
-// The environment record and the weak default of the pool factory.
+// The environment record.
 #include "game/app/GameEnv.h"
 
 GameEnv gEnvObj;
 GameEnv* const gEnv = &gEnvObj;
-
-__attribute__((weak)) GameElementPool* createElementPool() { return nullptr; }
 
 void resetGameEnvForTests() { gEnvObj = GameEnv{}; }

@@ -19,10 +19,8 @@ extern GameEnv gEnvObj;
 // Points at gEnvObj for the life of the process.
 extern GameEnv* const gEnv;
 
-// Makes the one element pool at launch. GameEnv.cpp holds a weak default that returns null;
-// the pool's own source file (game/board/GameElementPool.cpp) defines the real one, e.g.
-//     GameElementPool* createElementPool() { return new GameElementPool(); }
-// which takes precedence at link time.
+// Makes the one element pool at launch (AppDelegate, launch step 9); defined beside the pool in
+// game/board/GameElementPool.cpp.
 GameElementPool* createElementPool();
 
 // Tests only: empties the record (the services it pointed at belong to a finished test). The

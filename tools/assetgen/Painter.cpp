@@ -637,8 +637,7 @@ void drawFlatIcon(cairo_t* cr, const FontSet& fonts, const std::string& shape, d
         st.fill = pen.pass == 0 ? pen.outline : pen.fill;
         st.outline = pen.outline;
         st.outlineWidth = pen.pass == 0 ? pen.ow : 0;
-        if (pen.pass == 1) drawText(cr, fonts, "?", X(0), Y(0.05), d, d * 0.9, st);
-        else drawText(cr, fonts, "?", X(0), Y(0.05), d, d * 0.9, st);
+        drawText(cr, fonts, "?", X(0), Y(0.05), d, d * 0.9, st);
     } else if (isShape(shape)) {
         shapePath(cr, shape, X(0.1), Y(0.1), d * 0.8, 7);
         pen.fillPath();

@@ -309,7 +309,7 @@ std::vector<float> SoundSynth::render(const std::string& style, Params& p, Seede
                     Voice{Wave::Sine, 0.001, td, 0, 0});
         }
     } else if (style == "speech") {
-        buf = speech(p, rng);
+        buf = speech(p);
     } else if (style == "music") {
         buf = music(p, rng);
     } else if (style == "mix") {
@@ -327,7 +327,7 @@ std::vector<float> SoundSynth::render(const std::string& style, Params& p, Seede
     return buf;
 }
 
-std::vector<float> SoundSynth::speech(Params& p, SeededRandom& rng) const {
+std::vector<float> SoundSynth::speech(Params& p) const {
     std::string text = p.requiredText("text");
     std::string voice = p.text("voice", "en-us+f3");
     int speed = p.integer("speed", 150);
@@ -354,7 +354,6 @@ std::vector<float> SoundSynth::speech(Params& p, SeededRandom& rng) const {
     for (std::size_t i = 0; i < notes.size(); ++i)
         addNote(buf, samplesFor(step * static_cast<double>(i)), notes[i], notes[i] * 1.02, 0.4, 1.0,
                 Voice{Wave::Bell, 0.004, 0.12, 6, 0.2});
-    (void)rng;
     return buf;
 }
 

@@ -23,7 +23,7 @@ public:
     static double frequency(const nlohmann::json& value, const Params& p);
 
 private:
-    std::vector<float> speech(Params& p, SeededRandom& rng) const;
+    std::vector<float> speech(Params& p) const;
     std::vector<float> music(Params& p, SeededRandom& rng) const;
     std::vector<float> mix(Params& p, SeededRandom& rng) const;
 

@@ -149,6 +149,31 @@ TEST_F(AppDelegateTest, BackgroundSavesOnlyAModeLayerThatIsPlaying) {
     }
 }
 
+TEST(WorkingLayerTest, AssigningAModeLayerRecordsItsSaveSideToo) {
+    // Shaped like a mode layer: an engine layer first, the save interface second.
+    struct ModeLike : Layer, SavableModeLayer {
+        int getGameState() const override { return 0; }
+        void saveMatrixData() override {}
+        int gameState = 0;
+    };
+    ModeLike* layer = createNode<ModeLike>();
+    ASSERT_NE(layer, nullptr);
+    layer->retain();
+    WorkingLayer<ModeLike> pointer;
+    EXPECT_TRUE(pointer == nullptr);
+    pointer = layer;
+    EXPECT_EQ(pointer.get(), layer);
+    EXPECT_EQ(pointer->gameState, 0);
+    EXPECT_EQ(pointer.savable(), static_cast<SavableModeLayer*>(layer));
+    ModeLike* plain = pointer;
+    EXPECT_EQ(plain, layer);
+    pointer = nullptr;
+    EXPECT_EQ(pointer.get(), nullptr);
+    EXPECT_EQ(pointer.savable(), nullptr);
+    layer->release();
+    AutoreleasePool::drain();
+}
+
 TEST_F(AppDelegateTest, BackgroundVisitsTheModesInOrderAndSkipsEmptyPointers) {
     launch();
     std::vector<std::string> order;

@@ -1,0 +1,35 @@
+// The real game as seen by scripts.
+#include "desktop/GameScriptHost.h"
+
+#include "engine/core/Engine.h"
+#include "game/app/NativeHooks.h"
+#include "game/board/GameBoardLayer.h"
+
+namespace gf::desktop {
+
+bool GameScriptHost::cellCenter(int row, int col, Vec2& out, std::string& error) {
+    GameBoardLayer* board = runningBoard(engine_);
+    if (!board) {
+        error = "no board in the running scene";
+        return false;
+    }
+    if (!board->insideBoard(row, col)) {
+        error = "no cell (" + std::to_string(row) + ", " + std::to_string(col) + ") on a board of " +
+                std::to_string(board->rowCount) + " rows and " + std::to_string(board->colCount) + " columns";
+        return false;
+    }
+    out = board->convertToWorldSpace(board->positionOfElement(row, col));
+    return true;
+}
+
+bool GameScriptHost::screenshot(const std::string& file, std::string& error) {
+    if (!screenshot_) {
+        error = "screenshots need a renderer";
+        return false;
+    }
+    return screenshot_(file, error);
+}
+
+void GameScriptHost::quit() { Java_com_Tamberlox_tools_TamberloxJavaBridge_callFunctionQuit(nullptr, nullptr); }
+
+}  // namespace gf::desktop
