@@ -163,6 +163,18 @@ protected:
         h.frames(1);
     }
 
+    // Runs a new scene holding a stand-in layer of that mode (as if the mode were being played).
+    StandInModeLayer* playStandIn(int mode) {
+        StandInModeLayer* layer = StandInModeLayer::make(mode);
+        h.engine.replaceScene(createSceneWith(layer));
+        h.frames(1);
+        return layer;
+    }
+    std::string normalImage(Node* root, const char* button) const {
+        auto* b = dynamic_cast<ui::Button*>(ui::Widget::seekByName(root, button));
+        return b ? b->getNormalName() : "(no button)";
+    }
+
     // Steps until a scene change and any fade are over.
     void settle() { h.seconds(0.7); }
 
