@@ -61,8 +61,7 @@ TEST_F(LoginLayerTest, SwitchImagesFollowTheStoredSwitches) {
                  {0, 1, "ks_button_sound2.png", "ks_button_yinyue1.png"},
                  {1, 0, "ks_button_sound1.png", "ks_button_yinyue2.png"}};
     for (const Case& c : cases) {
-        resetGameState();
-        GlobalPlatform::setBridge(&bridge);
+        freshProcess();
         h.store.setInt("soundeffect", c.sound);
         h.store.setInt("soundmusic", c.music);
         start();
@@ -147,9 +146,7 @@ TEST_F(LoginLayerTest, LevelButtonGoesStraightInWithoutProgressAndAsksWithIt) {
                  {"a level reached", 2, false, true},
                  {"a saved board", 1, true, true}};
     for (const Case& c : cases) {
-        resetGameState();
-        GlobalPlatform::setBridge(&bridge);
-        StandInModeLayer::resetCounts();
+        freshProcess();
         launchWithoutLoading();
         GameManage::setCurLevel(c.level);
         if (c.board) GameManage::playerMatrixData.casualMatrix[55] = 3;

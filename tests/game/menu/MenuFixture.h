@@ -94,7 +94,7 @@ protected:
     ~MenuTest() override {
         h.engine.end();
         h.frames(1);
-        delete gEnv->elementPool;
+        freePool();
         for (int mode = 0; mode < 3; ++mode) setModeLayerFactoryForTests(mode, nullptr);
         FileSystem::setResourceRoot(".");
         FileSystem::setSearchPaths({});
@@ -104,11 +104,25 @@ protected:
     // Launches the game with no first screen, then loads what the loading screen would have:
     // the sheets and the animation files.
     void launchWithoutLoading() {
+        freePool();
         AppDelegate::firstLayerFactory = nullptr;
         launch();
         for (const char* sheet : {"gameui0.plist", "gameui1.plist"})
             SpriteFrameCache::instance().addSpriteFramesWithFile(sheet);
         ArmatureDataManager::instance().addArmatureFileInfo("jl_shikuai_1.ExportJson");
+    }
+
+    // Launch makes a new pool each time; the one of an earlier launch is freed first.
+    static void freePool() {
+        delete gEnv->elementPool;
+        gEnvObj.elementPool = nullptr;
+    }
+    // Everything class-level back to a fresh process, for the next case of a table.
+    void freshProcess() {
+        freePool();
+        resetGameState();
+        GlobalPlatform::setBridge(&bridge);
+        StandInModeLayer::resetCounts();
     }
 
     // Today is fixed; the bonus date in the store says it was (or was not) collected today.
