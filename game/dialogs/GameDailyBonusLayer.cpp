@@ -127,7 +127,9 @@ bool GameDailyBonusLayer::breakCell(Widget* button) {
 void GameDailyBonusLayer::onBtnItem(Widget* sender, TouchEventType type) {
     if (type != TouchEventType::Ended || !DialogSupport::asButton(sender) || choiceMade) return;
     choiceMade = true;
-    if (!breakCell(sender)) return;
+    // Without the stone-break animation the cell simply opens: the dialog has no other way to
+    // close, so stopping here would leave it over the menu for good.
+    if (!breakCell(sender)) sender->setVisible(false);
     runAction(gf::Sequence::create(
         {gf::DelayTime::create(0.36), gf::CallFunc::create([this, sender] { rewardStep(sender); })}));
 }

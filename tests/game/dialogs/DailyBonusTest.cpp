@@ -151,5 +151,29 @@ TEST_F(DailyBonusTest, TheDialogBlocksTheMenuUntilItCloses) {
     EXPECT_EQ(menu(), m);
 }
 
+TEST_F(DailyBonusTest, WithoutItsAnimationAndCoinPictureTheBonusStillPaysAndCloses) {
+    // The stone break and the coin picture are gone (a broken install); the dialog must not
+    // stay over the menu for good.
+    ArmatureDataManager::instance().clear();
+    SpriteFrameCache::instance().clear();
+    int amount = button(7)->getTag() & 0xff;
+    tapCell(7);
+    EXPECT_FALSE(button(7)->isVisible());
+    h.seconds(0.4);
+    EXPECT_EQ(GameManage::playerData.jinBi, 500 + amount) << "paid at once, nothing to fly";
+    EXPECT_FALSE(GameManage::checkAwardTime());
+    h.seconds(0.3 + 8 * 0.26 + 2.34 + 0.9 + 0.2);
+    EXPECT_EQ(find<GameDailyBonusLayer>(), nullptr);
+    tapWidget(m, "btnclassic");
+    EXPECT_EQ(StandInModeLayer::created[kModeClassic], 1) << "the menu works again";
+
+    // Put the content back for the tests that follow in this process.
+    for (const char* sheet : {"gameui0.plist", "gameui1.plist"}) SpriteFrameCache::instance().addSpriteFramesWithFile(sheet);
+    for (const char* file : {"mubiaodacheng", "youxijiemdianan", "egg_target_xiao", "zuma_hong", "zuma_huang",
+                             "zuma_lan", "zuma_lv", "zuma_zi", "zuma_shitou", "daoju_chuizi", "33_2",
+                             "daoju_huojian_3_1", "jl_shikuai_1", "loading_1"})
+        ArmatureDataManager::instance().addArmatureFileInfo(std::string(file) + ".ExportJson");
+}
+
 }  // namespace
 }  // namespace gf::test
