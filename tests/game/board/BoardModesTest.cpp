@@ -1,6 +1,9 @@
 // The shared board rules on the three boards, and the board's widgets of a mode's layout.
 #include <gtest/gtest.h>
 
+#include "engine/anim/Armature.h"
+#include "engine/assets/FileSystem.h"
+#include "engine/assets/SpriteFrame.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Widget.h"
 #include "game/modes/GameLayer_Classic.h"
@@ -102,6 +105,29 @@ TEST(BoardLayout, TheBoardsWidgetsShowScoresAndTheBonusPanel) {
     EXPECT_EQ(bonus->getString(), "0");
     EXPECT_EQ(cur->getString(), "1840");
     EXPECT_EQ(best->getString(), "1840");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BoardContent, WithoutAnyPicturesAnimationsOrLayoutTheGameStillPlaysAndPays) {
+    BoardFixture f;
+    gf::FileSystem::setSearchPaths({});
+    gf::TextureCache::instance().clear();
+    gf::SpriteFrameCache::instance().clear();
+    gf::ArmatureDataManager::instance().clear();
+    gf::Ref<GameLayer_Classic> layer(f.startClassic());
+    ASSERT_EQ(layer->gameState, 0);
+    EXPECT_EQ(layer->tipScoreLabel, nullptr);
+    BoardFixture::setBoard(layer.get(), {"3...", "000.", "21.."});
+    f.tapCell(layer.get(), 1, 0);
+    ASSERT_TRUE(f.h.until([&] { return layer->gameState == 4; }, 5));
+    ASSERT_TRUE(f.h.until([&] { return layer->flyScores.empty(); }, 5));
+    EXPECT_EQ(layer->displayScore, 45);
+    EXPECT_EQ(layer->remainingCount, 3);
+    ASSERT_TRUE(f.h.until([&] { return layer->gameState == 6; }, 10));
+    EXPECT_EQ(layer->displayScore, 45 + 2000 - 180);
 }
 
 }  // namespace
