@@ -94,7 +94,7 @@ protected:
     ~MenuTest() override {
         h.engine.end();
         h.frames(1);
-        freePool();
+        dropPool();
         for (int mode = 0; mode < 3; ++mode) setModeLayerFactoryForTests(mode, nullptr);
         FileSystem::setResourceRoot(".");
         FileSystem::setSearchPaths({});
@@ -104,7 +104,7 @@ protected:
     // Launches the game with no first screen, then loads what the loading screen would have:
     // the sheets and the animation files.
     void launchWithoutLoading() {
-        freePool();
+        dropPool();
         AppDelegate::firstLayerFactory = nullptr;
         launch();
         for (const char* sheet : {"gameui0.plist", "gameui1.plist"})
@@ -112,14 +112,12 @@ protected:
         ArmatureDataManager::instance().addArmatureFileInfo("jl_shikuai_1.ExportJson");
     }
 
-    // Launch makes a new pool each time; the one of an earlier launch is freed first.
-    static void freePool() {
-        delete gEnv->elementPool;
-        gEnvObj.elementPool = nullptr;
-    }
+    // Launch makes a new pool each time (kept for the life of the process); a new launch
+    // starts without the old one.
+    static void dropPool() { gEnvObj.elementPool = nullptr; }
     // Everything class-level back to a fresh process, for the next case of a table.
     void freshProcess() {
-        freePool();
+        dropPool();
         resetGameState();
         GlobalPlatform::setBridge(&bridge);
         StandInModeLayer::resetCounts();
