@@ -10,7 +10,12 @@
 #include <cstring>
 #include <memory>
 
+#include "desktop/Bot.h"
 #include "desktop/FrameStats.h"
+#include "desktop/GameProbe.h"
+#include "desktop/GameScriptHost.h"
+#include "desktop/Monkey.h"
+#include "desktop/Script.h"
 #include "desktop/InputProbe.h"
 #include "desktop/ResourceRoot.h"
 #include "desktop/SdlInput.h"
@@ -26,6 +31,10 @@
 #include "engine/store/MemoryStore.h"
 #include "engine/store/SqliteStore.h"
 #include "game/app/AppDelegate.h"
+#include "game/platform/GlobalPlatform.h"
+
+#include <fstream>
+#include <iostream>
 
 #ifndef GF_DATADIR
 #define GF_DATADIR ""
@@ -73,9 +82,35 @@ double seconds() {
     return static_cast<double>(SDL_GetPerformanceCounter()) / freq;
 }
 
+// Draws the current frame offscreen at the frame size and writes it as a PNG.
+bool writeScreenshot(Engine& engine, Size frame, const std::string& file, std::string& error) {
+    SurfacePtr shot = renderSceneToSurface(engine, static_cast<int>(frame.width), static_cast<int>(frame.height));
+    error = shot ? savePng(shot.get(), file) : "cannot draw offscreen: " + std::string(SDL_GetError());
+    return error.empty();
+}
+
+// Follows a script; its commands come from a file or, with "-", from standard input as they
+// arrive (each state line is flushed at once, so another program can drive the game).
+int runScriptFile(Engine& engine, TappedAudio& audio, TappedPlatform& platform, const Options& o) {
+    GameScriptHost host(engine, &audio, &platform, [&engine, &o](const std::string& file, std::string& error) {
+        return writeScreenshot(engine, o.size, file, error);
+    });
+    if (o.script == "-") return runScript(std::cin, "-", host, std::cout, std::cerr);
+    std::ifstream in(o.script);
+    if (!in) {
+        std::fprintf(stderr, "glimmerfold: cannot read the script %s\n", o.script.c_str());
+        return 2;
+    }
+    return runScript(in, o.script, host, std::cout, std::cerr);
+}
+
 int runHeadless(const Options& o) {
     Engine engine;
-    RecordingAudio audio;
+    RecordingAudio sink;
+    TappedAudio audio(&sink);
+    // Headless runs never open a browser or an ad: the platform calls are only noted.
+    TappedPlatform platform(nullptr);
+    GlobalPlatform::setBridge(&platform);
     std::unique_ptr<SettingsStore> store = makeStore(o);
     NullRenderer renderer;
     AppDelegate delegate;
@@ -83,19 +118,39 @@ int runHeadless(const Options& o) {
     engine.setSettingsStore(store.get());
     engine.setRenderer(&renderer);
     setUp(engine, delegate, o, o.size);
-    long frames = o.frames ? *o.frames : 0;
-    for (long i = 0; i < frames && !engine.isEnded(); ++i) engine.step(kFrame);
     int rc = 0;
-    if (!o.screenshot.empty()) {
-        // Only the last frame is drawn for real, offscreen.
-        SurfacePtr shot = renderSceneToSurface(engine, static_cast<int>(o.size.width), static_cast<int>(o.size.height));
-        std::string err = shot ? savePng(shot.get(), o.screenshot) : "cannot draw offscreen: " + std::string(SDL_GetError());
-        if (!err.empty()) {
-            std::fprintf(stderr, "glimmerfold: %s\n", err.c_str());
+    if (!o.script.empty()) {
+        rc = runScriptFile(engine, audio, platform, o);
+    } else if (o.bot) {
+        BotOptions bo;
+        bo.games = *o.bot;
+        bo.mode = o.mode;
+        bo.strategy = o.strategy;
+        BotSummary summary = runBot(engine, bo);
+        std::fputs(summary.text(bo).c_str(), stdout);
+        if (!summary.error.empty()) {
+            std::fprintf(stderr, "glimmerfold: bot: %s\n", summary.error.c_str());
             rc = 1;
         }
+    } else if (o.monkey) {
+        std::uint32_t seed = o.seed ? *o.seed : Random::currentSeed();
+        MonkeyResult m = runMonkey(engine, *o.monkey, seed, store.get());
+        std::fputs(m.text(seed).c_str(), m.ok ? stdout : stderr);
+        if (!m.ok) rc = 1;
+    } else {
+        long frames = o.frames ? *o.frames : 0;
+        for (long i = 0; i < frames && !engine.isEnded(); ++i) engine.step(kFrame);
+        if (!o.screenshot.empty()) {
+            // Only the last frame is drawn for real, offscreen.
+            std::string err;
+            if (!writeScreenshot(engine, o.size, o.screenshot, err)) {
+                std::fprintf(stderr, "glimmerfold: %s\n", err.c_str());
+                rc = 1;
+            }
+        }
     }
-    quitApp(engine, false);
+    if (!engine.isEnded()) quitApp(engine, false);
+    GlobalPlatform::setBridge(nullptr);
     return rc;
 }
 

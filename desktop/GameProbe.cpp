@@ -15,7 +15,7 @@
 
 namespace gf::desktop {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 // --- taps ---
 
