@@ -172,6 +172,11 @@ BotSummary runBot(Engine& engine, const BotOptions& o, const std::function<void(
         // mode when it offers one) or by restarting from the result dialog.
         // A prompt over the result (the rating prompt) or the menu (the progress prompt) is
         // answered "no": no rating, and a new level-mode game from level 1.
+        // The daily bonus over the menu (the first start of a day) closes only once a cell is
+        // opened: the bot opens one and waits for the dialog to leave.
+        auto dialogs = openDialogs(engine);
+        if (std::find(dialogs.begin(), dialogs.end(), "GameDailyBonusLayer") != dialogs.end() && press("btnitem"))
+            waitFor([&] { return openDialogs(engine).empty(); }, 15);
         for (int tries = 0; tries < 3 && !openDialogs(engine).empty(); ++tries) press("btnno");
         if (sceneKind(engine) == "result") press("btnrestart");
         else if (sceneKind(engine) == "menu") {

@@ -54,6 +54,15 @@ const char* PlistValue::typeName(Type t) {
 
 namespace {
 
+// A value in quotes for a message (built by appending: GCC 12 at -O3 warns falsely about
+// `"literal" + std::string`).
+std::string quoted(const std::string& s) {
+    std::string q(1, '"');
+    q += s;
+    q += '"';
+    return q;
+}
+
 std::string trim(const char* s) {
     std::string t(s);
     const char* ws = " \t\r\n";
@@ -162,14 +171,14 @@ struct Reader {
         if (std::strcmp(name, "integer") == 0) {
             if (!leafText(n, path, text)) return false;
             std::int64_t i = 0;
-            if (!toInteger(trim(text.c_str()), i)) return fail(path, "\"" + trim(text.c_str()) + "\" is not an integer");
+            if (!toInteger(trim(text.c_str()), i)) return fail(path, quoted(trim(text.c_str())) + " is not an integer");
             out = PlistValue::makeInteger(i);
             return true;
         }
         if (std::strcmp(name, "real") == 0) {
             if (!leafText(n, path, text)) return false;
             double d = 0;
-            if (!toReal(trim(text.c_str()), d)) return fail(path, "\"" + trim(text.c_str()) + "\" is not a real number");
+            if (!toReal(trim(text.c_str()), d)) return fail(path, quoted(trim(text.c_str())) + " is not a real number");
             out = PlistValue::makeReal(d);
             return true;
         }
