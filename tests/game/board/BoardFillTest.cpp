@@ -1,0 +1,205 @@
+// Geometry, the dealt and the restored board, and the entry sequence.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/Engine.h"
+#include "game/app/VisibleRect.h"
+#include "game/app/WorkingLayers.h"
+#include "game/modes/GameLayer_Classic.h"
+#include "game/state/GameManage.h"
+#include "tests/support/BoardFixture.h"
+
+namespace {
+
+using gf::test::BoardFixture;
+
+bool regionEmpty(const std::int32_t* cells, int n) {
+    for (int i = 0; i < n; ++i)
+        if (cells[i] != -1) return false;
+    return true;
+}
+
+// A stand-in layer on any of the three boards, without the classic mode's own set-up.
+class TestBoard : public GameBoardLayer {
+public:
+    explicit TestBoard(const BoardParams& p) : GameBoardLayer(p) {}
+};
+
+struct GeometryCase {
+    const char* name;
+    const BoardParams* params;
+    float spanX, spanY, originXOffset;
+};
+
+TEST(BoardGeometry, OriginCellsAndTouchAreaOfEachBoard) {
+    const GeometryCase cases[] = {
+        {"casual", &kCasualBoardParams, 558.0f, 558.0f, 279.0f},
+        {"classic", &kClassicBoardParams, 559.24f, 660.92f, 279.62f},
+        {"survive", &kSurviveBoardParams, 559.24f, 660.92f, 279.62f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoardFixture f;
+        auto board = gf::makeRef<TestBoard>(*c.params);
+        board->createElementLayer();
+        board->initGeometry();
+        EXPECT_FLOAT_EQ(board->originX, 640 * 0.5f - c.originXOffset);
+        EXPECT_FLOAT_EQ(board->originY, 1136 * 0.19f);
+        const int rows = board->rowCount, cols = board->colCount;
+        EXPECT_EQ(board->matrix.size(), static_cast<std::size_t>(rows * cols));
+        EXPECT_EQ(board->positionOfElement(0, 0), gf::Vec2(board->originX, board->originY));
+        gf::Vec2 far = board->positionOfElement(rows - 1, cols - 1);
+        EXPECT_NEAR(far.x - board->originX, c.spanX, 1e-3);
+        EXPECT_NEAR(far.y - board->originY, c.spanY, 1e-3);
+        const float half = c.params->halfPitch;
+        EXPECT_FLOAT_EQ(board->touchRect[0], board->originX - half);
+        EXPECT_NEAR(board->touchRect[2], board->originX + c.spanX + half, 1e-3);
+
+        std::vector<std::int32_t> all(static_cast<std::size_t>(rows * cols), 1);
+        board->layBoard(all.data(), static_cast<int>(all.size()));
+        const float minX = board->touchRect[0], minY = board->touchRect[1];
+        const float maxX = board->touchRect[2], maxY = board->touchRect[3];
+        EXPECT_EQ(board->getElementByPos({minX, minY}), board->elementAt(0, 0));  // the left edge is column 0
+        EXPECT_EQ(board->getElementByPos({maxX, minY + 1}), nullptr);           // the right edge is no cell
+        EXPECT_EQ(board->getElementByPos({minX + 1, maxY}), nullptr);           // nor the top edge
+        EXPECT_EQ(board->getElementByPos({std::nextafter(maxX, 0.0f), std::nextafter(maxY, 0.0f)}),
+                  board->elementAt(rows - 1, cols - 1));
+        EXPECT_EQ(board->getElementByPos({minX - 0.01f, minY + 1}), nullptr);
+        EXPECT_EQ(board->elementAt(rows, 0), nullptr);
+        EXPECT_EQ(board->elementAt(0, -1), nullptr);
+        std::vector<std::int32_t> none(all.size(), -1);
+        board->layBoard(none.data(), static_cast<int>(none.size()));
+    }
+}
+
+TEST(BoardEntry, ANewBoardIsFullOfColoursAndInPlaceAboutOneAndAHalfSecondsAfterRestart) {
+    BoardFixture f;
+    gf::Scene* scene = GameLayer_Classic::createScene();
+    f.h.engine.runWithScene(scene);
+    GameLayer_Classic* layer = gClassicWorkingLayer.get();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->gameState, 1);
+    EXPECT_EQ(f.h.audio.countEffect("plinkett_readygo.mp3"), 1);
+    const double start = f.now();
+    f.h.seconds(0.8);
+    EXPECT_FLOAT_EQ(layer->elementLayer->getPositionX(), -640.0f);  // dealt, waiting off-screen
+    ASSERT_TRUE(f.h.until([&] { return layer->gameState == 0; }, 3));
+    EXPECT_NEAR(f.now() - start, 1.5, 2.5 / 60);
+    EXPECT_FLOAT_EQ(layer->elementLayer->getPositionX(), 0.0f);
+    for (int r = 0; r < 14; ++r)
+        for (int c = 0; c < 12; ++c) {
+            GameElement* t = layer->elementAt(r, c);
+            ASSERT_NE(t, nullptr);
+            EXPECT_LE(t->getImgIndex(), 4);
+            EXPECT_EQ(t->getRow(), r);
+            EXPECT_EQ(t->getCol(), c);
+            EXPECT_EQ(t->getPosition(), layer->positionOfElement(r, c));
+            EXPECT_FLOAT_EQ(t->getScale(), 0.7298f);
+        }
+    EXPECT_EQ(layer->displayScore, 0);
+    EXPECT_TRUE(regionEmpty(GameManage::playerMatrixData.classicMatrix, 168));
+    EXPECT_GE(f.bridge.prepareFullAdCount, 1);
+}
+
+TEST(BoardEntry, TouchesAreIgnoredWhileTheBoardEnters) {
+    BoardFixture f;
+    f.h.engine.runWithScene(GameLayer_Classic::createScene());
+    GameLayer_Classic* layer = gClassicWorkingLayer.get();
+    f.h.seconds(1.2);
+    ASSERT_EQ(layer->gameState, 1);
+    f.h.audio.clear();
+    f.tapCell(layer, 0, 0);
+    f.h.frames(1);
+    EXPECT_TRUE(layer->pendingArray.empty());
+    EXPECT_FALSE(layer->needFill);
+    EXPECT_EQ(f.h.audio.countEffect("plinkett2_dianjidandan.mp3"), 0);
+}
+
+TEST(BoardSaving, ARestoredBoardKeepsItsEmptyCellsAndScoreAndTheRegionIsEmptyOnceBuilt) {
+    BoardFixture f;
+    std::int32_t* cells = GameManage::playerMatrixData.classicMatrix;
+    // Row 0: 0 . 1 2 . . . . . . . 4; row 1: 3 . 4 2; a stored 7 (no such tile) and -5 stay empty.
+    const std::int32_t saved[] = {0, -1, 1, 2, 7, -5, -1, -1, -1, -1, -1, 4, 3, -1, 4, 2};
+    for (std::size_t i = 0; i < std::size(saved); ++i) cells[i] = saved[i];
+    GameManage::setClassicCurScore(345);  // saves, so the classic progress flag is set
+    ASSERT_TRUE(GameManage::classicMatrixProgressValid);
+
+    GameLayer_Classic* layer = f.startClassic();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(BoardFixture::picture(layer), (std::vector<std::string>{"3.42........", "0.12.......4"}));
+    EXPECT_EQ(layer->displayScore, 345);
+    EXPECT_EQ(layer->committedScore, 345);
+    EXPECT_FALSE(layer->restoreSaved);
+    EXPECT_EQ(layer->snapshot[0], 345);
+    EXPECT_EQ(layer->snapshot[1 + 1], -1);
+    EXPECT_EQ(layer->snapshot[1 + 12], 3);
+    // Consumed: the region is empty in memory and in the store.
+    EXPECT_TRUE(regionEmpty(cells, 168));
+    auto stored = f.h.store.getBytes("mtdata");
+    ASSERT_TRUE(stored && stored->size() == 1744);
+    MatrixData inStore;
+    std::memcpy(&inStore, stored->data(), sizeof inStore);
+    EXPECT_TRUE(regionEmpty(inStore.classicMatrix, 168));
+    EXPECT_FALSE(GameManage::classicMatrixProgressValid);
+}
+
+TEST(BoardSaving, SaveMatrixDataWritesTheBoardAndTheShownScore) {
+    BoardFixture f;
+    GameLayer_Classic* layer = f.startClassic();
+    BoardFixture::setBoard(layer, {"4", "01.3"});
+    layer->displayScore = 120;
+    SavableModeLayer* savable = gClassicWorkingLayer.savable();
+    ASSERT_EQ(savable, static_cast<SavableModeLayer*>(layer));
+    EXPECT_EQ(savable->getGameState(), 0);
+    savable->saveMatrixData();
+    const std::int32_t* cells = GameManage::playerMatrixData.classicMatrix;
+    EXPECT_EQ(cells[0], 0);
+    EXPECT_EQ(cells[1], 1);
+    EXPECT_EQ(cells[2], -1);
+    EXPECT_EQ(cells[3], 3);
+    EXPECT_EQ(cells[12], 4);
+    EXPECT_EQ(cells[13], -1);
+    EXPECT_EQ(GameManage::playerData.classicCurScore, 120);
+    EXPECT_EQ(GameManage::playerData.classicMaxScore, 120);
+    EXPECT_TRUE(GameManage::classicMatrixProgressValid);
+}
+
+TEST(BoardLifetime, AnOlderLayerGoingAwayLeavesTheNewerLayersPointer) {
+    BoardFixture f;
+    GameLayer_Classic* first = f.startClassic();
+    ASSERT_NE(first, nullptr);
+    gf::Ref<GameLayer_Classic> keepFirst(first);
+    f.h.engine.replaceScene(GameLayer_Classic::createScene());
+    f.h.frames(1);
+    GameLayer_Classic* second = gClassicWorkingLayer.get();
+    ASSERT_NE(second, first);
+    keepFirst.reset();  // the first layer is destroyed now, after the second one took the pointer
+    EXPECT_EQ(gClassicWorkingLayer.get(), second);
+    f.h.engine.replaceScene(gf::Scene::create());
+    f.h.frames(1);
+    EXPECT_EQ(gClassicWorkingLayer.get(), nullptr);
+    EXPECT_EQ(gClassicWorkingLayer.savable(), nullptr);
+}
+
+TEST(BoardLifetime, ALayerGoingAwayMidBurstHandsEveryTileAndParticleBack) {
+    BoardFixture f;
+    f.pool->InitPool();
+    GameLayer_Classic* layer = f.startClassic();
+    BoardFixture::setBoard(layer, {"000000", "123412"});
+    f.tapCell(layer, 1, 0);
+    f.h.frames(10);  // some tiles burst, some still wait
+    f.h.engine.replaceScene(gf::Scene::create());
+    f.h.frames(2);
+    int tiles = 0, particles = 0;
+    for (int i = 0; i < 6; ++i) {
+        tiles += f.pool->elementCount(i);
+        particles += f.pool->particleCount(i);
+    }
+    EXPECT_EQ(tiles, 168);  // every tile of the dealt board, 12 of them lent again by setBoard
+    EXPECT_GE(particles, 2);
+    f.h.seconds(4);  // nothing of the old layer runs any more
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+// The tile object and the element pool.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/actions/Action.h"
+#include "engine/particles/ParticleSystem.h"
+#include "game/board/GameElement.h"
+#include "game/board/GameElementPool.h"
+#include "tests/support/BoardFixture.h"
+
+namespace {
+
+using gf::test::BoardFixture;
+
+std::string movementOf(GameElement* t) { return t->getAnimation()->getCurrentMovementID(); }
+
+TEST(GameElement, CreateDrawsOnlyTheFiveColoursAndKeepsTheCell) {
+    BoardFixture f;
+    std::set<int> seen;
+    for (int i = 0; i < 200; ++i) {
+        GameElement* t = GameElement::create(3, 7);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->getRow(), 3);
+        EXPECT_EQ(t->getCol(), 7);
+        EXPECT_LE(t->getImgIndex(), 4);
+        EXPECT_EQ(movementOf(t), "idle");
+        EXPECT_FLOAT_EQ(t->getScale(), 0.88f);
+        seen.insert(t->getImgIndex());
+        t->onRemove();
+    }
+    EXPECT_EQ(seen, (std::set<int>{0, 1, 2, 3, 4}));
+}
+
+TEST(GameElement, TouchActionHopsBackAndTipsPlayOnce) {
+    BoardFixture f;
+    gf::Scene* scene = gf::Scene::create();
+    f.h.engine.runWithScene(scene);
+    GameElement* t = f.pool->GetElement(eElement2);
+    t->setPosition(100, 200);
+    scene->addChild(t, 10);
+
+    t->runTouchAction(false);
+    EXPECT_EQ(movementOf(t), "idle");
+    EXPECT_EQ(t->getNumberOfRunningActions(), 0);
+    EXPECT_EQ(t->getLocalZOrder(), 10);
+
+    t->runTouchAction(true);
+    EXPECT_EQ(movementOf(t), "click");
+    EXPECT_EQ(t->getLocalZOrder(), 20);
+    f.h.frames(6);
+    EXPECT_GT(t->getPositionY(), 200.0f);  // in the air
+    f.h.seconds(0.2);
+    EXPECT_FLOAT_EQ(t->getPositionY(), 200.0f);
+    EXPECT_EQ(t->getNumberOfRunningActions(), 0);
+    EXPECT_EQ(t->getLocalZOrder(), 10);
+
+    t->runTipsAction(true);
+    f.h.frames(5);
+    const int frame = t->getAnimation()->getCurrentFrame();
+    t->runTipsAction(true);  // a second request does not restart the movement
+    EXPECT_EQ(movementOf(t), "tips");
+    EXPECT_EQ(t->getAnimation()->getCurrentFrame(), frame);
+    EXPECT_TRUE(t->tipsShowing);
+    t->runTipsAction(false);
+    EXPECT_EQ(movementOf(t), "idle");
+    EXPECT_FALSE(t->tipsShowing);
+    EXPECT_FALSE(t->tipsWanted);
+    t->onRemove();
+}
+
+TEST(GameElement, ResetClearsEveryMarkButKeepsColourAndCell) {
+    BoardFixture f;
+    GameElement* t = f.pool->GetElement(eElement3);
+    t->setRow(4);
+    t->setCol(5);
+    t->visited = t->exploding = t->tipsShowing = t->tipsWanted = true;
+    t->setIsNeedRemove(3);  // only the low bit counts
+    t->setIgnoreCheck(2);
+    EXPECT_TRUE(t->getIsNeedRemove());
+    EXPECT_FALSE(t->getIgnoreCheck());
+    t->setIgnoreCheck(1);
+    t->bonusValue = 60;
+    t->burstScore = 15;
+    t->reset();
+    EXPECT_FALSE(t->visited || t->exploding || t->getIsNeedRemove() || t->getIgnoreCheck() || t->tipsShowing ||
+                 t->tipsWanted);
+    EXPECT_EQ(t->bonusValue, 0);
+    EXPECT_EQ(t->burstScore, 0);
+    EXPECT_EQ(t->getImgIndex(), 3);
+    EXPECT_EQ(t->getRow(), 4);
+    EXPECT_EQ(t->getCol(), 5);
+    EXPECT_EQ(t->getDisplayMode(), 0);
+    t->onRemove();
+}
+
+TEST(GameElementPool, FillsOneTileAndOneParticlePerStepUntilEveryBucketIsFull) {
+    BoardFixture f;
+    GameElementPool& pool = *f.pool;
+    EXPECT_TRUE(pool.InitFinish());  // no buckets yet: nothing to wait for
+    pool.InitPool();
+    EXPECT_FALSE(pool.InitFinish());
+    for (int step = 1; step <= 180; ++step) {
+        pool.CreateElements();
+        EXPECT_EQ(pool.InitFinish(), step == 180) << "after step " << step;
+        if (step == 78) {
+            const int reserve[6] = {15, 15, 15, 15, 15, 3};
+            for (int i = 0; i < 6; ++i) EXPECT_EQ(pool.particleCount(i), reserve[i]);
+        }
+    }
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(pool.elementCount(i), 30);
+        EXPECT_EQ(Particle_Reserve_Size[i], i < 5 ? 15 : 3);
+    }
+    pool.CreateElements();  // a full pool builds nothing more
+    EXPECT_EQ(pool.elementCount(5), 30);
+    EXPECT_EQ(pool.particleCount(0), 15);
+}
+
+TEST(GameElementPool, BucketsAreFirstInFirstOutAndGiveBackCleanTiles) {
+    BoardFixture f;
+    GameElementPool& pool = *f.pool;
+    pool.InitPool();
+    EXPECT_EQ(pool.GetElement(static_cast<eElementType>(6)), nullptr);
+    EXPECT_EQ(pool.GetParticle(static_cast<eParticleType>(6)), nullptr);
+
+    // An empty bucket builds on demand.
+    GameElement* a = pool.GetElement(eElement4);
+    GameElement* b = pool.GetElement(eElement4);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->getImgIndex(), 4);
+    EXPECT_EQ(a->getArmatureName(), "zuma_hong");
+
+    gf::Node* parent = gf::Node::create();
+    parent->addChild(a);
+    a->exploding = a->visited = true;
+    a->burstScore = 25;
+    a->runAction(gf::DelayTime::create(5));
+    a->getAnimation()->play("click");
+    a->setScale(0.3f);
+    pool.RecycleElement(a);
+    pool.RecycleElement(b);
+    EXPECT_EQ(pool.elementCount(4), 2);
+
+    GameElement* again = pool.GetElement(eElement4);
+    EXPECT_EQ(again, a);  // the front: the first one handed back
+    EXPECT_EQ(again->getParent(), nullptr);
+    EXPECT_EQ(again->getNumberOfRunningActions(), 0);
+    EXPECT_FALSE(again->exploding || again->visited);
+    EXPECT_EQ(again->burstScore, 0);
+    EXPECT_EQ(movementOf(again), "idle");
+    EXPECT_FLOAT_EQ(again->getScale(), 0.88f);
+    pool.RecycleElement(again);
+}
+
+TEST(GameElementPool, ParticlesComeBackRestartedWithTheirType) {
+    BoardFixture f;
+    GameElementPool& pool = *f.pool;
+    pool.InitPool();
+    gf::ParticleSystem* p = pool.GetParticle(eParticle5);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->getTag(), 5);
+    EXPECT_FLOAT_EQ(p->getScale(), 1.3f);
+    gf::Scene* scene = gf::Scene::create();
+    f.h.engine.runWithScene(scene);
+    scene->addChild(p);
+    f.h.seconds(1.0);
+    EXPECT_FALSE(p->isActive());  // its short emission is over
+    pool.RecycleParticle(p, static_cast<eParticleType>(p->getTag()));
+    EXPECT_EQ(p->getParent(), nullptr);
+    EXPECT_EQ(pool.particleCount(5), 1);
+    gf::ParticleSystem* again = pool.GetParticle(eParticle5);
+    EXPECT_EQ(again, p);
+    EXPECT_TRUE(again->isActive());
+    pool.RecycleParticle(again, eParticle5);
+}
+
+}  // namespace

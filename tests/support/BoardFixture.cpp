@@ -1,0 +1,192 @@
+// The board test fixture.
+#include "tests/support/BoardFixture.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/anim/Armature.h"
+#include "engine/assets/FileSystem.h"
+#include "engine/assets/SpriteFrame.h"
+#include "engine/assets/Texture.h"
+#include "engine/core/Log.h"
+#include "game/app/GameEnv.h"
+#include "game/app/VisibleRect.h"
+#include "game/app/WorkingLayers.h"
+#include "game/modes/GameLayer_Classic.h"
+#include "game/platform/GlobalPlatform.h"
+#include "game/state/GameManage.h"
+
+namespace gf::test {
+
+namespace {
+
+// The smallest file the texture cache accepts as a PNG of the given size.
+std::string pngHeader(unsigned w, unsigned h) {
+    std::string b("\x89PNG\r\n\x1a\n", 8);
+    auto be32 = [&b](unsigned v) {
+        for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<char>((v >> s) & 0xFF));
+    };
+    be32(13);
+    b += "IHDR";
+    be32(w);
+    be32(h);
+    b += std::string("\x08\x06\x00\x00\x00", 5);
+    be32(0);
+    return b;
+}
+
+// Stand-ins for the pictures the board loads by file, under a resource root of their own.
+const std::string& testResourceRoot() {
+    static const std::string root = [] {
+        std::filesystem::path dir = std::filesystem::path(GF_BINARY_DIR) / "test-res-board";
+        std::filesystem::create_directories(dir / "res" / "board");
+        const std::pair<const char*, std::pair<unsigned, unsigned>> files[] = {
+            {"gezi_shense.png", {62, 62}},       {"gezi_qianse.png", {62, 62}}, {"bian.png", {208, 12}},
+            {"gold_shuzi_24036.png", {240, 36}}, {"sheet.png", {256, 256}},
+        };
+        for (const auto& [name, size] : files) {
+            std::ofstream out(dir / "res" / "board" / name, std::ios::binary);
+            out << pngHeader(size.first, size.second);
+        }
+        return dir.string();
+    }();
+    return root;
+}
+
+ArmatureData armature(const std::string& name, const std::vector<std::pair<std::string, bool>>& movements, int frames) {
+    ArmatureData a;
+    a.name = name;
+    BoneData bone;
+    bone.name = "body";
+    bone.display = name + ".png";
+    a.bones.push_back(bone);
+    for (const auto& [movement, loop] : movements) {
+        MovementData m;
+        m.name = movement;
+        m.frames = frames;
+        m.loop = loop;
+        m.bones["body"] = {BoneKey{0, {}, 1, 1, 0, 255, ""}, BoneKey{frames, {}, 1.1f, 1.1f, 0, 255, ""}};
+        a.movements[movement] = m;
+    }
+    return a;
+}
+
+}  // namespace
+
+void BoardFixture::registerTestArmatures() {
+    auto& m = ArmatureDataManager::instance();
+    for (const char* name : elementNormal)
+        m.addArmatureData(armature(name, {{"idle", true}, {"click", true}, {"tips", true}}, kTileMovementFrames));
+    m.addArmatureData(armature("youxijiemdianan",
+                               {{"dianzan1", false}, {"dianzan2", false}, {"dianzan3", false}, {"dianzan4", false}},
+                               kComboMovementFrames));
+}
+
+BoardFixture::BoardFixture(Size frame) : h(frame) {
+    setLogThreshold(static_cast<LogPriority>(7));  // missing content is expected here; keep quiet
+    GameManage::resetForTests();
+    resetGameEnvForTests();
+    GlobalPlatform::setBridge(&bridge);
+    FileSystem::setResourceRoot(testResourceRoot());
+    FileSystem::setSearchPaths({"res/board"});
+    if (Texture* sheet = TextureCache::instance().addImage("sheet.png")) {
+        for (const char* name : {"youxi_wenzi_fruit.png", "youxi_jiahao.png", "BonusLine.png"}) {
+            auto f = makeRef<SpriteFrame>(sheet, Rect(0, 0, 32, 32));
+            SpriteFrameCache::instance().addSpriteFrame(f.get(), name);
+        }
+    }
+    registerTestArmatures();
+
+    poolOwner_ = std::make_unique<GameElementPool>();
+    pool = poolOwner_.get();
+    gEnvObj.settingsStore = &h.store;
+    gEnvObj.audioEngine = &h.audio;
+    gEnvObj.elementPool = pool;
+    GameManage::getInstance();
+    VisibleRect::lazyInit();
+    GameManage::loadData();
+}
+
+BoardFixture::~BoardFixture() {
+    // The scene goes first, handing its tiles back to the pool; then the pool and the record.
+    h.engine.end();
+    h.engine.step(Harness::kFrame);
+    poolOwner_.reset();
+    resetGameEnvForTests();
+    GlobalPlatform::setBridge(nullptr);
+    gClassicWorkingLayer = nullptr;
+    GameBoardLayer::resultSceneFactory = nullptr;
+    GameManage::resetForTests();
+    setLogThreshold(LogPriority::Verbose);
+}
+
+GameLayer_Classic* BoardFixture::startClassic() {
+    Scene* scene = GameLayer_Classic::createScene();
+    h.engine.runWithScene(scene);
+    GameLayer_Classic* layer = gClassicWorkingLayer.get();
+    if (layer) h.until([layer] { return layer->gameState != 1; }, 5);
+    return layer;
+}
+
+void BoardFixture::setBoard(GameBoardLayer* layer, std::initializer_list<std::string> pic) {
+    std::vector<std::int32_t> kinds(static_cast<std::size_t>(layer->rowCount * layer->colCount), -1);
+    const int lines = static_cast<int>(pic.size());
+    int i = 0;
+    for (const std::string& line : pic) {
+        const int row = lines - 1 - i++;
+        if (row >= layer->rowCount) continue;
+        for (int col = 0; col < std::min<int>(static_cast<int>(line.size()), layer->colCount); ++col) {
+            const char ch = line[static_cast<std::size_t>(col)];
+            if (ch >= '0' && ch <= '9') kinds[static_cast<std::size_t>(row * layer->colCount + col)] = ch - '0';
+        }
+    }
+    layer->pendingArray.clear();
+    layer->tipsArray.clear();
+    layer->layBoard(kinds.data(), static_cast<int>(kinds.size()));
+    layer->idleTime = 0;
+    layer->refreshSnapshot();
+}
+
+std::vector<std::string> BoardFixture::picture(const GameBoardLayer* layer) {
+    int top = -1, right = -1;
+    for (int r = 0; r < layer->rowCount; ++r)
+        for (int c = 0; c < layer->colCount; ++c)
+            if (layer->elementAt(r, c)) {
+                top = std::max(top, r);
+                right = std::max(right, c);
+            }
+    std::vector<std::string> out;
+    for (int r = top; r >= 0; --r) {
+        std::string line;
+        for (int c = 0; c <= right; ++c) {
+            const GameElement* t = layer->elementAt(r, c);
+            line.push_back(t ? static_cast<char>('0' + t->getImgIndex()) : '.');
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+int BoardFixture::tileCount(const GameBoardLayer* layer) {
+    return static_cast<int>(std::count_if(layer->matrix.begin(), layer->matrix.end(), [](auto* t) { return t != nullptr; }));
+}
+
+Vec2 BoardFixture::cellPoint(const GameBoardLayer* layer, int row, int col) {
+    return layer->convertToWorldSpace(layer->positionOfElement(row, col));
+}
+
+void BoardFixture::tapCell(const GameBoardLayer* layer, int row, int col) { h.tap(cellPoint(layer, row, col)); }
+
+std::vector<TimedSound> BoardFixture::record(double s) {
+    std::vector<TimedSound> heard;
+    const int frames = static_cast<int>(s * 60.0 + 0.5);
+    for (int i = 0; i < frames; ++i) {
+        const std::size_t before = h.audio.effects.size();
+        h.frames(1);
+        for (std::size_t k = before; k < h.audio.effects.size(); ++k) heard.push_back({now(), h.audio.effects[k].file});
+    }
+    return heard;
+}
+
+}  // namespace gf::test
