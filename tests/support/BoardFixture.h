@@ -19,7 +19,7 @@ class GameLayer_Classic;
 namespace gf::test {
 
 // Counts the requests the game sends to the platform side.
-class RecordingBridge : public PlatformBridge {
+class CountingBridge : public PlatformBridge {
 public:
     void playAd(bool) override {}
     void prepareFullAd() override { ++prepareFullAdCount; }
@@ -80,7 +80,7 @@ private:
 
 public:
     Harness h;
-    RecordingBridge bridge;
+    CountingBridge bridge;
     GameElementPool* pool = nullptr;
 };
 
