@@ -2,10 +2,12 @@
 #include "game/app/ModeScenes.h"
 
 #include "engine/core/Layer.h"
+#include "game/modes/GameLayer_Casual.h"
 
 gf::Layer* createModeLayer(int mode) {
     switch (mode) {
         // Each mode's layer is created here once it exists.
+        case kModeCasual: return GameLayer_Casual::create();
         default: return nullptr;
     }
 }
