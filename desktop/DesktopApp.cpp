@@ -2,103 +2,382 @@
 #include "desktop/DesktopApp.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
+#include "desktop/Bot.h"
+#include "desktop/FrameStats.h"
+#include "desktop/GameProbe.h"
+#include "desktop/GameScriptHost.h"
+#include "desktop/Monkey.h"
+#include "desktop/Script.h"
+#include "desktop/InputProbe.h"
+#include "desktop/ResourceRoot.h"
+#include "desktop/SdlInput.h"
+#include "engine/assets/FileSystem.h"
 #include "engine/audio/RecordingAudio.h"
+#include "engine/audio/SdlAudio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Services.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/store/MemoryStore.h"
 #include "engine/store/SqliteStore.h"
 #include "game/app/AppDelegate.h"
+#include "game/platform/GlobalPlatform.h"
+
+#include <fstream>
+#include <iostream>
+
+#ifndef GF_DATADIR
+#define GF_DATADIR ""
+#endif
 
 namespace gf::desktop {
 
 namespace {
 constexpr float kFrame = 1.0f / 60.0f;
+// After a stall (a dragged window, a debugger) at most this many frames are caught up at once;
+// the rest of the missed time is dropped.
+constexpr int kMaxCatchUp = 4;
+
+bool probeWanted() {
+    const char* v = std::getenv("GF_INPUT_PROBE");
+    return v && *v && std::strcmp(v, "0") != 0;
+}
 
 std::string storePath(const Options& o) { return o.store.empty() ? SqliteStore::defaultPath() : o.store; }
 
+// The player's settings file; the check screen never touches it.
+std::unique_ptr<SettingsStore> makeStore(const Options& o) {
+    if (probeWanted()) return std::make_unique<MemoryStore>();
+    return std::make_unique<SqliteStore>(storePath(o));
+}
+
+// Starts the game on an engine whose services are plugged in; `frame` is the window in pixels.
 // The game's own delegate decides the design canvas and its policy from the frame size.
-void setUp(Engine& engine, AppDelegate& delegate, const Options& o) {
-    engine.getView().setFrameSize(o.size);
+void setUp(Engine& engine, AppDelegate& delegate, const Options& o, Size frame) {
+    engine.getView().setFrameSize(frame);
     AppDelegate::fixedSeed = o.seed;
     if (o.date) Clock::setFixedDate(*o.date);
+    if (probeWanted()) {
+        engine.getView().setDesignResolutionSize({640, 1136}, frame.height / frame.width > 1.8f
+                                                                  ? ResolutionPolicy::FixedWidth
+                                                                  : ResolutionPolicy::FixedHeight);
+        engine.runWithScene(createInputProbeScene());
+        return;
+    }
     engine.launch(&delegate);
+}
+
+// The way out: the app goes to the background (so a game in play is kept), then ends.
+void finish(Engine& engine, bool inBackground) {
+    if (!inBackground) engine.enterBackground();
+    engine.end();
+    engine.step(0);  // tears the scenes down
+    if (SettingsStore* s = engine.getSettingsStore()) s->flush();
+}
+
+double seconds() {
+    static const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    return static_cast<double>(SDL_GetPerformanceCounter()) / freq;
+}
+
+// Draws the current frame offscreen at the frame size and writes it as a PNG.
+bool writeScreenshot(Engine& engine, Size frame, const std::string& file, std::string& error) {
+    SurfacePtr shot = renderSceneToSurface(engine, static_cast<int>(frame.width), static_cast<int>(frame.height));
+    error = shot ? savePng(shot.get(), file) : "cannot draw offscreen: " + std::string(SDL_GetError());
+    return error.empty();
+}
+
+// Follows a script; its commands come from a file or, with "-", from standard input as they
+// arrive (each state line is flushed at once, so another program can drive the game).
+int runScriptFile(Engine& engine, TappedAudio& audio, TappedPlatform& platform, const Options& o) {
+    GameScriptHost host(engine, &audio, &platform, [&engine, &o](const std::string& file, std::string& error) {
+        return writeScreenshot(engine, o.size, file, error);
+    });
+    if (o.script == "-") return runScript(std::cin, "-", host, std::cout, std::cerr);
+    std::ifstream in(o.script);
+    if (!in) {
+        std::fprintf(stderr, "glimmerfold: cannot read the script %s\n", o.script.c_str());
+        return 2;
+    }
+    return runScript(in, o.script, host, std::cout, std::cerr);
 }
 
 int runHeadless(const Options& o) {
     Engine engine;
-    RecordingAudio audio;
-    SqliteStore store(storePath(o));
+    RecordingAudio sink;
+    TappedAudio audio(&sink);
+    // Headless runs never open a browser or an ad: the platform calls are only noted.
+    TappedPlatform platform(nullptr);
+    GlobalPlatform::setBridge(&platform);
+    std::unique_ptr<SettingsStore> store = makeStore(o);
     NullRenderer renderer;
     AppDelegate delegate;
     engine.setAudio(&audio);
-    engine.setSettingsStore(&store);
+    engine.setSettingsStore(store.get());
     engine.setRenderer(&renderer);
-    setUp(engine, delegate, o);
-    long frames = o.frames ? *o.frames : 0;
-    for (long i = 0; i < frames && !engine.isEnded(); ++i) engine.step(kFrame);
-    return 0;
-}
-
-int runWindowed(const Options& o) {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "glimmerfold: cannot open a window: %s\n", SDL_GetError());
-        return 1;
-    }
-    SDL_Window* window = SDL_CreateWindow("glimmerFold", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          static_cast<int>(o.size.width), static_cast<int>(o.size.height),
-                                          SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
-    if (!window) {
-        std::fprintf(stderr, "glimmerfold: cannot open a window: %s\n", SDL_GetError());
-        SDL_Quit();
-        return 1;
-    }
-    SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-    Engine engine;
-    RecordingAudio audio;
-    SqliteStore store(storePath(o));
-    AppDelegate delegate;
-    engine.setAudio(&audio);
-    engine.setSettingsStore(&store);
-    setUp(engine, delegate, o);
-    long frame = 0;
-    bool quit = false;
-    bool inBackground = false;
-    while (!quit && !engine.isEnded()) {
-        SDL_Event ev;
-        while (SDL_PollEvent(&ev)) {
-            if (ev.type == SDL_QUIT) {
-                // Closing the window is going to the background (the game in play is kept), then quitting.
-                if (!inBackground) engine.enterBackground();
-                quit = true;
-            } else if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_MINIMIZED && !inBackground) {
-                engine.enterBackground();
-                inBackground = true;
-            } else if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_RESTORED && inBackground) {
-                engine.enterForeground();
-                inBackground = false;
+    setUp(engine, delegate, o, o.size);
+    int rc = 0;
+    if (!o.script.empty()) {
+        rc = runScriptFile(engine, audio, platform, o);
+    } else if (o.bot) {
+        BotOptions bo;
+        bo.games = *o.bot;
+        bo.mode = o.mode;
+        bo.strategy = o.strategy;
+        BotSummary summary = runBot(engine, bo);
+        std::fputs(summary.text(bo).c_str(), stdout);
+        if (!summary.error.empty()) {
+            std::fprintf(stderr, "glimmerfold: bot: %s\n", summary.error.c_str());
+            rc = 1;
+        }
+    } else if (o.monkey) {
+        std::uint32_t seed = o.seed ? *o.seed : Random::currentSeed();
+        MonkeyResult m = runMonkey(engine, *o.monkey, seed, store.get());
+        std::fputs(m.text(seed).c_str(), m.ok ? stdout : stderr);
+        if (!m.ok) rc = 1;
+    } else {
+        long frames = o.frames ? *o.frames : 0;
+        for (long i = 0; i < frames && !engine.isEnded(); ++i) engine.step(kFrame);
+        if (!o.screenshot.empty()) {
+            // Only the last frame is drawn for real, offscreen.
+            std::string err;
+            if (!writeScreenshot(engine, o.size, o.screenshot, err)) {
+                std::fprintf(stderr, "glimmerfold: %s\n", err.c_str());
+                rc = 1;
             }
         }
-        if (quit) break;
-        engine.step(kFrame);
-        if (sdl) {
-            SDL_SetRenderDrawColor(sdl, 12, 18, 48, 255);
-            SDL_RenderClear(sdl);
-            SDL_RenderPresent(sdl);
-        }
-        if (o.frames && ++frame >= *o.frames) break;
-        SDL_Delay(16);
     }
-    if (sdl) SDL_DestroyRenderer(sdl);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    return 0;
+    if (!engine.isEnded()) finish(engine, false);
+    GlobalPlatform::setBridge(nullptr);
+    return rc;
+}
+
+// The game in a window: 1/60 s steps of game time, a frame drawn only when something changed,
+// and in between the thread sleeps until the next event or the next step is due.
+class WindowedRun {
+public:
+    explicit WindowedRun(const Options& o) : o_(o), input_(engine_) {}
+    ~WindowedRun() {
+        engine_.end();
+        engine_.step(0);
+        engine_.setRenderer(nullptr);
+        engine_.setAudio(nullptr);
+        renderer_.reset();
+        audio_.reset();
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_Quit();
+    }
+
+    int run() {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            std::fprintf(stderr, "glimmerfold: cannot open a window (%s); --headless runs without one\n", SDL_GetError());
+            return 1;
+        }
+        window_ = SDL_CreateWindow("glimmerFold", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   static_cast<int>(o_.size.width), static_cast<int>(o_.size.height),
+                                   SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+        if (!window_) {
+            std::fprintf(stderr, "glimmerfold: cannot open a window: %s\n", SDL_GetError());
+            return 1;
+        }
+        setIcon();
+        renderer_ = SdlRenderer::createForWindow(window_, engine_.getView(), true);
+        if (!renderer_) {
+            std::fprintf(stderr, "glimmerfold: cannot draw into the window: %s\n", SDL_GetError());
+            return 1;
+        }
+        audio_ = std::make_unique<SdlAudio>();
+        engine_.setAudio(audio_.get());
+        store_ = makeStore(o_);
+        engine_.setSettingsStore(store_.get());
+        engine_.setRenderer(renderer_.get());
+        setUp(engine_, delegate_, o_, frameSize());
+        updateWindowSize();
+        if (o_.frameStats)
+            std::fprintf(stderr, "glimmerfold: drawing with %s%s, sound through %s\n", renderer_->driverName(),
+                         renderer_->hasVsync() ? " (vsync)" : "",
+                         audio_->isOpen() ? audio_->driverName().c_str() : "nothing");
+        int rc = loop();
+        finish(engine_, background_);
+        if (o_.frameStats) std::fputs(stats_.report(seconds() - started_).c_str(), stderr);
+        return rc;
+    }
+
+private:
+    // The icon drawn at build time: beside the program in the build tree, or where it is installed.
+    void setIcon() {
+        std::string exe = executableDir();
+        const std::string candidates[] = {exe + "/glimmerfold.png",
+                                          exe + "/../share/icons/hicolor/256x256/apps/glimmerfold.png",
+                                          std::string(GF_DATADIR) + "/../icons/hicolor/256x256/apps/glimmerfold.png"};
+        for (const auto& path : candidates) {
+            if (SDL_Surface* icon = IMG_Load(path.c_str())) {
+                SDL_SetWindowIcon(window_, icon);
+                SDL_FreeSurface(icon);
+                return;
+            }
+        }
+    }
+
+    Size frameSize() const {
+        int w = 0, h = 0;
+        renderer_->outputSize(w, h);
+        if (w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
+        return {static_cast<float>(w), static_cast<float>(h)};
+    }
+
+    void updateWindowSize() {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        input_.setWindowSize(w, h);
+    }
+
+    int loop() {
+        const double period = 1.0 / 60.0;
+        started_ = seconds();
+        double next = started_, lastStart = -1;
+        while (!quit_ && !engine_.isEnded()) {
+            SDL_Event ev;
+            bool have;
+            if (background_) {
+                have = SDL_WaitEvent(&ev) == 1;  // nothing runs while minimised
+            } else {
+                double wait = next - seconds();
+                have = wait > 0 ? SDL_WaitEventTimeout(&ev, static_cast<int>(std::ceil(wait * 1000.0))) == 1
+                                : SDL_PollEvent(&ev) == 1;
+            }
+            for (; have && !quit_; have = SDL_PollEvent(&ev) == 1) handle(ev);
+            if (quit_ || background_) {
+                next = seconds();
+                continue;
+            }
+            double now = seconds();
+            if (now < next) continue;  // woken by an event; the step is not due yet
+            for (int steps = 0; now >= next && steps < kMaxCatchUp; ++steps) {
+                double start = seconds();
+                std::uint64_t drawn = renderer_->framesDrawn();
+                engine_.step(kFrame);
+                ++frame_;
+                stats_.add((seconds() - start) * 1000.0, lastStart < 0 ? -1 : (start - lastStart) * 1000.0,
+                           renderer_->framesDrawn() != drawn);
+                lastStart = start;
+                next += period;
+                if (o_.frames && frame_ >= *o_.frames) return lastFrame();
+                if (engine_.isEnded()) break;
+            }
+            if (next <= now) next = now + period;
+        }
+        return 0;
+    }
+
+    // --frames N is reached: the screenshot, when one is wanted, is frame N as the window shows it.
+    int lastFrame() {
+        if (o_.screenshot.empty()) return 0;
+        renderer_->captureNextFrame(o_.screenshot);
+        engine_.drawFrame();
+        if (!renderer_->captureResult().empty()) {
+            std::fprintf(stderr, "glimmerfold: %s\n", renderer_->captureResult().c_str());
+            return 1;
+        }
+        return 0;
+    }
+
+    void handle(const SDL_Event& ev) {
+        switch (ev.type) {
+            case SDL_QUIT: quit_ = true; break;
+            case SDL_WINDOWEVENT: windowEvent(ev.window); break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (ev.key.keysym.sym == SDLK_F11) {
+                    if (ev.type == SDL_KEYDOWN && !ev.key.repeat) toggleFullscreen();
+                    break;
+                }
+                input_.handle(ev);
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET: Node::markSceneChanged(); break;
+            default: input_.handle(ev); break;
+        }
+    }
+
+    void windowEvent(const SDL_WindowEvent& w) {
+        switch (w.event) {
+            case SDL_WINDOWEVENT_MINIMIZED:
+                if (background_) break;
+                background_ = true;
+                input_.cancelAll();
+                engine_.enterBackground();
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SHOWN:
+                if (!background_) break;
+                background_ = false;
+                engine_.enterForeground();
+                Node::markSceneChanged();
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                // The frame follows the window; the resolution policy chosen at launch stays.
+                engine_.getView().setFrameSize(frameSize());
+                updateWindowSize();
+                Node::markSceneChanged();
+                break;
+            case SDL_WINDOWEVENT_EXPOSED: Node::markSceneChanged(); break;
+            case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+            default: break;
+        }
+    }
+
+    void toggleFullscreen() {
+        bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            std::fprintf(stderr, "glimmerfold: cannot switch full screen: %s\n", SDL_GetError());
+    }
+
+    const Options& o_;
+    // Destroyed in reverse: the engine (and the scenes that may still call the audio) goes first.
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+    std::unique_ptr<SdlAudio> audio_;
+    std::unique_ptr<SettingsStore> store_;
+    AppDelegate delegate_;
+    Engine engine_;
+    SdlInput input_;
+    FrameStats stats_;
+    bool quit_ = false, background_ = false;
+    long frame_ = 0;
+    double started_ = 0;
+};
+
+int runWindowed(const Options& o) {
+    WindowedRun run(o);
+    return run.run();
 }
 }  // namespace
 
-int runProgram(const Options& o) { return o.headless ? runHeadless(o) : runWindowed(o); }
+int runProgram(const Options& o) {
+    ResourceRootResult where = findResourceRoot(o.res, executableDir(), GF_DATADIR);
+    if (!where.error.empty()) {
+        std::fprintf(stderr, "glimmerfold: %s\n", where.error.c_str());
+        return 2;
+    }
+    if (!where.found) {
+        std::string looked;
+        for (const auto& l : where.looked) looked += (looked.empty() ? "" : ", ") + l;
+        std::fprintf(stderr, "glimmerfold: no res/ folder in %s; pictures and sounds will be missing\n",
+                     looked.c_str());
+    }
+    FileSystem::setResourceRoot(where.root);
+    return o.headless ? runHeadless(o) : runWindowed(o);
+}
 
 }  // namespace gf::desktop

@@ -15,7 +15,7 @@
 
 namespace gf::desktop {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 // --- taps ---
 
@@ -167,6 +167,18 @@ std::vector<std::string> openDialogs(Engine& engine) {
     Scene* scene = engine.getRunningScene();
     if (scene) collectDialogs(scene, mainLayerOf(scene, nullptr), out);
     return out;
+}
+
+std::optional<int> resultFinalScore(Engine& engine) {
+    Scene* scene = engine.getRunningScene();
+    if (!scene) return std::nullopt;
+    std::optional<int> score;
+    for (Node* child : scene->getChildren())
+        if (auto* info = dynamic_cast<const AutomationInfo*>(child); info && className(child) == "GameJieSuanLayer")
+            info->describe([&score](const char* key, int value) {
+                if (std::string(key) == "finalScore") score = value;
+            });
+    return score;
 }
 
 std::string stateLine(Engine& engine, TappedAudio* audio, TappedPlatform* platform) {

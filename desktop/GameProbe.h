@@ -2,6 +2,7 @@
 // played and called since the last look.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,6 +85,8 @@ GameBoardLayer* runningBoard(Engine& engine);
 std::string sceneKind(Engine& engine);
 // The class names of the dialogs open in the running scene, bottom first.
 std::vector<std::string> openDialogs(Engine& engine);
+// The final score the result dialog shows, when it is the running screen.
+std::optional<int> resultFinalScore(Engine& engine);
 // One line of JSON: the whole observable state of the game (see the README).
 std::string stateLine(Engine& engine, TappedAudio* audio, TappedPlatform* platform);
 // The class name of a node's dynamic type.

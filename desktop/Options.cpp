@@ -70,7 +70,11 @@ std::string usageText() {
            "  --bot N              with --headless: play N whole games and print a summary\n"
            "  --mode MODE          the bot's mode: classic, casual or survive (default classic)\n"
            "  --strategy S         the bot's strategy: greedy or lookahead (default greedy)\n"
-           "  --monkey SECONDS     with --headless: random taps for that long in game time\n";
+           "  --monkey SECONDS     with --headless: random taps for that long in game time\n"
+           "  --frame-stats        at exit, print the median and 99th percentile frame times\n"
+           "\n"
+           "keys: F11 toggles full screen; Escape is the phone's back button.\n"
+           "environment: GF_INPUT_PROBE=1 shows a check screen that marks and prints every touch.\n";
 }
 
 ParseResult parseOptions(int argc, const char* const* argv) {
@@ -91,6 +95,8 @@ ParseResult parseOptions(int argc, const char* const* argv) {
             o.help = true;
         } else if (arg == "--version") {
             o.version = true;
+        } else if (arg == "--frame-stats") {
+            o.frameStats = true;
         } else if (arg == "--headless") {
             o.headless = true;
         } else if (arg == "--frames") {

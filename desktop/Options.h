@@ -27,6 +27,7 @@ struct Options {
     std::string mode = "classic";       // --mode classic|casual|survive
     std::string strategy = "greedy";    // --strategy greedy|lookahead
     std::optional<double> monkey;       // --monkey SECONDS
+    bool frameStats = false;            // --frame-stats: print frame timing at exit
 };
 
 struct ParseResult {

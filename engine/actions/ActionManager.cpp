@@ -25,6 +25,7 @@ void ActionManager::addAction(Action* action, Node* target) {
         e = it->second;
     }
     e->actions.emplace_back(action);
+    e->addedInPass.push_back(updating_ ? pass_ : 0);
     action->startWithTarget(target);
 }
 
@@ -42,6 +43,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     dropEntry(target);
     auto actions = std::move(e->actions);
     e->actions.clear();
+    e->addedInPass.clear();
     for (auto& a : actions) a->stop();
 }
 
@@ -54,6 +56,8 @@ void ActionManager::removeAction(Action* action) {
     auto pos = std::find(list.begin(), list.end(), action);
     if (pos == list.end()) return;
     Ref<Action> keep = *pos;
+    auto& passes = it->second->addedInPass;
+    passes.erase(passes.begin() + (pos - list.begin()));
     list.erase(pos);
     keep->stop();
 }
@@ -76,7 +80,9 @@ int ActionManager::numberOfRunningActions(const Node* target) const {
 }
 
 void ActionManager::update(float dt) {
-    std::erase_if(order_, [](const auto& e) { return !e->alive || (e->actions.empty() && !e->alive); });
+    std::erase_if(order_, [](const auto& e) { return !e->alive; });
+    ++pass_;
+    updating_ = true;
     const std::size_t count = order_.size();
     for (std::size_t i = 0; i < count && i < order_.size(); ++i) {
         std::shared_ptr<Entry> e = order_[i];
@@ -86,18 +92,22 @@ void ActionManager::update(float dt) {
         for (auto& a : actions) {
             if (!e->alive) break;
             auto& live = e->actions;
-            if (std::find(live.begin(), live.end(), a) == live.end()) continue;
+            auto pos = std::find(live.begin(), live.end(), a);
+            if (pos == live.end()) continue;
+            if (e->addedInPass[static_cast<std::size_t>(pos - live.begin())] == pass_) continue;
             a->step(dt);
             if (!e->alive) break;
             if (a->isDone()) {
-                auto pos = std::find(live.begin(), live.end(), a);
+                pos = std::find(live.begin(), live.end(), a);
                 if (pos != live.end()) {
+                    e->addedInPass.erase(e->addedInPass.begin() + (pos - live.begin()));
                     live.erase(pos);
                     a->stop();
                 }
             }
         }
     }
+    updating_ = false;
     // Entries with no actions left are kept until the node goes; they are cheap.
 }
 

@@ -1,6 +1,7 @@
 // Runs the actions of every node once per frame; a node outside the running scene waits.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -30,10 +31,15 @@ private:
         Node* target = nullptr;
         bool alive = true;
         std::vector<Ref<Action>> actions;
+        std::vector<std::uint64_t> addedInPass;  // beside `actions`: the update pass that added each
     };
     void dropEntry(Node* target);
 
     std::unordered_map<const Node*, std::shared_ptr<Entry>> byTarget_;
+    // Counts update passes; an action added during a pass takes its first step in the next one,
+    // wherever its target stands in the order.
+    std::uint64_t pass_ = 0;
+    bool updating_ = false;
     std::vector<std::shared_ptr<Entry>> order_;
 };
 

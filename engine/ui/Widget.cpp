@@ -139,10 +139,12 @@ void Layout::draw(Renderer& renderer, const Affine& world, std::uint8_t opacity)
 ImageView* ImageView::create() { return make<ImageView>(); }
 
 bool ImageView::loadTexture(const std::string& name, bool fromFrame) {
-    SpriteFrame* f = pictureFor(name, fromFrame);
-    if (!f) return false;
-    frame_ = Ref<SpriteFrame>(f);
+    // The name is kept even when the picture is missing, so the widget says what it should show.
     textureName_ = name;
+    SpriteFrame* f = pictureFor(name, fromFrame);
+    frame_ = Ref<SpriteFrame>(f);
+    markSceneChanged();
+    if (!f) return false;
     setContentSize(f->size());
     return true;
 }

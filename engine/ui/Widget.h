@@ -93,7 +93,8 @@ private:
 class ImageView : public Widget {
 public:
     static ImageView* create();
-    // `fromFrame`: the name is a sprite frame of the loaded sheets, else an image file.
+    // `fromFrame`: the name is a sprite frame of the loaded sheets, else an image file. False
+    // (and nothing shown) when the picture cannot be found; the name is kept either way.
     bool loadTexture(const std::string& name, bool fromFrame);
     SpriteFrame* getSpriteFrame() const { return frame_.get(); }
     const std::string& getTextureName() const { return textureName_; }

@@ -8,6 +8,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Services.h"
 #include "game/app/GameEnv.h"
+#include "game/app/LoadingLayer.h"
 #include "game/app/VisibleRect.h"
 #include "game/app/WorkingLayers.h"
 #include "game/state/GameManage.h"
@@ -17,6 +18,10 @@ constexpr gf::Size kDesignSize{640, 1136};
 // Screens taller than this (height ÷ width) keep the full design width and grow in height.
 constexpr float kTallScreenRatio = 1.8f;
 }  // namespace
+
+std::function<gf::Layer*()> AppDelegate::firstLayerFactory = &AppDelegate::defaultFirstLayer;
+
+gf::Layer* AppDelegate::defaultFirstLayer() { return LoadingLayer::create(); }
 
 AppDelegate::AppDelegate() = default;
 AppDelegate::~AppDelegate() = default;

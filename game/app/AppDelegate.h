@@ -24,9 +24,11 @@ public:
 
     // A seed the host fixed (--seed, tests); without one launch seeds with the time in seconds.
     static inline std::optional<std::uint32_t> fixedSeed;
-    // Makes the layer of the first scene (the loading screen); null (or a layer whose init
-    // failed) leaves the first scene empty. Unset until the loading screen exists.
-    static inline std::function<gf::Layer*()> firstLayerFactory;
+    // Makes the layer of the first scene; null (or a layer whose init failed) leaves the first
+    // scene empty. The loading screen (defaultFirstLayer) unless a host or a test sets another.
+    static std::function<gf::Layer*()> firstLayerFactory;
+    // A new loading screen, or null when it fails to initialise.
+    static gf::Layer* defaultFirstLayer();
 };
 
 // The process-wide owner of the delegate the native load hook makes.

@@ -225,9 +225,13 @@ void GameBoardLayer::createAndDropElement(int row, int col, bool /*placeDirectly
     matrix[static_cast<std::size_t>(cellIndex(row, col))] = tile;
 }
 
-void GameBoardLayer::layBoard(const std::int32_t* kinds, int cellCount) {
+void GameBoardLayer::clearBoard() {
     forEachTile([](GameElement* t) { t->onRemove(); });
     std::fill(matrix.begin(), matrix.end(), nullptr);
+}
+
+void GameBoardLayer::layBoard(const std::int32_t* kinds, int cellCount) {
+    clearBoard();
     GameElementPool* pl = pool();
     if (!pl || !kinds) return;
     const int n = std::min(cellCount, rowCount * colCount);
@@ -259,7 +263,7 @@ void GameBoardLayer::initMatrix() {
         displayScore = 0;
         committedScore = 0;
         for (int r = 0; r < rowCount; ++r)
-            for (int c = 0; c < colCount; ++c) createAndDropElement(r, c, false);
+            for (int c = 0; c < colCount; ++c) dealElement(r, c);
     }
     refreshSnapshot();
     // The board being played is not in the saved record until the mode saves it again.
@@ -282,8 +286,7 @@ void GameBoardLayer::restart() {
     panelDownAction.stop();
     panelDownAction = {};
     if (params.bestScore) setLabelNumber(bestScoreLabel, params.bestScore());
-    forEachTile([](GameElement* t) { t->onRemove(); });
-    std::fill(matrix.begin(), matrix.end(), nullptr);
+    clearBoard();
     // The hint and the selection named tiles that have just gone back to the pool.
     tipsArray.clear();
     pendingArray.clear();

@@ -74,6 +74,10 @@ public:
     bool insideBoard(int row, int col) const { return row >= 0 && row < rowCount && col >= 0 && col < colCount; }
     virtual void initMatrix();
     virtual void createAndDropElement(int row, int col, bool placeDirectly);
+    // Puts one tile of a newly dealt board into its cell (the classic deal drops nothing).
+    virtual void dealElement(int row, int col) { createAndDropElement(row, col, false); }
+    // Hands every tile on the board back to the pool and empties every cell.
+    void clearBoard();
     // Hands every tile back to the pool, then stands a tile of each kind in `kinds` (row-major,
     // row 0 first; negative and unknown kinds leave the cell empty) directly on its cell.
     void layBoard(const std::int32_t* kinds, int cellCount);

@@ -1,6 +1,8 @@
 // The element and effect pool.
 #include "game/board/GameElementPool.h"
 
+#include <vector>
+
 #include "engine/core/Log.h"
 #include "engine/particles/ParticleSystem.h"
 #include "game/board/GameElement.h"
@@ -27,7 +29,13 @@ bool isValidType(int type) { return type >= 0 && type <= 5; }
 
 }  // namespace
 
-GameElementPool* createElementPool() { return new GameElementPool(); }
+GameElementPool* createElementPool() {
+    // The pool lives for the rest of the process and is never freed; this list keeps every pool
+    // made (one per launch) reachable.
+    static auto* made = new std::vector<GameElementPool*>();
+    made->push_back(new GameElementPool());
+    return made->back();
+}
 
 GameElementPool::GameElementPool() {
     const std::int32_t reserve[6] = {15, 15, 15, 15, 15, 3};

@@ -2,6 +2,8 @@
 // and every class-level piece of the game put back to its process-start value around each test.
 #pragma once
 
+#include "tests/support/RecordingBridge.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -34,26 +36,6 @@ inline void resetGameState() {
     setLogSink(nullptr);
 }
 
-// Every call that reaches the platform bridge, as "name arg arg".
-class RecordingBridge : public PlatformBridge {
-public:
-    void playAd(bool show) override { add("playAd " + std::string(show ? "true" : "false")); }
-    void prepareFullAd() override { add("prepareFullAd"); }
-    void showFullAd() override { add("showFullAd"); }
-    void showLeaderboards() override { add("showLeaderboards"); }
-    void reportScore(const std::string& id, int score) override { add("reportScore " + id + " " + std::to_string(score)); }
-    void openURL(const std::string& url) override { add("openURL " + url); }
-    int isZh() override { add("isZh"); return 0; }
-    std::string getDeviceID() override { add("getDeviceID"); return "id"; }
-    void incrementAchievement(const std::string& id, int n) override { add("incrementAchievement " + id + " " + std::to_string(n)); }
-    void unlockAchievement(const std::string& id) override { add("unlockAchievement " + id); }
-    void showAchievements() override { add("showAchievements"); }
-    void share(const std::string& text) override { add("share " + text); }
-    std::vector<std::string> calls;
-
-private:
-    void add(std::string s) { calls.push_back(std::move(s)); }
-};
 
 // The profile record as stored bytes.
 inline std::string bytesOf(const PlayerData& p) { return std::string(reinterpret_cast<const char*>(&p), sizeof p); }

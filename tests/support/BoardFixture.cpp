@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "engine/anim/Armature.h"
 #include "engine/assets/FileSystem.h"
@@ -45,9 +48,17 @@ const std::string& testResourceRoot() {
             {"gezi_shense.png", {62, 62}},       {"gezi_qianse.png", {62, 62}}, {"bian.png", {208, 12}},
             {"gold_shuzi_24036.png", {240, 36}}, {"sheet.png", {256, 256}},
         };
+        // Test programs run side by side: each file appears whole, by renaming a private copy.
+        const std::string tag = std::to_string(::getpid());
         for (const auto& [name, size] : files) {
-            std::ofstream out(dir / "res" / "board" / name, std::ios::binary);
-            out << pngHeader(size.first, size.second);
+            std::filesystem::path target = dir / "res" / "board" / name;
+            std::filesystem::path temp = target;
+            temp += "." + tag;
+            {
+                std::ofstream out(temp, std::ios::binary);
+                out << pngHeader(size.first, size.second);
+            }
+            std::filesystem::rename(temp, target);
         }
         return dir.string();
     }();

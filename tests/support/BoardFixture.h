@@ -13,28 +13,11 @@
 #include "game/board/GameElementPool.h"
 #include "game/platform/PlatformBridge.h"
 #include "tests/support/Harness.h"
+#include "tests/support/RecordingBridge.h"
 
 class GameLayer_Classic;
 
 namespace gf::test {
-
-// Counts the requests the game sends to the platform side.
-class CountingBridge : public PlatformBridge {
-public:
-    void playAd(bool) override {}
-    void prepareFullAd() override { ++prepareFullAdCount; }
-    void showFullAd() override {}
-    void showLeaderboards() override {}
-    void reportScore(const std::string&, int) override {}
-    void openURL(const std::string&) override {}
-    int isZh() override { return 1; }
-    std::string getDeviceID() override { return {}; }
-    void incrementAchievement(const std::string&, int) override {}
-    void unlockAchievement(const std::string&) override {}
-    void showAchievements() override {}
-    void share(const std::string&) override {}
-    int prepareFullAdCount = 0;
-};
 
 // A sound heard at a moment of game time.
 struct TimedSound {
@@ -80,7 +63,7 @@ private:
 
 public:
     Harness h;
-    CountingBridge bridge;
+    RecordingBridge bridge;
     GameElementPool* pool = nullptr;
 };
 

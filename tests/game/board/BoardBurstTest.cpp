@@ -97,6 +97,7 @@ TEST(BoardBurst, EachTileScoresTenKMinusFiveAndBigBurstsArePraised) {
             for (gf::Node* n : layer->getChildren())
                 if (auto* a = dynamic_cast<gf::Armature*>(n); a && a->getArmatureName() == "youxijiemdianan") cheer = a;
             ASSERT_NE(cheer, nullptr);
+            gf::Ref<gf::Armature> keep(cheer);
             EXPECT_EQ(cheer->getAnimation()->getCurrentMovementID(), c.comboMovement);
             EXPECT_EQ(cheer->getLocalZOrder(), 1100);
             f.h.seconds(BoardFixture::kComboMovementFrames / 60.0 + 0.1);

@@ -100,7 +100,7 @@ TEST(BoardEntry, ANewBoardIsFullOfColoursAndInPlaceAboutOneAndAHalfSecondsAfterR
         }
     EXPECT_EQ(layer->displayScore, 0);
     EXPECT_TRUE(regionEmpty(GameManage::playerMatrixData.classicMatrix, 168));
-    EXPECT_GE(f.bridge.prepareFullAdCount, 1);
+    EXPECT_GE(f.bridge.count("prepareFullAd"), 1);
 }
 
 TEST(BoardEntry, TouchesAreIgnoredWhileTheBoardEnters) {

@@ -1,0 +1,124 @@
+// The monkey and its invariant checks.
+#include "desktop/Monkey.h"
+
+#include <sstream>
+#include <vector>
+
+#include "desktop/GameProbe.h"
+#include "engine/core/Engine.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/ui/Widget.h"
+#include "game/board/GameBoardLayer.h"
+#include "game/state/GameManage.h"
+
+namespace gf::desktop {
+
+namespace {
+constexpr float kFrame = 1.0f / 60.0f;
+// Longer than the longest sequence a mode runs out of play (a level end paying many coins).
+constexpr double kLongestOutOfPlay = 90.0;
+
+// The monkey's own generator, so that it does not disturb the game's random sequence.
+struct Dice {
+    std::uint64_t s;
+    std::uint32_t next() {
+        s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<std::uint32_t>(s >> 33);
+    }
+    double unit() { return next() / 2147483648.0; }
+};
+
+void visibleButtons(Node* node, std::vector<ui::Widget*>& out) {
+    if (!node->isVisible()) return;
+    if (auto* w = dynamic_cast<ui::Widget*>(node); w && w->isTouchEnabled() && w->isEnabled()) out.push_back(w);
+    for (Node* c : node->getChildren()) visibleButtons(c, out);
+}
+
+bool knownState(int s) { return s == 0 || s == 1 || s == 3 || s == 4 || s == 5 || s == 6; }
+}  // namespace
+
+std::string MonkeyResult::text(std::uint32_t seed) const {
+    std::ostringstream ss;
+    ss << (ok ? "monkey: ok" : "monkey: VIOLATION: " + violation) << "\n";
+    ss << "seed " << seed << ", game seconds " << gameSeconds << ", frames " << frames << ", taps " << taps
+       << ", buttons " << presses << ", keys " << keys << "\n";
+    return ss.str();
+}
+
+MonkeyResult runMonkey(Engine& engine, double seconds, std::uint32_t seed, SettingsStore* store,
+                       const std::function<void()>& afterFrame) {
+    MonkeyResult r;
+    Dice dice{seed * 2654435761ULL + 1};
+    const double start = engine.getTime();
+    PlayerData best = GameManage::playerData;
+    double outOfPlaySince = -1;
+    const GameBoardLayer* lastBoard = nullptr;
+    auto fail = [&](const std::string& what) {
+        r.ok = false;
+        r.violation = what + " at game second " + std::to_string(engine.getTime() - start);
+    };
+    const Size win = engine.getWinSize();
+    while (r.ok && !engine.isEnded() && engine.getTime() - start < seconds) {
+        // About three actions a second: mostly taps, some buttons, now and then a key.
+        double roll = dice.unit();
+        if (roll < 0.035) {
+            Vec2 p(static_cast<float>(dice.unit() * win.width), static_cast<float>(dice.unit() * win.height));
+            engine.queueTouchBegan(0, p);
+            engine.queueTouchEnded(0, p);
+            ++r.taps;
+        } else if (roll < 0.05) {
+            std::vector<ui::Widget*> buttons;
+            if (Scene* s = engine.getRunningScene()) visibleButtons(s, buttons);
+            if (!buttons.empty()) {
+                ui::Widget* w = buttons[dice.next() % buttons.size()];
+                Size cs = w->getContentSize();
+                Vec2 p = w->convertToWorldSpace({cs.width * 0.5f, cs.height * 0.5f});
+                engine.queueTouchBegan(0, p);
+                engine.queueTouchEnded(0, p);
+                ++r.presses;
+            }
+        } else if (roll < 0.0505) {
+            int key = dice.next() % 2 ? 7 : 6;
+            engine.queueKeyPressed(key);
+            engine.queueKeyReleased(key);
+            ++r.keys;
+        }
+        engine.step(kFrame);
+        ++r.frames;
+        if (afterFrame) afterFrame();
+
+        const PlayerData& p = GameManage::playerData;
+        if (p.jinBi < 0) fail("coins below 0: " + std::to_string(p.jinBi));
+        if (p.casualMaxScore < best.casualMaxScore || p.classicMaxScore < best.classicMaxScore ||
+            p.surviveMaxScore < best.surviveMaxScore)
+            fail("a best score fell");
+        best.casualMaxScore = std::max(best.casualMaxScore, p.casualMaxScore);
+        best.classicMaxScore = std::max(best.classicMaxScore, p.classicMaxScore);
+        best.surviveMaxScore = std::max(best.surviveMaxScore, p.surviveMaxScore);
+
+        const GameBoardLayer* board = runningBoard(engine);
+        if (board != lastBoard) outOfPlaySince = -1;
+        lastBoard = board;
+        if (board) {
+            if (!knownState(board->gameState)) fail("unknown gameState " + std::to_string(board->gameState));
+            if (board->gameState == 0) {
+                outOfPlaySince = -1;
+            } else if (outOfPlaySince < 0) {
+                outOfPlaySince = engine.getTime();
+            } else if (engine.getTime() - outOfPlaySince > kLongestOutOfPlay) {
+                fail("the mode stayed out of play (gameState " + std::to_string(board->gameState) + ") for " +
+                     std::to_string(static_cast<int>(kLongestOutOfPlay)) + " s");
+            }
+        }
+        if (store && r.frames % 60 == 0) {
+            auto data = store->getBytes("data");
+            auto mt = store->getBytes("mtdata");
+            if (data && data->size() != sizeof(PlayerData)) fail("stored profile of " + std::to_string(data->size()) + " bytes");
+            if (mt && mt->size() != sizeof(MatrixData)) fail("stored boards of " + std::to_string(mt->size()) + " bytes");
+        }
+    }
+    r.gameSeconds = engine.getTime() - start;
+    return r;
+}
+
+}  // namespace gf::desktop

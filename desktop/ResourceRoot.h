@@ -1,0 +1,26 @@
+// Finding the content: the folder that holds res/.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace gf::desktop {
+
+struct ResourceRootResult {
+    std::string root;                 // the folder to hand to FileSystem::setResourceRoot
+    std::string error;                // set when --res names something that is not a folder
+    std::vector<std::string> looked;  // the places tried, in order (for a warning when none held res/)
+    bool found = false;               // whether `root` holds a res/ folder
+};
+
+// In this order: the --res folder (used even without res/ in it, the user asked for it); the
+// executable's folder (the build tree: build/<preset>/glimmerfold beside build/<preset>/res);
+// ../share/glimmerfold beside it (an installed tree moved as a whole); the installed share folder.
+// With none holding res/, the executable's folder.
+ResourceRootResult findResourceRoot(const std::string& option, const std::string& executableDir,
+                                    const std::string& installedDir);
+
+// The folder of the running program ("" when unknown).
+std::string executableDir();
+
+}  // namespace gf::desktop

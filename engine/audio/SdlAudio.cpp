@@ -1,0 +1,242 @@
+// The SDL_mixer audio backend.
+#include "engine/audio/SdlAudio.h"
+
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/assets/FileSystem.h"
+#include "engine/core/Log.h"
+
+namespace gf {
+
+namespace {
+constexpr int kChannels = 32;
+constexpr float kMinPitch = 0.25f, kMaxPitch = 4.0f;
+
+float clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+}  // namespace
+
+SdlAudio::SdlAudio() {
+    open_ = openDevice();
+    if (!open_) {
+        logPrint(LogPriority::Warn, "audio", "no sound device, not even a silent one: the game runs without sound");
+        return;
+    }
+    int freq = 0, chans = 0;
+    Uint16 fmt = 0;
+    Mix_QuerySpec(&freq, &fmt, &chans);
+    frequency_ = freq;
+    format_ = fmt;
+    channels_ = chans;
+    const char* d = SDL_GetCurrentAudioDriver();
+    driver_ = d ? d : "";
+    Mix_AllocateChannels(kChannels);
+    channelGain_.assign(kChannels, 1.0f);
+    Mix_VolumeMusic(mixerVolume(1.0f));
+}
+
+bool SdlAudio::openDevice() {
+    auto tryOpen = [] {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    };
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    if (tryOpen()) return true;
+    logPrint(LogPriority::Warn, "audio", "cannot open the sound device (%s); using a silent one", SDL_GetError());
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    bool ok = tryOpen();
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // the next player asks for the real device again
+    return ok;
+}
+
+SdlAudio::~SdlAudio() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (auto& [key, p] : pitched_) Mix_FreeChunk(p.chunk);
+    for (auto& [file, chunk] : chunks_)
+        if (chunk) Mix_FreeChunk(chunk);
+    for (auto& [file, m] : music_)
+        if (m) Mix_FreeMusic(m);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+int SdlAudio::mixerVolume(float gain) const {
+    return static_cast<int>(std::lround(clamp01(gain) * MIX_MAX_VOLUME));
+}
+
+Mix_Chunk* SdlAudio::chunkFor(const std::string& file) {
+    auto it = chunks_.find(file);
+    if (it != chunks_.end()) return it->second;
+    Mix_Chunk* chunk = nullptr;
+    std::string path = FileSystem::fullPath(file);
+    if (path.empty()) {
+        logPrint(LogPriority::Error, "audio", "missing sound \"%s\"", file.c_str());
+    } else {
+        chunk = Mix_LoadWAV(path.c_str());
+        if (!chunk) logPrint(LogPriority::Error, "audio", "cannot decode \"%s\": %s", path.c_str(), Mix_GetError());
+    }
+    chunks_[file] = chunk;
+    return chunk;
+}
+
+void SdlAudio::preloadEffect(const std::string& file) {
+    if (open_) chunkFor(file);
+}
+
+std::vector<std::uint8_t> SdlAudio::resample(const std::uint8_t* data, std::size_t bytes, int channels,
+                                             SDL_AudioFormat format, float pitch) {
+    std::vector<std::uint8_t> out;
+    bool s16 = format == AUDIO_S16SYS, f32 = format == AUDIO_F32SYS;
+    if (channels <= 0 || (!s16 && !f32) || !(pitch > 0)) return std::vector<std::uint8_t>(data, data + bytes);
+    std::size_t sampleBytes = s16 ? 2 : 4, frameBytes = sampleBytes * static_cast<std::size_t>(channels);
+    std::size_t frames = bytes / frameBytes;
+    if (frames == 0) return out;
+    auto outFrames = static_cast<std::size_t>(std::floor(static_cast<double>(frames) / pitch));
+    out.resize(outFrames * frameBytes);
+    auto sample = [&](std::size_t frame, int ch) -> float {
+        const std::uint8_t* p = data + frame * frameBytes + static_cast<std::size_t>(ch) * sampleBytes;
+        if (s16) {
+            std::int16_t v;
+            std::memcpy(&v, p, 2);
+            return v;
+        }
+        float v;
+        std::memcpy(&v, p, 4);
+        return v;
+    };
+    // Linear interpolation between the two source frames around each output frame.
+    for (std::size_t i = 0; i < outFrames; ++i) {
+        double pos = static_cast<double>(i) * pitch;
+        auto f0 = static_cast<std::size_t>(pos);
+        std::size_t f1 = std::min(f0 + 1, frames - 1);
+        auto t = static_cast<float>(pos - static_cast<double>(f0));
+        for (int ch = 0; ch < channels; ++ch) {
+            float v = sample(f0, ch) * (1 - t) + sample(f1, ch) * t;
+            std::uint8_t* q = out.data() + i * frameBytes + static_cast<std::size_t>(ch) * sampleBytes;
+            if (s16) {
+                auto s = static_cast<std::int16_t>(std::clamp(std::lround(v), -32768L, 32767L));
+                std::memcpy(q, &s, 2);
+            } else {
+                std::memcpy(q, &v, 4);
+            }
+        }
+    }
+    return out;
+}
+
+Mix_Chunk* SdlAudio::pitchedChunk(const std::string& file, Mix_Chunk* base, float pitch) {
+    int hundredths = static_cast<int>(std::lround(std::clamp(pitch, kMinPitch, kMaxPitch) * 100));
+    if (hundredths == 100) return base;
+    auto key = std::make_pair(file, hundredths);
+    auto it = pitched_.find(key);
+    if (it != pitched_.end()) return it->second.chunk;
+    Pitched p;
+    p.samples = resample(base->abuf, base->alen, channels_, format_, static_cast<float>(hundredths) / 100.0f);
+    if (p.samples.empty()) return nullptr;
+    // The chunk does not own its samples; they live in `p.samples` as long as the chunk.
+    p.chunk = Mix_QuickLoad_RAW(p.samples.data(), static_cast<Uint32>(p.samples.size()));
+    if (!p.chunk) return base;
+    Mix_VolumeChunk(p.chunk, Mix_VolumeChunk(base, -1));
+    return pitched_.emplace(key, std::move(p)).first->second.chunk;
+}
+
+unsigned SdlAudio::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
+    if (!open_) return 0;
+    float g = clamp01(gain);
+    // Silence is not mixed at all: a switched-off effect never reaches the device.
+    if (mixerVolume(effectsVolume_ * g) == 0) return 0;
+    Mix_Chunk* chunk = chunkFor(file);
+    if (!chunk) return 0;
+    if (std::isfinite(pitch) && pitch > 0 && std::fabs(pitch - 1.0f) > 0.005f) chunk = pitchedChunk(file, chunk, pitch);
+    if (!chunk) return 0;
+    int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    if (ch < 0) return 0;
+    if (static_cast<std::size_t>(ch) >= channelGain_.size()) channelGain_.resize(static_cast<std::size_t>(ch) + 1, 1.0f);
+    channelGain_[static_cast<std::size_t>(ch)] = g;
+    Mix_Volume(ch, mixerVolume(effectsVolume_ * g));
+    float p = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);
+    auto left = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1.0f - p)));
+    auto right = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1.0f + p)));
+    Mix_SetPanning(ch, left, right);
+    return nextId_++;
+}
+
+void SdlAudio::stopAllEffects() {
+    if (open_) Mix_HaltChannel(-1);
+}
+
+void SdlAudio::setEffectsVolume(float volume) {
+    effectsVolume_ = clamp01(volume);
+    if (!open_) return;
+    for (std::size_t ch = 0; ch < channelGain_.size(); ++ch)
+        Mix_Volume(static_cast<int>(ch), mixerVolume(effectsVolume_ * channelGain_[ch]));
+}
+
+bool SdlAudio::anyEffectPlaying() const { return open_ && Mix_Playing(-1) > 0; }
+
+Mix_Music* SdlAudio::musicFor(const std::string& file) {
+    auto it = music_.find(file);
+    if (it != music_.end()) return it->second;
+    Mix_Music* m = nullptr;
+    std::string path = FileSystem::fullPath(file);
+    if (path.empty()) {
+        logPrint(LogPriority::Error, "audio", "missing music \"%s\"", file.c_str());
+    } else {
+        m = Mix_LoadMUS(path.c_str());
+        if (!m) logPrint(LogPriority::Error, "audio", "cannot decode \"%s\": %s", path.c_str(), Mix_GetError());
+    }
+    music_[file] = m;
+    return m;
+}
+
+void SdlAudio::preloadMusic(const std::string& file) {
+    if (open_) musicFor(file);
+}
+
+void SdlAudio::playMusic(const std::string& file, bool loop) {
+    musicFile_ = file;
+    musicPaused_ = false;
+    if (!open_) return;
+    Mix_Music* m = musicFor(file);
+    if (!m) return;
+    if (Mix_PlayMusic(m, loop ? -1 : 1) != 0)
+        logPrint(LogPriority::Error, "audio", "cannot play \"%s\": %s", file.c_str(), Mix_GetError());
+    Mix_VolumeMusic(mixerVolume(musicVolume_));
+}
+
+void SdlAudio::stopMusic() {
+    musicFile_.clear();
+    musicPaused_ = false;
+    if (open_) Mix_HaltMusic();
+}
+
+void SdlAudio::pauseMusic() {
+    musicPaused_ = true;
+    if (open_) Mix_PauseMusic();
+}
+
+void SdlAudio::resumeMusic() {
+    musicPaused_ = false;
+    if (open_) Mix_ResumeMusic();
+}
+
+bool SdlAudio::isMusicPlaying() const {
+    if (musicFile_.empty() || musicPaused_) return false;
+    // A track that could not be loaded, or one that played once to its end, is not playing.
+    return !open_ || Mix_PlayingMusic() != 0;
+}
+
+void SdlAudio::setMusicVolume(float volume) {
+    musicVolume_ = clamp01(volume);
+    if (open_) Mix_VolumeMusic(mixerVolume(musicVolume_));
+}
+
+}  // namespace gf

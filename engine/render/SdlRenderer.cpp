@@ -1,0 +1,359 @@
+// The SDL2 drawing backend.
+#include "engine/render/SdlRenderer.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sys/stat.h>
+
+#include "engine/assets/FileSystem.h"
+#include "engine/assets/Texture.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/View.h"
+
+namespace gf {
+
+namespace {
+
+// What a Texture's backend slot holds once this renderer has drawn it.
+struct SdlTextureSlot {
+    SDL_Texture* texture = nullptr;
+    std::weak_ptr<int> owner;  // the renderer that made `texture`; expired once it is gone
+    bool failed = false;       // the file could not be decoded: it draws as nothing, logged once
+    ~SdlTextureSlot() { release(); }
+    void release() {
+        // A destroyed renderer has already freed its textures.
+        if (texture && !owner.expired()) SDL_DestroyTexture(texture);
+        texture = nullptr;
+    }
+};
+
+// Text textures kept before the cache starts over (a screen shows a few dozen strings).
+constexpr std::size_t kMaxTexts = 512;
+
+bool fileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void initImageDecoders() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    int want = IMG_INIT_PNG | IMG_INIT_JPG;
+    if ((IMG_Init(want) & want) != want)
+        logPrint(LogPriority::Warn, "render", "image decoders incomplete: %s", IMG_GetError());
+}
+
+SDL_Color toSdl(Color4B c) { return {c.r, c.g, c.b, c.a}; }
+
+// Two triangles: bottom-left, bottom-right, top-right, top-left.
+void drawQuad(SDL_Renderer* sdl, SDL_Texture* texture, SDL_Vertex (&v)[4], const Affine& world) {
+    // SDL's software renderer draws an axis-aligned quad as a plain copy, and gets a quarter
+    // turn wrong that way (it shows the picture mirrored instead). A thousandth of a pixel off
+    // square keeps it on the triangle path, which maps the texture exactly.
+    if (std::fabs(world.a) < 1e-6f && std::fabs(world.d) < 1e-6f) v[2].position.x += 1e-3f;
+    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(sdl, texture, v, 4, kIndices, 6);
+}
+
+}  // namespace
+
+std::string findFontFile() {
+    static const char* const kNames[] = {"DejaVuSans-Bold.ttf", "DejaVuSans.ttf"};
+    for (const char* name : kNames) {
+        std::string p = FileSystem::fullPath(name);
+        if (!p.empty()) return p;
+        p = FileSystem::resourceRoot() + "/res/common/" + name;
+        if (fileExists(p)) return p;
+    }
+    for (const char* name : kNames) {
+        std::string p = std::string("/usr/share/fonts/truetype/dejavu/") + name;
+        if (fileExists(p)) return p;
+    }
+    return {};
+}
+
+SdlRenderer::SdlRenderer(SDL_Renderer* sdl, SDL_Surface* surface, const View& view)
+    : sdl_(sdl), surface_(surface), view_(view), token_(std::make_shared<int>(0)) {
+    initImageDecoders();
+    ttf_ = TTF_Init() == 0;
+    if (!ttf_) logPrint(LogPriority::Warn, "render", "no text drawing: %s", TTF_GetError());
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(sdl_, &info) == 0) {
+        driver_ = info.name ? info.name : "";
+        vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    }
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, const View& view, bool vsync) {
+    Uint32 flags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_ACCELERATED);
+    if (!sdl) sdl = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_SOFTWARE);
+    if (!sdl) sdl = SDL_CreateRenderer(window, -1, 0);
+    if (!sdl) {
+        logPrint(LogPriority::Error, "render", "cannot draw into the window: %s", SDL_GetError());
+        return nullptr;
+    }
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(sdl, nullptr, view));
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(const View& view, int width, int height) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32,
+                                                          SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        logPrint(LogPriority::Error, "render", "cannot make a %dx%d surface: %s", width, height, SDL_GetError());
+        return nullptr;
+    }
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    if (!sdl) {
+        logPrint(LogPriority::Error, "render", "cannot draw offscreen: %s", SDL_GetError());
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(sdl, surface, view));
+}
+
+SdlRenderer::~SdlRenderer() {
+    token_.reset();  // textures of this renderer now know they are gone with it
+    clearTextCache();
+    for (auto& [size, font] : fonts_) TTF_CloseFont(font);
+    fonts_.clear();
+    if (ttf_) TTF_Quit();
+    SDL_DestroyRenderer(sdl_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+void SdlRenderer::outputSize(int& width, int& height) const {
+    width = height = 0;
+    SDL_GetRendererOutputSize(sdl_, &width, &height);
+}
+
+SDL_FPoint SdlRenderer::toPixels(Vec2 d) const {
+    float s = view_.getScale();
+    return {d.x * s, view_.getFrameSize().height - d.y * s};
+}
+
+void SdlRenderer::beginFrame() {
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl_, clear_.r, clear_.g, clear_.b, clear_.a);
+    SDL_RenderClear(sdl_);
+}
+
+void SdlRenderer::endFrame() {
+    ++frames_;
+    if (!capturePath_.empty()) writeCapture();
+    if (!surface_) SDL_RenderPresent(sdl_);
+}
+
+void SdlRenderer::captureNextFrame(const std::string& path) {
+    capturePath_ = path;
+    captureDone_ = false;
+    captureError_.clear();
+}
+
+void SdlRenderer::writeCapture() {
+    SurfacePtr frame = copyFrame();
+    captureError_ = frame ? savePng(frame.get(), capturePath_) : std::string("cannot read the frame: ") + SDL_GetError();
+    captureDone_ = true;
+    capturePath_.clear();
+}
+
+SurfacePtr SdlRenderer::copyFrame() {
+    int w = 0, h = 0;
+    outputSize(w, h);
+    if (w <= 0 || h <= 0) return nullptr;
+    SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!out) return nullptr;
+    SDL_RenderFlush(sdl_);
+    if (surface_) {
+        SDL_BlitSurface(surface_, nullptr, out.get(), nullptr);
+        return out;
+    }
+    if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, out->pixels, out->pitch) != 0) return nullptr;
+    return out;
+}
+
+SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
+    // The texture cache owns Texture objects; the slot rides along in their backend pointer.
+    auto& holder = const_cast<Texture&>(texture).backend;
+    if (!holder) holder = std::make_shared<SdlTextureSlot>();
+    auto* slot = static_cast<SdlTextureSlot*>(holder.get());
+    if (slot->failed) return nullptr;
+    if (slot->texture && slot->owner.lock() == token_) return slot->texture;
+    slot->release();
+    SDL_Surface* pixels = IMG_Load(texture.path().c_str());
+    if (!pixels) {
+        slot->failed = true;
+        logPrint(LogPriority::Error, "render", "cannot decode \"%s\": %s", texture.path().c_str(), IMG_GetError());
+        return nullptr;
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, pixels);
+    SDL_FreeSurface(pixels);
+    if (!t) {
+        logPrint(LogPriority::Error, "render", "cannot upload \"%s\": %s", texture.path().c_str(), SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    slot->texture = t;
+    slot->owner = token_;
+    return t;
+}
+
+void SdlRenderer::drawTexture(const Texture& texture, const Rect& source, const Affine& world, Size size,
+                              Color4B tint, BlendMode blend) {
+    if (tint.a == 0 || size.width == 0 || size.height == 0) return;
+    SDL_Texture* t = textureFor(texture);
+    if (!t) return;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+    if (tw <= 0 || th <= 0) return;
+    float u0 = source.minX() / static_cast<float>(tw), u1 = source.maxX() / static_cast<float>(tw);
+    float vTop = source.minY() / static_cast<float>(th), vBottom = source.maxY() / static_cast<float>(th);
+    SDL_Color c = toSdl(tint);
+    // Local (0,0) is the quad's bottom-left, which shows the bottom of the source rectangle.
+    SDL_Vertex v[4] = {
+        {toPixels(world.apply({0, 0})), c, {u0, vBottom}},
+        {toPixels(world.apply({size.width, 0})), c, {u1, vBottom}},
+        {toPixels(world.apply({size.width, size.height})), c, {u1, vTop}},
+        {toPixels(world.apply({0, size.height})), c, {u0, vTop}},
+    };
+    SDL_SetTextureBlendMode(t, blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    drawQuad(sdl_, t, v, world);
+}
+
+void SdlRenderer::drawRect(const Affine& world, Size size, Color4B color) {
+    if (color.a == 0 || size.width == 0 || size.height == 0) return;
+    SDL_Color c = toSdl(color);
+    SDL_Vertex v[4] = {
+        {toPixels(world.apply({0, 0})), c, {0, 0}},
+        {toPixels(world.apply({size.width, 0})), c, {0, 0}},
+        {toPixels(world.apply({size.width, size.height})), c, {0, 0}},
+        {toPixels(world.apply({0, size.height})), c, {0, 0}},
+    };
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    drawQuad(sdl_, nullptr, v, world);
+}
+
+void SdlRenderer::drawOverlay(Color4B color) {
+    if (color.a == 0) return;
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
+    SDL_RenderFillRect(sdl_, nullptr);
+}
+
+TTF_Font* SdlRenderer::fontFor(int pixelSize) {
+    if (!ttf_) return nullptr;
+    if (!fontSearched_) {
+        fontSearched_ = true;
+        fontPath_ = findFontFile();
+        if (fontPath_.empty()) logPrint(LogPriority::Error, "render", "no DejaVu Sans font found: text is not drawn");
+    }
+    if (fontPath_.empty()) return nullptr;
+    auto it = fonts_.find(pixelSize);
+    if (it != fonts_.end()) return it->second;
+    TTF_Font* font = TTF_OpenFont(fontPath_.c_str(), pixelSize);
+    if (!font) {
+        logPrint(LogPriority::Error, "render", "cannot open \"%s\": %s", fontPath_.c_str(), TTF_GetError());
+        fontPath_.clear();
+        return nullptr;
+    }
+    fonts_[pixelSize] = font;
+    return font;
+}
+
+const SdlRenderer::TextEntry* SdlRenderer::textFor(const std::string& text, int pixelSize) {
+    std::string key = std::to_string(pixelSize) + '\n' + text;
+    auto it = texts_.find(key);
+    if (it != texts_.end()) return &it->second;
+    TTF_Font* font = fontFor(pixelSize);
+    if (!font) return nullptr;
+    // White glyphs; the vertex colour tints them.
+    SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!s) return nullptr;
+    TextEntry e;
+    e.texture = SDL_CreateTextureFromSurface(sdl_, s);
+    e.width = s->w;
+    e.height = s->h;
+    SDL_FreeSurface(s);
+    if (!e.texture) return nullptr;
+    SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+    if (texts_.size() >= kMaxTexts) clearTextCache();
+    return &texts_.emplace(std::move(key), e).first->second;
+}
+
+void SdlRenderer::clearTextCache() {
+    for (auto& [key, e] : texts_) SDL_DestroyTexture(e.texture);
+    texts_.clear();
+}
+
+void SdlRenderer::drawText(const std::string& text, float fontSize, const Affine& world, Size box, Color4B color,
+                           int align) {
+    if (text.empty() || color.a == 0 || fontSize <= 0) return;
+    float scale = view_.getScale();
+    if (scale <= 0) return;
+    int pixelSize = std::clamp(static_cast<int>(std::lround(fontSize * scale)), 1, 512);
+    const TextEntry* e = textFor(text, pixelSize);
+    if (!e) return;
+    // The rendered line in design units, placed in the box by `align`, centred vertically.
+    float w = static_cast<float>(e->width) / scale, h = static_cast<float>(e->height) / scale;
+    float x = align == 1 ? (box.width - w) * 0.5f : align == 2 ? box.width - w : 0.0f;
+    float y = (box.height - h) * 0.5f;
+    Affine at = world * Affine{1, 0, 0, 1, x, y};
+    SDL_Color c = toSdl(color);
+    SDL_Vertex v[4] = {
+        {toPixels(at.apply({0, 0})), c, {0, 1}},
+        {toPixels(at.apply({w, 0})), c, {1, 1}},
+        {toPixels(at.apply({w, h})), c, {1, 0}},
+        {toPixels(at.apply({0, h})), c, {0, 0}},
+    };
+    SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_BLEND);
+    drawQuad(sdl_, e->texture, v, at);
+}
+
+SurfacePtr renderSceneToSurface(Engine& engine, int width, int height) {
+    View& view = engine.getView();
+    Size old = view.getFrameSize();
+    view.setFrameSize({static_cast<float>(width), static_cast<float>(height)});
+    SurfacePtr out;
+    if (auto r = SdlRenderer::createOffscreen(view, width, height)) {
+        Renderer* previous = engine.getRenderer();
+        engine.setRenderer(r.get());
+        engine.drawFrame();
+        engine.setRenderer(previous);
+        out = r->copyFrame();
+    }
+    view.setFrameSize(old);
+    // The frame drawn here is not on the real target: let it draw its own.
+    Node::markSceneChanged();
+    return out;
+}
+
+Color4B pixelAt(const SDL_Surface* surface, int x, int y) {
+    if (!surface || x < 0 || y < 0 || x >= surface->w || y >= surface->h) return {0, 0, 0, 0};
+    const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;
+    int bpp = surface->format->BytesPerPixel;
+    Uint32 value = 0;
+    const std::uint8_t* p = row + static_cast<std::ptrdiff_t>(x) * bpp;
+    switch (bpp) {
+        case 1: value = *p; break;
+        case 2: value = *reinterpret_cast<const Uint16*>(p); break;
+        case 3: value = SDL_BYTEORDER == SDL_BIG_ENDIAN ? (p[0] << 16 | p[1] << 8 | p[2]) : (p[0] | p[1] << 8 | p[2] << 16); break;
+        default: value = *reinterpret_cast<const Uint32*>(p); break;
+    }
+    Color4B c;
+    SDL_GetRGBA(value, surface->format, &c.r, &c.g, &c.b, &c.a);
+    return c;
+}
+
+std::string savePng(SDL_Surface* surface, const std::string& path) {
+    if (!surface) return "no frame to write";
+    initImageDecoders();
+    if (IMG_SavePNG(surface, path.c_str()) != 0) return "cannot write " + path + ": " + IMG_GetError();
+    return {};
+}
+
+}  // namespace gf

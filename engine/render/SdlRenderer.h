@@ -1,0 +1,117 @@
+// Drawing with SDL2: textured, tinted, transformed quads into a window or an offscreen surface.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/render/Renderer.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace gf {
+
+class Engine;
+class View;
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+// An SDL surface owned by its handle.
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+// Design units map to pixels through the view: x × scale, frame height − y × scale (y up in
+// design space, down in pixels). The view's frame size must be the target's size in pixels.
+class SdlRenderer : public Renderer {
+public:
+    // Draws into the window, with vsync when asked and available; null when SDL cannot make a
+    // renderer for it (the reason goes to the log).
+    static std::unique_ptr<SdlRenderer> createForWindow(SDL_Window* window, const View& view, bool vsync);
+    // Draws into a new offscreen surface of that many pixels, with SDL's software renderer; needs
+    // no display. Null when the surface cannot be made.
+    static std::unique_ptr<SdlRenderer> createOffscreen(const View& view, int width, int height);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    void beginFrame() override;
+    // In a window, shows the frame (after writing a requested capture).
+    void endFrame() override;
+    void drawTexture(const Texture& texture, const Rect& source, const Affine& world, Size size, Color4B tint,
+                     BlendMode blend) override;
+    void drawRect(const Affine& world, Size size, Color4B color) override;
+    void drawText(const std::string& text, float fontSize, const Affine& world, Size box, Color4B color,
+                  int align) override;
+    void drawOverlay(Color4B color) override;
+
+    // The colour each frame starts from.
+    void setClearColor(Color4B c) { clear_ = c; }
+    // The next frame finished is also written to `path` as PNG; `captureResult()` then says
+    // whether that worked (an error text, empty on success).
+    void captureNextFrame(const std::string& path);
+    bool captureDone() const { return captureDone_; }
+    const std::string& captureResult() const { return captureError_; }
+    // A copy of the pixels drawn so far in this frame (or of the last frame, offscreen), ARGB8888.
+    SurfacePtr copyFrame();
+
+    bool isOffscreen() const { return surface_ != nullptr; }
+    bool hasVsync() const { return vsync_; }
+    const char* driverName() const { return driver_.c_str(); }
+    std::uint64_t framesDrawn() const { return frames_; }
+    SDL_Renderer* sdlRenderer() const { return sdl_; }
+    // The size of the target in pixels.
+    void outputSize(int& width, int& height) const;
+
+private:
+    struct TextEntry {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+    };
+    SdlRenderer(SDL_Renderer* sdl, SDL_Surface* surface, const View& view);
+    SDL_Texture* textureFor(const Texture& texture);
+    TTF_Font* fontFor(int pixelSize);
+    const TextEntry* textFor(const std::string& text, int pixelSize);
+    void clearTextCache();
+    SDL_FPoint toPixels(Vec2 design) const;
+    void writeCapture();
+
+    SDL_Renderer* sdl_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // the offscreen target, or null for a window
+    const View& view_;
+    // Alive as long as this renderer; a texture's backend slot holds a weak handle to it, so it
+    // knows whether its SDL texture still exists.
+    std::shared_ptr<int> token_;
+    Color4B clear_{0, 0, 0, 255};
+    bool vsync_ = false;
+    std::string driver_;
+    std::uint64_t frames_ = 0;
+
+    std::string fontPath_;
+    bool fontSearched_ = false;
+    bool ttf_ = false;
+    std::map<int, TTF_Font*> fonts_;
+    std::unordered_map<std::string, TextEntry> texts_;
+
+    std::string capturePath_;
+    bool captureDone_ = false;
+    std::string captureError_;
+};
+
+// Draws the engine's current frame into a new width × height offscreen surface and returns it
+// (null when SDL cannot). The view takes that frame size while drawing and gets its own back.
+SurfacePtr renderSceneToSurface(Engine& engine, int width, int height);
+
+// The pixel at (x, y) from the top-left of a surface; transparent black outside it.
+Color4B pixelAt(const SDL_Surface* surface, int x, int y);
+
+// Writes a surface as PNG; an error text, empty on success.
+std::string savePng(SDL_Surface* surface, const std::string& path);
+
+// The font file for text: DejaVu Sans (bold first) from the content, else from the system.
+std::string findFontFile();
+
+}  // namespace gf

@@ -1,0 +1,145 @@
+// The main menu.
+#include "game/app/LoginLayer.h"
+
+#include "engine/actions/Action.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Sprite.h"
+#include "engine/ui/LayoutReader.h"
+#include "game/app/ModeScenes.h"
+#include "game/app/VisibleRect.h"
+#include "game/dialogs/DialogSupport.h"
+#include "game/dialogs/GameDailyBonusLayer.h"
+#include "game/dialogs/GameProgressTipsLayer.h"
+#include "game/platform/GlobalPlatform.h"
+#include "game/state/GameManage.h"
+
+using gf::ui::TouchEventType;
+using gf::ui::Widget;
+
+gf::Scene* LoginLayer::createScene() {
+    gf::Scene* scene = gf::Scene::create();
+    if (LoginLayer* layer = create()) scene->addChild(layer);
+    return scene;
+}
+
+LoginLayer::~LoginLayer() { GameManage::unRegisterCoinListener(this); }
+
+bool LoginLayer::init() {
+    if (!gf::ColorLayer::init()) return false;
+    gf::Size vs = DialogSupport::visibleSize();
+
+    GameManage::registerCoinListener(this);
+
+    if (gf::Audio* audio = DialogSupport::audio()) audio->stopMusic();
+    GameManage::playMusic("plinkett_bg.mp3", true);
+
+    layoutRoot = gf::ui::LayoutReader::widgetFromFile("login.ExportJson");
+    if (layoutRoot) addChild(layoutRoot, 3);
+
+    if (Widget* middle = DialogSupport::find(layoutRoot, "middle")) {
+        middle->setPosition(vs.width * 0.5f, GameManage::offsetY * 0.5f);
+        // The two top corners follow the screen's width.
+        if (Widget* left = DialogSupport::find(layoutRoot, "middle_top_left")) left->setPositionX(-vs.width * 0.5f);
+        if (Widget* right = DialogSupport::find(layoutRoot, "middle_top_right")) right->setPositionX(vs.width * 0.5f);
+
+        DialogSupport::attach(middle, "btnclassic", [this](Widget* s, TouchEventType t) { enterBtnXiuxianGame(s, t); });
+        DialogSupport::attach(middle, "btncasual", [this](Widget* s, TouchEventType t) { enterBtnJingDianGame(s, t); });
+        DialogSupport::attach(middle, "btnsurvival", [this](Widget* s, TouchEventType t) { enterBtnJiejiGame(s, t); });
+    }
+
+    coinLabel = DialogSupport::find(layoutRoot, "curcoincount");
+    if (coinLabel) DialogSupport::setNumber(coinLabel, GameManage::playerData.jinBi);
+
+    if (gf::Sprite* background = DialogSupport::createPicture("youxijiem_di.jpg")) {
+        background->setAnchorPoint({0.5f, 0.5f});
+        background->setPosition(vs.width * 0.5f, vs.height * 0.5f);
+        background->setScale(vs.height / 1136.0f);
+        addChild(background, 0);
+    }
+
+    if (Widget* sound = DialogSupport::attach(layoutRoot, "btnsound", [this](Widget* s, TouchEventType t) { onBtnSound(s, t); }))
+        DialogSupport::setButtonImage(sound, GameManage::SoundOn ? "ks_button_sound1.png" : "ks_button_sound2.png");
+    if (Widget* music = DialogSupport::attach(layoutRoot, "btnmusic", [this](Widget* s, TouchEventType t) { onBtnMusic(s, t); }))
+        DialogSupport::setButtonImage(music, GameManage::MusicOn ? "ks_button_yinyue1.png" : "ks_button_yinyue2.png");
+
+    DialogSupport::attach(layoutRoot, "btnfbleader", [this](Widget* s, TouchEventType t) { onBtnFBLeaderBoard(s, t); });
+    DialogSupport::attach(layoutRoot, "btnleaderboard", [this](Widget* s, TouchEventType t) { onBtnLeaderBoard(s, t); });
+
+    GlobalPlatform::playAd(true);
+
+    if (GameManage::checkAwardTime()) {
+        // Runs on this layer, so it never fires once the menu is gone.
+        runAction(gf::Sequence::create({gf::DelayTime::create(0.5), gf::CallFunc::create([this] {
+                                            if (GameDailyBonusLayer* bonus = GameDailyBonusLayer::create())
+                                                addChild(bonus, 100);
+                                        })}));
+    }
+    return true;
+}
+
+void LoginLayer::onCoinChange() {
+    if (coinLabel) DialogSupport::setNumber(coinLabel, GameManage::playerData.jinBi);
+}
+
+void LoginLayer::openMode(int mode) {
+    if (gf::Scene* scene = createModeScene(mode)) gf::Engine::get()->replaceScene(scene, 0.5f);
+}
+
+void LoginLayer::enterBtnXiuxianGame(Widget*, TouchEventType type) {
+    if (type != TouchEventType::Ended) return;
+    openMode(kModeClassic);
+    DialogSupport::playClick();
+}
+
+void LoginLayer::enterBtnJingDianGame(Widget*, TouchEventType type) {
+    if (type != TouchEventType::Ended) return;
+    if (GameManage::matrixProgressValid) {
+        openProgressTips();
+    } else {
+        openMode(kModeCasual);
+    }
+    DialogSupport::playClick();
+}
+
+void LoginLayer::enterBtnJiejiGame(Widget*, TouchEventType type) {
+    if (type != TouchEventType::Ended) return;
+    openMode(kModeSurvive);
+    DialogSupport::playClick();
+}
+
+void LoginLayer::openProgressTips() {
+    GameProgressTipsLayer* tips = GameProgressTipsLayer::create();
+    if (!tips) return;
+    tips->layoutPosition = VisibleRect::center() + gf::Vec2(0, 10);
+    tips->InitMenu();
+    tips->ConfigLayout();
+    addChild(tips, 3000);
+}
+
+void LoginLayer::onBtnSound(Widget* sender, TouchEventType type) {
+    if (type != TouchEventType::Ended || !DialogSupport::asButton(sender)) return;
+    // The click comes first, so it is heard when switching off and not when switching on.
+    DialogSupport::playClick();
+    bool on = DialogSupport::switchSound();
+    DialogSupport::setButtonImage(sender, on ? "ks_button_sound1.png" : "ks_button_sound2.png");
+}
+
+void LoginLayer::onBtnMusic(Widget* sender, TouchEventType type) {
+    if (type != TouchEventType::Ended || !DialogSupport::asButton(sender)) return;
+    DialogSupport::playClick();
+    bool on = DialogSupport::switchMusic();
+    DialogSupport::setButtonImage(sender, on ? "ks_button_yinyue1.png" : "ks_button_yinyue2.png");
+}
+
+void LoginLayer::onBtnFBLeaderBoard(Widget*, TouchEventType type) {
+    if (type != TouchEventType::Ended) return;
+    GlobalPlatform::jumpToCommentArea();
+}
+
+void LoginLayer::onBtnLeaderBoard(Widget*, TouchEventType type) {
+    if (type != TouchEventType::Ended) return;
+    DialogSupport::playClick();
+    GameManage::reportScore();
+    GlobalPlatform::showLeaderboards();
+}

@@ -1,0 +1,42 @@
+// The main menu: music, coins, the three modes, the sound and music switches, the store page
+// and the leaderboards, and once a day the daily bonus.
+#pragma once
+
+#include "engine/core/Layer.h"
+#include "engine/ui/Widget.h"
+#include "game/state/ICoinChangeListener.h"
+
+class LoginLayer : public gf::ColorLayer, public ICoinChangeListener {
+public:
+    static LoginLayer* create() { return gf::createNode<LoginLayer>(); }
+    // A new scene holding a new menu (the scene stays empty when the menu fails to build).
+    static gf::Scene* createScene();
+
+    LoginLayer() = default;
+    ~LoginLayer() override;
+
+    bool init() override;
+    // Shows the profile's coins in "curcoincount".
+    void onCoinChange() override;
+
+    // Button handlers; each acts on the end of a touch only.
+    void enterBtnXiuxianGame(gf::ui::Widget* sender, gf::ui::TouchEventType type);  // classic
+    void enterBtnJingDianGame(gf::ui::Widget* sender, gf::ui::TouchEventType type);  // level mode
+    void enterBtnJiejiGame(gf::ui::Widget* sender, gf::ui::TouchEventType type);     // survival
+    void onBtnSound(gf::ui::Widget* sender, gf::ui::TouchEventType type);
+    void onBtnMusic(gf::ui::Widget* sender, gf::ui::TouchEventType type);
+    void onBtnFBLeaderBoard(gf::ui::Widget* sender, gf::ui::TouchEventType type);  // the store page
+    void onBtnLeaderBoard(gf::ui::Widget* sender, gf::ui::TouchEventType type);
+
+    gf::ui::Widget* getLayoutRoot() const { return layoutRoot; }
+
+    // Non-owning: "curcoincount" of the layout, or null.
+    gf::ui::Widget* coinLabel = nullptr;
+
+private:
+    // Replaces the running scene with a new game of that mode through a 0.5 s fade.
+    static void openMode(int mode);
+    void openProgressTips();
+
+    gf::ui::Widget* layoutRoot = nullptr;  // non-owning: the tree of "login.ExportJson"
+};

@@ -1,0 +1,47 @@
+// A yes/no prompt that calls back whoever opened it (the level mode's rating prompt).
+#pragma once
+
+#include <functional>
+
+#include "engine/core/Layer.h"
+#include "engine/input/Touch.h"
+#include "engine/ui/Widget.h"
+
+namespace gf {
+class Sprite;
+}
+
+class CommonSure : public gf::Layer {
+public:
+    // Called with the pressed button and the touch-ended type. A callback may run after the
+    // scene that opened the prompt has been replaced, so it must not reach into its opener:
+    // pass a static handler or a lambda that captures no pointer to the opener.
+    using Callback = std::function<void(gf::ui::Widget* sender, gf::ui::TouchEventType type)>;
+
+    static CommonSure* create() { return gf::createNode<CommonSure>(); }
+    CommonSure() = default;
+    ~CommonSure() override = default;
+
+    void onEnter() override { gf::Layer::onEnter(); }
+    void onExit() override { gf::Layer::onExit(); }
+    virtual bool onTouchBegan(gf::Touch&) { return true; }
+    virtual void onTouchMoved(gf::Touch&) {}
+    virtual void onTouchEnded(gf::Touch&) {}
+
+    // Builds the prompt: mask, touch blocker, "rate.ExportJson" with its pop-in, the two buttons
+    // and the question. The number has no effect.
+    void InitMenu(int);
+    // Store the callbacks of "btnyes" and "btnno", replacing earlier ones.
+    void RegisterSureCallBack(Callback callback) { sureCallback = std::move(callback); }
+    void RegisterCancelCallBack(Callback callback) { cancelCallback = std::move(callback); }
+
+    void onSure(gf::ui::Widget* sender, gf::ui::TouchEventType type);
+    void onNo(gf::ui::Widget* sender, gf::ui::TouchEventType type);
+
+    gf::ui::Widget* promptRoot = nullptr;  // non-owning: the tree of "rate.ExportJson"
+    gf::Sprite* promptMask = nullptr;      // non-owning: the dimming sprite
+    Callback sureCallback, cancelCallback;
+
+private:
+    bool menuBuilt_ = false;
+};

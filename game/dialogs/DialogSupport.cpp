@@ -1,0 +1,110 @@
+// Shared pieces of the menu and the dialogs.
+#include "game/dialogs/DialogSupport.h"
+
+#include "engine/assets/FileSystem.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Engine.h"
+#include "engine/core/LabelAtlas.h"
+#include "engine/core/Sprite.h"
+#include "engine/store/SettingsStore.h"
+#include "game/app/GameEnv.h"
+#include "game/app/StringConverter.h"
+#include "game/state/GameManage.h"
+
+gf::Audio* DialogSupport::audio() {
+    if (gEnv->audioEngine) return gEnv->audioEngine;
+    if (gf::Engine* e = gf::Engine::get()) return e->getAudio();
+    return nullptr;
+}
+
+gf::Size DialogSupport::visibleSize() {
+    gf::Engine* e = gf::Engine::get();
+    return e ? e->getVisibleSize() : gf::Size(640, 1136);
+}
+
+gf::Sprite* DialogSupport::createPicture(const std::string& name) {
+    if (gf::FileSystem::exists(name)) {
+        if (gf::Sprite* s = gf::Sprite::create(name)) return s;
+    }
+    if (gf::SpriteFrameCache::instance().getSpriteFrameByName(name)) return gf::Sprite::createWithSpriteFrameName(name);
+    return nullptr;
+}
+
+gf::Sprite* DialogSupport::addMask(gf::Node* layer, const std::string& picture, int zOrder, bool visible) {
+    gf::Sprite* mask = createPicture(picture);
+    if (!mask || !layer) return nullptr;
+    gf::Size vs = visibleSize();
+    mask->setScale(vs.height / 128.0f);
+    mask->setPosition(vs.width * 0.5f, vs.height * 0.5f);
+    mask->setVisible(visible);
+    layer->addChild(mask, zOrder);
+    return mask;
+}
+
+void DialogSupport::addTouchBlocker(gf::Node* layer, std::function<bool(gf::Touch&)> began,
+                                    std::function<void(gf::Touch&)> moved, std::function<void(gf::Touch&)> ended) {
+    if (!layer) return;
+    auto listener = gf::TouchListener::create();
+    listener->onTouchBegan = std::move(began);
+    listener->onTouchMoved = std::move(moved);
+    listener->onTouchEnded = std::move(ended);
+    listener->swallowTouches = true;
+    layer->addTouchListener(listener);
+}
+
+gf::ui::Widget* DialogSupport::attach(gf::Node* root, const std::string& name, Handler handler) {
+    gf::ui::Widget* w = find(root, name);
+    if (w) w->addTouchEventListener(std::move(handler));
+    return w;
+}
+
+void DialogSupport::setButtonImage(gf::ui::Widget* button, const std::string& frame) {
+    if (gf::ui::Button* b = asButton(button)) b->loadTextureNormal(frame, true);
+}
+
+void DialogSupport::setNumber(gf::Node* label, int value) { setText(label, StringConverter::toString(value)); }
+
+void DialogSupport::setText(gf::Node* label, const std::string& text) {
+    if (auto* t = dynamic_cast<gf::ui::Text*>(label)) {
+        t->setString(text);
+    } else if (auto* a = dynamic_cast<gf::ui::TextAtlas*>(label)) {
+        a->setString(text);
+    } else if (auto* l = dynamic_cast<gf::LabelAtlas*>(label)) {
+        l->setString(text);
+    }
+}
+
+std::string DialogSupport::getText(const gf::Node* label) {
+    if (auto* t = dynamic_cast<const gf::ui::Text*>(label)) return t->getString();
+    if (auto* a = dynamic_cast<const gf::ui::TextAtlas*>(label)) return a->getString();
+    if (auto* l = dynamic_cast<const gf::LabelAtlas*>(label)) return l->getString();
+    return {};
+}
+
+gf::SettingsStore* DialogSupport::settings() {
+    if (gEnv->settingsStore) return gEnv->settingsStore;
+    if (gf::Engine* e = gf::Engine::get()) return e->getSettingsStore();
+    return nullptr;
+}
+
+void DialogSupport::playClick() { GameManage::playSoundEffect("plinkett_click2.mp3"); }
+
+bool DialogSupport::switchSound() {
+    GameManage::SoundOn = !GameManage::SoundOn;
+    if (gf::Audio* a = audio()) a->setEffectsVolume(GameManage::SoundOn ? 0.8f : 0.0f);
+    if (gf::SettingsStore* s = settings()) {
+        s->setInt("soundeffect", GameManage::SoundOn ? 1 : 0);
+        s->flush();
+    }
+    return GameManage::SoundOn;
+}
+
+bool DialogSupport::switchMusic() {
+    GameManage::MusicOn = !GameManage::MusicOn;
+    if (gf::Audio* a = audio()) a->setMusicVolume(GameManage::MusicOn ? 0.2f : 0.0f);
+    if (gf::SettingsStore* s = settings()) {
+        s->setInt("soundmusic", GameManage::MusicOn ? 1 : 0);
+        s->flush();
+    }
+    return GameManage::MusicOn;
+}

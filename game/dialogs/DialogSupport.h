@@ -1,0 +1,66 @@
+// What the menu and the dialogs share: the dimming mask, the touch blocker, widget look-ups and
+// hooks, number labels, and the sound and music switches.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/core/Types.h"
+#include "engine/input/Touch.h"
+#include "engine/ui/Widget.h"
+
+namespace gf {
+class Node;
+class Sprite;
+class SettingsStore;
+class Audio;
+}  // namespace gf
+
+class DialogSupport {
+public:
+    using Handler = std::function<void(gf::ui::Widget* sender, gf::ui::TouchEventType type)>;
+
+    // The visible size of the design canvas (the screen's part of it), in design units.
+    static gf::Size visibleSize();
+
+    // A sprite of an image file when one of that name exists, else of the sprite frame of that
+    // name; null when neither exists.
+    static gf::Sprite* createPicture(const std::string& name);
+
+    // The dimming sprite: scaled by visible height ÷ 128 (a picture 128 units high covers the
+    // screen), centred on the visible size, added to `layer`. Null when the picture is missing.
+    static gf::Sprite* addMask(gf::Node* layer, const std::string& picture, int zOrder, bool visible);
+
+    // A one-by-one listener on `layer` that claims and swallows every touch, so nothing under
+    // the dialog receives one while it is open.
+    static void addTouchBlocker(gf::Node* layer, std::function<bool(gf::Touch&)> began,
+                                std::function<void(gf::Touch&)> moved, std::function<void(gf::Touch&)> ended);
+
+    static gf::ui::Widget* find(gf::Node* root, const std::string& name) {
+        return gf::ui::Widget::seekByName(root, name);
+    }
+    // Finds the widget and gives it the touch handler; null (nothing attached) when it is missing.
+    static gf::ui::Widget* attach(gf::Node* root, const std::string& name, Handler handler);
+    // The widget as a button when it is one.
+    static gf::ui::Button* asButton(gf::ui::Widget* widget) { return dynamic_cast<gf::ui::Button*>(widget); }
+    // Sets a button's normal picture to a sprite frame of the loaded sheets.
+    static void setButtonImage(gf::ui::Widget* button, const std::string& frame);
+
+    // Shows a number as plain decimal text in a text, atlas-text or atlas-label node.
+    static void setNumber(gf::Node* label, int value);
+    static void setText(gf::Node* label, const std::string& text);
+    // The text shown by such a node ("" for any other node).
+    static std::string getText(const gf::Node* label);
+
+    static gf::SettingsStore* settings();
+    static gf::Audio* audio();
+    // "plinkett_click2.mp3" through the sound switch.
+    static void playClick();
+
+    // The sound-effect switch: toggles GameManage::SoundOn, sets the effect volume to 0 or 0.8,
+    // stores "soundeffect" 0 or 1 and flushes. Returns the new state.
+    static bool switchSound();
+    // The music switch: toggles GameManage::MusicOn, sets the music volume to 0 or 0.2 (the music
+    // keeps playing), stores "soundmusic" 0 or 1 and flushes. Returns the new state.
+    static bool switchMusic();
+};

@@ -1,0 +1,208 @@
+// The daily bonus dialog.
+#include "game/dialogs/GameDailyBonusLayer.h"
+
+#include "engine/actions/Action.h"
+#include "engine/core/Services.h"
+#include "engine/core/Sprite.h"
+#include "engine/ui/LayoutReader.h"
+#include "game/dialogs/DialogSupport.h"
+#include "game/state/GameManage.h"
+
+using gf::ui::TouchEventType;
+using gf::ui::Widget;
+
+namespace {
+constexpr const char* kLayout = "dailybonus.ExportJson";
+constexpr const char* kStoneBreak = "jl_shikuai_1";
+constexpr int kCellShift = 65536;
+}  // namespace
+
+// --- the flying coin ---
+
+void SFlyBonusCoin::Anim() {
+    if (!coin || !owner) {
+        land();
+        return;
+    }
+    gf::Vec2 local = owner->convertToNodeSpace(target);
+    coin->runAction(gf::Sequence::create({gf::EaseSineOut::create(gf::ScaleTo::create(0.68, 1.8f)),
+                                          gf::MoveTo::create(0.36, local), gf::CallFunc::create([this] { land(); })}));
+}
+
+void SFlyBonusCoin::land() {
+    GameManage::playSoundEffect("plinkett_jiesuan_jinbishangfei.mp3");
+    GameManage::addJinBi(amount);
+    GameManage::writeAwardTime();
+    if (coin) {
+        gf::Sprite* sprite = coin;
+        coin = nullptr;
+        sprite->removeFromParent();
+    }
+    if (owner) owner->showLastBonus();
+}
+
+// --- the dialog ---
+
+GameDailyBonusLayer::~GameDailyBonusLayer() { GameManage::unRegisterCoinListener(this); }
+
+void GameDailyBonusLayer::onEnter() {
+    gf::Layer::onEnter();
+    InitMenu();
+}
+
+void GameDailyBonusLayer::InitMenu() {
+    if (!menuBuilt_) {
+        menuBuilt_ = true;
+        bonusMask = DialogSupport::addMask(this, "layermaskan.png", 90, false);
+        DialogSupport::addTouchBlocker(
+            this, [this](gf::Touch& t) { return onTouchBegan(t); }, [this](gf::Touch& t) { onTouchMoved(t); },
+            [this](gf::Touch& t) { onTouchEnded(t); });
+        GameManage::registerCoinListener(this);
+    }
+    LoadLayout();
+}
+
+void GameDailyBonusLayer::LoadLayout() {
+    if (bonusMask) bonusMask->setVisible(true);
+    if (bonusRoot) return;
+    bonusRoot = gf::ui::LayoutReader::widgetFromFile(kLayout);
+    if (!bonusRoot) return;
+    gf::Size vs = DialogSupport::visibleSize();
+    bonusRoot->setPosition(0, 0);
+    addChild(bonusRoot, 100);
+    if (Widget* middle = DialogSupport::find(bonusRoot, "middle")) middle->setPosition(vs.width * 0.5f, vs.height);
+
+    coinLabel = DialogSupport::find(bonusRoot, "curcoincount");
+    if (coinLabel) {
+        DialogSupport::setNumber(coinLabel, GameManage::playerData.jinBi);
+        shownCoins = GameManage::playerData.jinBi;
+    }
+    coinIcon = DialogSupport::find(bonusRoot, "Image_coinpos");
+
+    for (int n = 1; n <= 9; ++n) {
+        int amount = 100;
+        if (!bonusAmounts.empty()) {
+            auto index = static_cast<std::size_t>(gf::Random::next()) % bonusAmounts.size();
+            amount = bonusAmounts[index];
+            bonusAmounts.erase(bonusAmounts.begin() + static_cast<std::ptrdiff_t>(index));
+        }
+        Widget* cell = DialogSupport::find(bonusRoot, "item" + std::to_string(n));
+        if (!cell) continue;
+        if (Widget* button = DialogSupport::find(cell, "btnitem")) {
+            button->setTag(n * kCellShift + amount);
+            button->addTouchEventListener([this](Widget* s, TouchEventType t) { onBtnItem(s, t); });
+            itemButtons.push_back(button);
+        }
+        DialogSupport::setNumber(DialogSupport::find(cell, "coinrandcount"), amount);
+    }
+
+    runAction(gf::Sequence::create({gf::DelayTime::create(0.2), gf::CallFunc::create([this] {
+                                        gf::ui::LayoutReader::playAnimation(kLayout, "animationdown", bonusRoot);
+                                    })}));
+}
+
+gf::Node* GameDailyBonusLayer::cellOf(Widget* button) const {
+    if (!button) return nullptr;
+    return DialogSupport::find(bonusRoot, "item" + std::to_string(button->getTag() / kCellShift));
+}
+
+bool GameDailyBonusLayer::breakCell(Widget* button) {
+    gf::Node* cell = cellOf(button);
+    gf::Armature* stones = gf::Armature::create(kStoneBreak);
+    if (!stones || !cell) return false;
+    GameManage::playSoundEffect("shitouza.mp3");
+    stones->getAnimation()->play("Animation1");
+    stones->setScale(2.0f);
+    gf::Size size = cell->getContentSize();
+    stones->setPosition(size.width * 0.5f, size.height * 0.5f);
+    stones->getAnimation()->setMovementEventCallFunc(
+        [this](gf::Armature* a, gf::MovementEventType e, const std::string& m) { animationEvent(a, e, m); });
+    cell->addChild(stones, 1100);
+    button->setVisible(false);
+    // The cell's amount shows once its stone is broken.
+    if (Widget* amount = DialogSupport::find(cell, "coinrandcount")) amount->setVisible(true);
+    return true;
+}
+
+void GameDailyBonusLayer::onBtnItem(Widget* sender, TouchEventType type) {
+    if (type != TouchEventType::Ended || !DialogSupport::asButton(sender) || choiceMade) return;
+    choiceMade = true;
+    // Without the stone-break animation the cell simply opens: the dialog has no other way to
+    // close, so stopping here would leave it over the menu for good.
+    if (!breakCell(sender)) sender->setVisible(false);
+    runAction(gf::Sequence::create(
+        {gf::DelayTime::create(0.36), gf::CallFunc::create([this, sender] { rewardStep(sender); })}));
+}
+
+void GameDailyBonusLayer::rewardStep(Widget* button) {
+    gf::Node* cell = cellOf(button);
+    Widget* icon = DialogSupport::find(cell, "itemicon");
+    if (icon) icon->setVisible(false);
+
+    gf::Sprite* coin = DialogSupport::createPicture("jl_jinbi.png");
+    if (coin) {
+        gf::Vec2 start = icon ? icon->getWorldPosition() : (cell ? cell->convertToWorldSpace({}) : gf::Vec2());
+        coin->setPosition(convertToNodeSpace(start));
+        addChild(coin, 6000);
+    }
+    if (coinIcon) lastCoinTarget = coinIcon->getWorldPosition();
+
+    flyingCoin.coin = coin;
+    flyingCoin.owner = this;
+    flyingCoin.target = lastCoinTarget;
+    flyingCoin.amount = button->getTag() & 0xff;
+    chosenItem = button->getTag() / kCellShift;
+    flyingCoin.Anim();
+}
+
+void GameDailyBonusLayer::showLastBonus() {
+    std::vector<gf::Action*> steps;
+    steps.push_back(gf::DelayTime::create(0.3));
+    steps.push_back(gf::CallFunc::create([this] {
+        double delay = 0;
+        for (std::size_t i = 0; i < itemButtons.size(); ++i) {
+            if (static_cast<int>(i) + 1 == chosenItem) continue;
+            Widget* button = itemButtons[i];
+            button->runAction(gf::Sequence::create(
+                {gf::DelayTime::create(delay), gf::CallFunc::create([this, button] {
+                     if (!breakCell(button)) button->setVisible(false);
+                 })}));
+            delay += 0.26;
+        }
+    }));
+    steps.push_back(gf::DelayTime::create(2.34));
+    steps.push_back(gf::CallFunc::create(
+        [this] { gf::ui::LayoutReader::playAnimation(kLayout, "animationdown_down", bonusRoot); }));
+    steps.push_back(gf::DelayTime::create(0.9));
+    steps.push_back(gf::CallFunc::create([this] { removeFromParent(); }));
+    runAction(gf::Sequence::create(steps));
+}
+
+void GameDailyBonusLayer::animationEvent(gf::Armature* animation, gf::MovementEventType event,
+                                         const std::string& movement) {
+    if (event == gf::MovementEventType::Complete && movement == "Animation1" && animation)
+        animation->removeFromParent();
+}
+
+void GameDailyBonusLayer::onCoinChange() {
+    if (!coinLabel) return;
+    targetCoins = GameManage::playerData.jinBi;
+    coinStep = (targetCoins - shownCoins) / 20;
+    // Every amount is at least 40, so the step is never 0 for a bonus; a coin change of under 20
+    // from elsewhere still moves the counter.
+    if (coinStep == 0) coinStep = targetCoins >= shownCoins ? 1 : -1;
+    scheduleUpdate();
+    if (coinIcon) {
+        coinIcon->runAction(gf::Sequence::create({gf::ScaleTo::create(0.3, 1.2f), gf::ScaleTo::create(0.3, 1.0f)}));
+    }
+}
+
+void GameDailyBonusLayer::update(float) {
+    shownCoins += coinStep;
+    bool reached = coinStep >= 0 ? shownCoins >= targetCoins : shownCoins <= targetCoins;
+    if (reached) {
+        shownCoins = targetCoins;
+        unscheduleUpdate();
+    }
+    DialogSupport::setNumber(coinLabel, shownCoins);
+}

@@ -1,0 +1,122 @@
+// The result screen.
+#include "game/dialogs/GameJieSuanLayer.h"
+
+#include "engine/actions/Action.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Sprite.h"
+#include "engine/ui/LayoutReader.h"
+#include "game/app/LoginLayer.h"
+#include "game/app/ModeScenes.h"
+#include "game/app/VisibleRect.h"
+#include "game/dialogs/DialogSupport.h"
+#include "game/platform/GlobalPlatform.h"
+#include "game/state/GameManage.h"
+
+using gf::ui::TouchEventType;
+using gf::ui::Widget;
+
+gf::Scene* GameJieSuanLayer::show(int resultMode, int finalScore) {
+    gf::Scene* scene = gf::Scene::create();
+    if (GameJieSuanLayer* layer = create()) {
+        layer->resultMode = resultMode;
+        layer->finalScore = finalScore;
+        scene->addChild(layer);
+    }
+    if (gf::Engine* engine = gf::Engine::get()) engine->replaceScene(scene, 0.5f);
+    return scene;
+}
+
+GameJieSuanLayer::~GameJieSuanLayer() { GameManage::unRegisterCoinListener(this); }
+
+void GameJieSuanLayer::onEnter() {
+    gf::Layer::onEnter();
+    InitMenu();
+}
+
+void GameJieSuanLayer::onExit() {
+    GameManage::unRegisterCoinListener(this);
+    gf::Layer::onExit();
+}
+
+void GameJieSuanLayer::InitMenu() {
+    if (!blockerMade_) {
+        blockerMade_ = true;
+        resultMask = DialogSupport::addMask(this, "layermask.png", 90, false);
+        DialogSupport::addTouchBlocker(
+            this, [this](gf::Touch& t) { return onTouchBegan(t); }, [this](gf::Touch& t) { onTouchMoved(t); },
+            [this](gf::Touch& t) { onTouchEnded(t); });
+    }
+    LoadLayout();
+}
+
+void GameJieSuanLayer::LoadLayout() {
+    if (resultMask) resultMask->setVisible(true);
+    if (resultRoot) return;
+    gf::Size vs = DialogSupport::visibleSize();
+
+    GlobalPlatform::showFullAd();
+
+    resultRoot = gf::ui::LayoutReader::widgetFromFile("jiesuan.ExportJson");
+    if (resultRoot) {
+        resultRoot->setPosition(0, 0);
+        addChild(resultRoot, 100);
+    }
+
+    if (Widget* middle = DialogSupport::find(resultRoot, "middle"))
+        middle->setPosition(vs.width * 0.5f, vs.height * 0.5f + GameManage::offsetY);
+
+    DialogSupport::attach(resultRoot, "btnnext", [this](Widget* s, TouchEventType t) { onBtnSuccessNextLevel(s, t); });
+    DialogSupport::attach(resultRoot, "btnrestart", [this](Widget* s, TouchEventType t) { onBtnRestart(s, t); });
+    DialogSupport::attach(resultRoot, "btnshare", [this](Widget* s, TouchEventType t) { onBtnClose(s, t); });
+
+    GameManage::registerCoinListener(this);
+
+    if (Widget* shareBackground = DialogSupport::find(resultRoot, "btnsharebg"))
+        shareBackground->runAction(gf::RepeatForever::create(gf::RotateBy::create(18, 360)));
+
+    if (auto* title = dynamic_cast<gf::ui::ImageView*>(DialogSupport::find(resultRoot, "Image_subtype"))) {
+        static const char* const kTitles[] = {"mode_wenzi_casual.png", "mode_wenzi_classic.png",
+                                              "mode_wenzi_survival.png"};
+        if (resultMode >= 0 && resultMode <= 2) title->loadTexture(kTitles[resultMode], true);
+    }
+
+    bestLabel = DialogSupport::find(resultRoot, "remainingcount");
+    if (Widget* score = DialogSupport::find(resultRoot, "score")) DialogSupport::setNumber(score, finalScore);
+
+    const PlayerData& p = GameManage::playerData;
+    int best = resultMode == 2 ? p.surviveMaxScore : resultMode == 1 ? p.classicMaxScore : p.casualMaxScore;
+    if (bestLabel) DialogSupport::setNumber(bestLabel, best);
+
+    if (gf::Sprite* background = DialogSupport::createPicture("youxijiem_di.jpg")) {
+        background->setAnchorPoint({0.5f, 0.5f});
+        background->setPosition(VisibleRect::center());
+        background->setScale(vs.height / 1136.0f);
+        addChild(background, 0);
+    }
+}
+
+void GameJieSuanLayer::onCoinChange() {
+    DialogSupport::setNumber(DialogSupport::find(resultRoot, "jinbicount"), GameManage::playerData.jinBi);
+}
+
+void GameJieSuanLayer::onBtnRestart(Widget*, TouchEventType type) {
+    if (type != TouchEventType::Ended) return;
+    DialogSupport::playClick();
+    // An unknown mode, or a layer that fails to build, leaves the result on screen.
+    gf::Layer* layer = createModeLayer(resultMode);
+    if (!layer) return;
+    gf::Engine::get()->replaceScene(createSceneWith(layer), 0.5f);
+}
+
+void GameJieSuanLayer::onBtnClose(Widget*, TouchEventType type) {
+    if (type != TouchEventType::Ended) return;
+    DialogSupport::playClick();
+    gf::Engine::get()->replaceScene(LoginLayer::createScene(), 0.6f);
+}
+
+void GameJieSuanLayer::onBtnSuccessNextLevel(Widget*, TouchEventType type) {
+    if (type != TouchEventType::Ended) return;
+    DialogSupport::playClick();
+    GameManage::reportScore();
+    GlobalPlatform::showLeaderboards();
+}

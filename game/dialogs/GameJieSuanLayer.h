@@ -1,0 +1,51 @@
+// The result screen of a finished game: the mode's title, the final and the best score, and
+// buttons for a new game of that mode, the menu and the leaderboards.
+#pragma once
+
+#include "engine/core/Layer.h"
+#include "engine/input/Touch.h"
+#include "engine/ui/Widget.h"
+#include "game/state/ICoinChangeListener.h"
+
+namespace gf {
+class Sprite;
+}
+
+class GameJieSuanLayer : public gf::Layer, public ICoinChangeListener {
+public:
+    static GameJieSuanLayer* create() { return gf::createNode<GameJieSuanLayer>(); }
+    // What a mode does when its game is over: a new scene holding the result screen for that
+    // mode (0 level, 1 classic, 2 survival) and score, faded over to in 0.5 s. Returns the scene,
+    // so that the level mode can add its rating prompt above the result screen.
+    static gf::Scene* show(int resultMode, int finalScore);
+
+    GameJieSuanLayer() = default;
+    ~GameJieSuanLayer() override;
+
+    // The base enter, then InitMenu: the screen builds itself when it enters the scene.
+    void onEnter() override;
+    // Leaves the coin listeners, then the base exit.
+    void onExit() override;
+    virtual bool onTouchBegan(gf::Touch&) { return true; }
+    virtual void onTouchMoved(gf::Touch&) {}
+    virtual void onTouchEnded(gf::Touch&) {}
+    // Shows the profile's coins in "jinbicount" when the layout has it.
+    void onCoinChange() override;
+
+    void InitMenu();
+    void LoadLayout();
+
+    void onBtnRestart(gf::ui::Widget* sender, gf::ui::TouchEventType type);           // a new game of this mode
+    void onBtnClose(gf::ui::Widget* sender, gf::ui::TouchEventType type);             // the menu
+    void onBtnSuccessNextLevel(gf::ui::Widget* sender, gf::ui::TouchEventType type);  // the leaderboards
+
+    int resultMode = 0;  // set by the opener
+    int finalScore = 0;  // set by the opener
+    // Non-owning pointers to children of the layer.
+    gf::ui::Widget* resultRoot = nullptr;
+    gf::Sprite* resultMask = nullptr;
+    gf::ui::Widget* bestLabel = nullptr;  // "remainingcount", which here shows the best score
+
+private:
+    bool blockerMade_ = false;
+};

@@ -1,0 +1,109 @@
+// The pause panel of the level mode.
+#include "game/dialogs/GamePauseLayer.h"
+
+#include "engine/actions/Action.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Sprite.h"
+#include "engine/ui/LayoutReader.h"
+#include "game/app/LoginLayer.h"
+#include "game/app/WorkingLayers.h"
+#include "game/dialogs/DialogSupport.h"
+#include "game/platform/GlobalPlatform.h"
+#include "game/state/GameManage.h"
+
+using gf::ui::TouchEventType;
+using gf::ui::Widget;
+
+void GamePauseLayer::onEnter() {
+    gf::Layer::onEnter();
+    InitMenu();
+}
+
+void GamePauseLayer::InitMenu() {
+    // Entering again (the panel moved in the tree) must not stack a second mask or blocker.
+    if (!blockerMade_) {
+        blockerMade_ = true;
+        pauseMask = DialogSupport::addMask(this, "layermaskan.png", 90, false);
+        DialogSupport::addTouchBlocker(
+            this, [this](gf::Touch& t) { return onTouchBegan(t); }, [this](gf::Touch& t) { onTouchMoved(t); },
+            [this](gf::Touch& t) { onTouchEnded(t); });
+    }
+    LoadLayout();
+}
+
+void GamePauseLayer::LoadLayout() {
+    if (pauseMask) pauseMask->setVisible(true);
+    if (pauseRoot) return;
+    pauseRoot = gf::ui::LayoutReader::widgetFromFile("pause.ExportJson");
+    if (!pauseRoot) return;
+    gf::Size vs = DialogSupport::visibleSize();
+    pauseRoot->setPosition(0, 0);
+    addChild(pauseRoot, 100);
+    pauseRoot->setOpacity(100);
+
+    if (Widget* middle = DialogSupport::find(pauseRoot, "middle"))
+        middle->setPosition(vs.width * 0.5f, vs.height - GameManage::offsetY);
+    if (Widget* top = DialogSupport::find(pauseRoot, "top")) top->setPosition(vs.width * 0.5f, vs.height);
+    if (Widget* bottom = DialogSupport::find(pauseRoot, "bottom")) bottom->setPosition(vs.width * 0.5f, 0);
+
+    DialogSupport::attach(pauseRoot, "btncontinue", [this](Widget* s, TouchEventType t) { onBtnReplay(s, t); });
+    soundButton = DialogSupport::attach(pauseRoot, "btnsound", [this](Widget* s, TouchEventType t) { onBtnSound(s, t); });
+    musicButton = DialogSupport::attach(pauseRoot, "btnmusic", [this](Widget* s, TouchEventType t) { onBtnMusic(s, t); });
+    clickButton =
+        DialogSupport::attach(pauseRoot, "btnclick", [this](Widget* s, TouchEventType t) { onBtnClickPattern(s, t); });
+    DialogSupport::attach(pauseRoot, "btnrate", [this](Widget* s, TouchEventType t) { onBtnClose(s, t); });
+
+    DialogSupport::setButtonImage(soundButton, GameManage::SoundOn ? "zt_button_sound1.png" : "zt_button_sound2.png");
+    DialogSupport::setButtonImage(musicButton, GameManage::MusicOn ? "zt_button_yinyue1.png" : "zt_button_yinyue2.png");
+    DialogSupport::setButtonImage(clickButton, GameManage::getClickPattern() != 0 ? "zt_dianji_1.png" : "zt_dianji_2.png");
+
+    pauseRoot->runAction(gf::FadeIn::create(0.2));
+}
+
+void GamePauseLayer::onBtnReplay(Widget* sender, TouchEventType type) {
+    if (type != TouchEventType::Ended) return;
+    DialogSupport::playClick();
+    if (DialogSupport::asButton(sender)) removeFromParent();
+}
+
+void GamePauseLayer::onBtnSound(Widget* sender, TouchEventType type) {
+    if (type != TouchEventType::Ended || !DialogSupport::asButton(sender)) return;
+    DialogSupport::playClick();
+    bool on = DialogSupport::switchSound();
+    DialogSupport::setButtonImage(sender, on ? "zt_button_sound1.png" : "zt_button_sound2.png");
+}
+
+void GamePauseLayer::onBtnMusic(Widget* sender, TouchEventType type) {
+    if (type != TouchEventType::Ended || !DialogSupport::asButton(sender)) return;
+    DialogSupport::playClick();
+    bool on = DialogSupport::switchMusic();
+    DialogSupport::setButtonImage(sender, on ? "zt_button_yinyue1.png" : "zt_button_yinyue2.png");
+}
+
+void GamePauseLayer::onBtnClickPattern(Widget* sender, TouchEventType type) {
+    if (type != TouchEventType::Ended) return;
+    DialogSupport::playClick();
+    // setClickPattern saves the profile.
+    if (GameManage::getClickPattern() != 0) {
+        GameManage::setClickPattern(0);
+        DialogSupport::setButtonImage(sender, "zt_dianji_2.png");
+    } else {
+        GameManage::setClickPattern(1);
+        DialogSupport::setButtonImage(sender, "zt_dianji_1.png");
+    }
+}
+
+void GamePauseLayer::onBtnClose(Widget*, TouchEventType type) {
+    if (type != TouchEventType::Ended) return;
+    GlobalPlatform::showFullAd();
+    DialogSupport::playClick();
+    // A level whose end sequence runs (states 3 and 4) has already settled the profile.
+    if (SavableModeLayer* level = gWorkingLayer.savable()) {
+        int state = level->getGameState();
+        if (state != 3 && state != 4) {
+            level->saveMatrixData();
+            GameManage::saveData();
+        }
+    }
+    gf::Engine::get()->replaceScene(LoginLayer::createScene(), 0.6f);
+}

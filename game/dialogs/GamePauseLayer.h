@@ -1,0 +1,45 @@
+// The level mode's pause panel: continue, the sound, music and touch-mode switches, and a way
+// back to the menu that saves the level.
+#pragma once
+
+#include "engine/core/Layer.h"
+#include "engine/input/Touch.h"
+#include "engine/ui/Widget.h"
+
+namespace gf {
+class Sprite;
+}
+
+class GamePauseLayer : public gf::Layer {
+public:
+    static GamePauseLayer* create() { return gf::createNode<GamePauseLayer>(); }
+    GamePauseLayer() = default;
+    ~GamePauseLayer() override = default;
+
+    // The base enter, then InitMenu: the panel builds itself when it enters the scene.
+    void onEnter() override;
+    void onExit() override { gf::Layer::onExit(); }
+    // Every touch is claimed, so the board under the panel receives none.
+    virtual bool onTouchBegan(gf::Touch&) { return true; }
+    virtual void onTouchMoved(gf::Touch&) {}
+    virtual void onTouchEnded(gf::Touch&) {}
+
+    void InitMenu();
+    void LoadLayout();
+
+    void onBtnReplay(gf::ui::Widget* sender, gf::ui::TouchEventType type);        // continue
+    void onBtnSound(gf::ui::Widget* sender, gf::ui::TouchEventType type);
+    void onBtnMusic(gf::ui::Widget* sender, gf::ui::TouchEventType type);
+    void onBtnClickPattern(gf::ui::Widget* sender, gf::ui::TouchEventType type);  // touch mode
+    void onBtnClose(gf::ui::Widget* sender, gf::ui::TouchEventType type);         // save and leave
+
+    // Non-owning pointers to children of the layer.
+    gf::ui::Widget* pauseRoot = nullptr;
+    gf::Sprite* pauseMask = nullptr;
+    gf::ui::Widget* soundButton = nullptr;
+    gf::ui::Widget* musicButton = nullptr;
+    gf::ui::Widget* clickButton = nullptr;
+
+private:
+    bool blockerMade_ = false;
+};

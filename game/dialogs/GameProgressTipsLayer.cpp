@@ -1,0 +1,78 @@
+// The continue-or-restart prompt of the level mode.
+#include "game/dialogs/GameProgressTipsLayer.h"
+
+#include "engine/actions/Action.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Sprite.h"
+#include "engine/ui/LayoutReader.h"
+#include "game/app/ModeScenes.h"
+#include "game/dialogs/DialogSupport.h"
+#include "game/state/GameManage.h"
+
+using gf::ui::TouchEventType;
+using gf::ui::Widget;
+
+void GameProgressTipsLayer::InitMenu() {
+    if (!menuBuilt_) {
+        menuBuilt_ = true;
+        promptMask = DialogSupport::addMask(this, "layermask.png", 90, false);
+        DialogSupport::addTouchBlocker(
+            this, [this](gf::Touch& t) { return onTouchBegan(t); }, [this](gf::Touch& t) { onTouchMoved(t); },
+            [this](gf::Touch& t) { onTouchEnded(t); });
+    }
+    LoadLayout();
+}
+
+void GameProgressTipsLayer::LoadLayout() {
+    if (promptMask) promptMask->setVisible(true);
+    if (promptRoot) return;
+    promptRoot = gf::ui::LayoutReader::widgetFromFile("progresstips.ExportJson");
+    if (!promptRoot) return;
+    promptRoot->setPosition(0, 0);
+    addChild(promptRoot, 100);
+
+    DialogSupport::attach(promptRoot, "btnclose", [this](Widget* s, TouchEventType t) { onBtnClose(s, t); });
+    DialogSupport::attach(promptRoot, "btnno", [this](Widget* s, TouchEventType t) { onBtnNo(s, t); });
+    Widget* yes = DialogSupport::attach(promptRoot, "btnyes", [this](Widget* s, TouchEventType t) { onBtnYes(s, t); });
+    DialogSupport::setNumber(DialogSupport::find(promptRoot, "leveltips"), GameManage::playerData.curLevel);
+
+    if (yes) {
+        yes->runAction(gf::RepeatForever::create(
+            gf::Sequence::create({gf::ScaleTo::create(0.8, 1.05f), gf::ScaleTo::create(0.8, 1.0f)})));
+    }
+    promptRoot->runAction(gf::Sequence::create({gf::DelayTime::create(0.1), gf::MoveBy::create(0.05, {0, 8}),
+                                                gf::MoveBy::create(0.05, {0, -8}), gf::MoveBy::create(0.05, {0, 5}),
+                                                gf::MoveBy::create(0.05, {0, -5})}));
+}
+
+void GameProgressTipsLayer::ConfigLayout() {
+    if (promptRoot) promptRoot->setPosition(layoutPosition);
+}
+
+void GameProgressTipsLayer::onBtnYes(Widget* sender, TouchEventType type) {
+    if (type != TouchEventType::Ended || !DialogSupport::asButton(sender)) return;
+    DialogSupport::playClick();
+    // The saved board comes back only when there is one; with only a level saved a new board
+    // is laid out at that level.
+    gf::Layer* layer = createModeLayer(kModeCasual, GameManage::validMatrixData());
+    if (!layer) return;
+    gf::Engine::get()->replaceScene(createSceneWith(layer), 0.5f);
+}
+
+void GameProgressTipsLayer::onBtnNo(Widget* sender, TouchEventType type) {
+    if (type != TouchEventType::Ended || !DialogSupport::asButton(sender)) return;
+    DialogSupport::playClick();
+    GameManage::setCurLevel(1);
+    GameManage::setCurScore(0);
+    GameManage::resetMatrixData();
+    // Written at once: otherwise the store would hold level 1 and score 0 next to the old board
+    // until the new board is laid, and a process ended meanwhile would offer that mix to continue.
+    GameManage::saveData();
+    if (gf::Scene* scene = createModeScene(kModeCasual)) gf::Engine::get()->replaceScene(scene, 0.5f);
+}
+
+void GameProgressTipsLayer::onBtnClose(Widget*, TouchEventType type) {
+    if (type != TouchEventType::Ended) return;
+    DialogSupport::playClick();
+    removeFromParent();
+}

@@ -1,0 +1,236 @@
+// The SDL_mixer backend through SDL's disk driver: what the game plays must reach the output,
+// at the gain and pan it asked for, and nothing when the effects are switched off.
+#include "engine/audio/SdlAudio.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "engine/assets/FileSystem.h"
+#include "tests/desktop/TestFiles.h"
+
+namespace gf::test {
+namespace {
+
+// Output frames of 16-bit stereo, as the mixer opens the device.
+struct Output {
+    std::vector<std::int16_t> left, right;
+    int peakLeft(std::size_t from = 0) const { return peak(left, from); }
+    int peakRight(std::size_t from = 0) const { return peak(right, from); }
+    static int peak(const std::vector<std::int16_t>& v, std::size_t from) {
+        int p = 0;
+        for (std::size_t i = from; i < v.size(); ++i) p = std::max(p, std::abs(static_cast<int>(v[i])));
+        return p;
+    }
+};
+
+class SdlAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FileSystem::setResourceRoot(dir.path());
+        FileSystem::setSearchPaths({});
+        ASSERT_TRUE(writeToneWav(dir.file("tone.wav"), 0.25, 440));
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+        audio = std::make_unique<SdlAudio>();
+        ASSERT_TRUE(audio->isOpen());
+        if (audio->driverName() != "disk") GTEST_SKIP() << "this SDL has no disk audio driver";
+    }
+    void TearDown() override {
+        audio.reset();
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
+    }
+
+    std::uintmax_t bytesOut() const {
+        std::error_code ec;
+        auto n = std::filesystem::file_size(output, ec);
+        return ec ? 0 : n;
+    }
+    // Lets the device run until it has written `seconds` of sound in all (it writes in real time).
+    void runUntil(double seconds) {
+        auto want = static_cast<std::uintmax_t>(seconds * 44100 * 4);
+        for (int i = 0; i < 2000 && bytesOut() < want; ++i) SDL_Delay(5);
+        ASSERT_GE(bytesOut(), want) << "the disk device stopped writing";
+    }
+    void runUntilEffectsEnd() {
+        for (int i = 0; i < 2000 && audio->anyEffectPlaying(); ++i) SDL_Delay(5);
+        ASSERT_FALSE(audio->anyEffectPlaying());
+    }
+    // Closes the device and reads what it wrote.
+    Output finish() {
+        audio.reset();
+        Output out;
+        std::ifstream in(output, std::ios::binary);
+        std::int16_t frame[2];
+        while (in.read(reinterpret_cast<char*>(frame), sizeof frame)) {
+            out.left.push_back(frame[0]);
+            out.right.push_back(frame[1]);
+        }
+        return out;
+    }
+
+    TempDir dir;
+    std::string output = dir.file("out.raw");
+    std::unique_ptr<SdlAudio> audio;
+};
+
+TEST_F(SdlAudioTest, PlayedEffectReachesTheOutputAtItsGainAndPan) {
+    // The tone peaks at half of full scale.
+    struct Case {
+        float gain, pan;
+        int left, right;
+    } cases[] = {
+        {1.0f, 0.0f, 16383, 16383}, {0.25f, 0.0f, 4096, 4096}, {1.0f, -1.0f, 16383, 0}, {1.0f, 1.0f, 0, 16383},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NE(audio->playEffect("tone.wav", false, 1.0f, c.pan, c.gain), 0u);
+        runUntilEffectsEnd();
+        runUntil(static_cast<double>(bytesOut()) / (44100 * 4) + 0.1);  // a gap of silence
+    }
+    Output out = finish();
+    // The sounding stretches of the output, split where both channels are silent for 0.05 s.
+    struct Stretch {
+        int left = 0, right = 0;
+    };
+    std::vector<Stretch> stretches;
+    std::size_t quiet = 1 << 20;
+    for (std::size_t i = 0; i < out.left.size(); ++i) {
+        int l = std::abs(static_cast<int>(out.left[i])), r = std::abs(static_cast<int>(out.right[i]));
+        if (l == 0 && r == 0) {
+            ++quiet;
+            continue;
+        }
+        if (quiet > 2205) stretches.emplace_back();
+        quiet = 0;
+        stretches.back().left = std::max(stretches.back().left, l);
+        stretches.back().right = std::max(stretches.back().right, r);
+    }
+    ASSERT_EQ(stretches.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_NEAR(stretches[i].left, cases[i].left, 300) << "case " << i;
+        EXPECT_NEAR(stretches[i].right, cases[i].right, 300) << "case " << i;
+    }
+    // The full-gain effect sounds through its whole quarter second, not a click.
+    long loud = std::count_if(out.left.begin(), out.left.end(), [](std::int16_t v) { return std::abs(v) > 1000; });
+    EXPECT_GT(loud, 9000);
+}
+
+TEST_F(SdlAudioTest, NothingReachesTheOutputWithTheEffectsOff) {
+    audio->setEffectsVolume(0);
+    EXPECT_EQ(audio->playEffect("tone.wav"), 0u);
+    EXPECT_EQ(audio->playEffect("tone.wav", true, 1.0f, 0.0f, 1.0f), 0u);
+    audio->setEffectsVolume(1);
+    EXPECT_EQ(audio->playEffect("tone.wav", false, 1.0f, 0.0f, 0.0f), 0u);  // gain 0 is off too
+    runUntil(0.5);
+    Output out = finish();
+    EXPECT_EQ(out.peakLeft(), 0);
+    EXPECT_EQ(out.peakRight(), 0);
+}
+
+TEST_F(SdlAudioTest, SwitchingEffectsOffSilencesALoopAlreadyPlaying) {
+    ASSERT_NE(audio->playEffect("tone.wav", true), 0u);
+    runUntil(0.3);
+    audio->setEffectsVolume(0);
+    // What the device had mixed before may still come out; a few buffers later it is silent.
+    std::size_t quietFrom = static_cast<std::size_t>(bytesOut() / 4) + 3 * 4096;
+    runUntil(static_cast<double>(quietFrom) / 44100 + 0.3);
+    EXPECT_TRUE(audio->anyEffectPlaying());  // still looping, but unheard
+    Output out = finish();
+    EXPECT_GT(out.peakLeft(), 12000);
+    EXPECT_EQ(out.peakLeft(quietFrom), 0);
+    EXPECT_EQ(out.peakRight(quietFrom), 0);
+}
+
+TEST_F(SdlAudioTest, MusicPlaysPausesResumesAndStops) {
+    audio->playMusic("tone.wav", true);
+    EXPECT_TRUE(audio->isMusicPlaying());
+    runUntil(0.6);  // longer than the track: it loops
+    EXPECT_TRUE(audio->isMusicPlaying());
+    audio->pauseMusic();
+    EXPECT_FALSE(audio->isMusicPlaying());
+    audio->resumeMusic();
+    EXPECT_TRUE(audio->isMusicPlaying());
+    audio->stopMusic();
+    EXPECT_FALSE(audio->isMusicPlaying());
+    Output out = finish();
+    EXPECT_GT(out.peakLeft(), 12000);
+}
+
+TEST_F(SdlAudioTest, MissingAndBrokenFilesPlayNothingAndDoNotCrash) {
+    std::ofstream(dir.file("broken.wav"), std::ios::binary) << "RIFF not really a wave file";
+    audio->preloadEffect("missing.wav");
+    EXPECT_EQ(audio->playEffect("missing.wav"), 0u);
+    EXPECT_EQ(audio->playEffect("broken.wav"), 0u);
+    EXPECT_EQ(audio->playEffect("../escape.wav"), 0u);
+    audio->playMusic("missing.mp3", true);
+    EXPECT_FALSE(audio->isMusicPlaying());
+    audio->playMusic("broken.wav", false);
+    EXPECT_FALSE(audio->isMusicPlaying());
+    EXPECT_NE(audio->playEffect("tone.wav"), 0u);  // and the good ones still play
+}
+
+TEST_F(SdlAudioTest, PitchedEffectPlaysFasterAndShorter) {
+    ASSERT_NE(audio->playEffect("tone.wav", false, 2.0f), 0u);
+    std::uintmax_t start = bytesOut();
+    runUntilEffectsEnd();
+    std::uintmax_t end = bytesOut();
+    Output out = finish();
+    // Half of the quarter second, give or take the device's buffers.
+    double seconds = static_cast<double>(end - start) / (44100 * 4);
+    EXPECT_LT(seconds, 0.2);
+    long loud = std::count_if(out.left.begin(), out.left.end(), [](std::int16_t v) { return std::abs(v) > 1000; });
+    EXPECT_NEAR(loud, 0.125 * 44100 * 0.96, 600);
+}
+
+TEST(SdlAudioFallback, WithoutTheAskedDeviceTheGameRunsOnASilentOne) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    {
+        SdlAudio audio;
+        EXPECT_TRUE(audio.isOpen());
+        EXPECT_EQ(audio.driverName(), "dummy");
+        TempDir dir;
+        FileSystem::setResourceRoot(dir.path());
+        ASSERT_TRUE(writeToneWav(dir.file("tone.wav"), 0.1, 440));
+        EXPECT_NE(audio.playEffect("tone.wav"), 0u);
+    }
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(SdlAudioResample, PitchScalesTheLengthAndInterpolatesBetweenFrames) {
+    // A mono ramp 0, 100, 200, ...
+    std::vector<std::int16_t> ramp;
+    for (int i = 0; i < 100; ++i) ramp.push_back(static_cast<std::int16_t>(i * 100));
+    auto bytes = reinterpret_cast<const std::uint8_t*>(ramp.data());
+    struct Case {
+        float pitch;
+        std::size_t frames;
+        std::int16_t third;  // the value of output frame 3
+    } cases[] = {{2.0f, 50, 600}, {0.5f, 200, 150}, {1.5f, 66, 450}, {1.0f, 100, 300}};
+    for (const auto& c : cases) {
+        auto out = SdlAudio::resample(bytes, ramp.size() * 2, 1, AUDIO_S16SYS, c.pitch);
+        ASSERT_EQ(out.size(), c.frames * 2) << c.pitch;
+        std::int16_t v;
+        std::memcpy(&v, out.data() + 6, 2);
+        EXPECT_EQ(v, c.third) << c.pitch;
+    }
+    // Stereo keeps its channels apart.
+    std::vector<std::int16_t> stereo = {1000, -1000, 2000, -2000, 3000, -3000, 4000, -4000};
+    auto s = SdlAudio::resample(reinterpret_cast<const std::uint8_t*>(stereo.data()), stereo.size() * 2, 2,
+                                AUDIO_S16SYS, 0.5f);
+    ASSERT_EQ(s.size(), 8u * 2 * 2);  // four frames become eight
+    std::int16_t f1[2];
+    std::memcpy(f1, s.data() + 4, 4);
+    EXPECT_EQ(f1[0], 1500);
+    EXPECT_EQ(f1[1], -1500);
+    // A format it does not resample comes back as it was.
+    std::vector<std::uint8_t> u8 = {1, 2, 3, 4};
+    EXPECT_EQ(SdlAudio::resample(u8.data(), u8.size(), 1, AUDIO_U8, 2.0f), u8);
+}
+
+}  // namespace
+}  // namespace gf::test

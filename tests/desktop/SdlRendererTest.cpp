@@ -1,0 +1,325 @@
+// The SDL renderer drawing scenes offscreen: positions, the y flip, source rectangles, tint,
+// opacity, blending, atlas digits, text, the fade between scenes and screenshots.
+#include "engine/render/SdlRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/assets/FileSystem.h"
+#include "engine/assets/Texture.h"
+#include "engine/core/LabelAtlas.h"
+#include "engine/core/Layer.h"
+#include "engine/core/Sprite.h"
+#include "engine/ui/Widget.h"
+#include "tests/desktop/TestFiles.h"
+#include "tests/support/Harness.h"
+
+namespace gf::test {
+namespace {
+
+constexpr Color4B kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255},
+    kBlack{0, 0, 0, 255};
+constexpr int kTol = 8;
+
+// A 320 × 568 frame: the 640 × 1136 design canvas at half scale.
+class SdlRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FileSystem::setResourceRoot(dir.path());
+        FileSystem::setSearchPaths({});
+        ASSERT_TRUE(writeSolidPng(dir.file("red.png"), 4, 4, kRed));
+        ASSERT_TRUE(writeSolidPng(dir.file("white.png"), 4, 4, kWhite));
+        // Quarters: green top-left, blue top-right, red bottom-left, white bottom-right.
+        ASSERT_TRUE(writePng(dir.file("quarters.png"), 8, 8, [](int x, int y) {
+            return y < 4 ? (x < 4 ? kGreen : kBlue) : (x < 4 ? kRed : kWhite);
+        }));
+        // Digits 0 to 9 in 8 × 8 cells, five to a row; digit d is grey level 20 × (d + 1).
+        ASSERT_TRUE(writePng(dir.file("digits.png"), 40, 16, [](int x, int y) {
+            auto d = static_cast<std::uint8_t>((y / 8) * 5 + x / 8);
+            std::uint8_t g = static_cast<std::uint8_t>(20 * (d + 1));
+            return Color4B{g, g, g, 255};
+        }));
+        scene = Scene::create();
+        h.engine.runWithScene(scene);
+    }
+    void TearDown() override { TextureCache::instance().clear(); }
+
+    void background(Color4B c) { scene->addChild(ColorLayer::create(c), -10); }
+    Sprite* sprite(const std::string& file, Vec2 at, float scale = 10) {
+        Sprite* s = Sprite::create(file);
+        EXPECT_NE(s, nullptr) << file;
+        if (!s) return Sprite::create();
+        s->setPosition(at);
+        s->setScale(scale);
+        scene->addChild(s);
+        return s;
+    }
+    void render() {
+        shot = renderSceneToSurface(h.engine, 320, 568);
+        ASSERT_NE(shot, nullptr);
+        ASSERT_EQ(shot->w, 320);
+        ASSERT_EQ(shot->h, 568);
+    }
+    // The drawn colour at a design point.
+    Color4B at(float x, float y) const {
+        Vec2 p = h.engine.getView().designToPixel({x, y});
+        return pixelAt(shot.get(), static_cast<int>(p.x), static_cast<int>(p.y));
+    }
+
+    TempDir dir;
+    Harness h{{320, 568}};
+    Scene* scene = nullptr;
+    SurfacePtr shot;
+};
+
+TEST_F(SdlRendererTest, SpritesLandAtTheirDesignPositionsWithYUp) {
+    background(kBlack);
+    sprite("red.png", {100, 200});   // 40 × 40 design units around (100, 200)
+    sprite("white.png", {500, 1000});
+    render();
+    struct Probe {
+        float x, y;
+        Color4B expected;
+    } probes[] = {
+        {100, 200, kRed}, {84, 184, kRed}, {116, 216, kRed}, {76, 200, kBlack}, {124, 200, kBlack},
+        {100, 176, kBlack}, {100, 224, kBlack}, {500, 1000, kWhite}, {500, 200, kBlack}, {100, 1000, kBlack},
+    };
+    for (const auto& p : probes) EXPECT_PRED3(near, at(p.x, p.y), p.expected, kTol) << p.x << "," << p.y;
+    // The low design point is low on the picture: pixel row 568 − 200 / 2.
+    EXPECT_PRED3(near, pixelAt(shot.get(), 50, 468), kRed, kTol);
+    EXPECT_PRED3(near, pixelAt(shot.get(), 250, 68), kWhite, kTol);
+}
+
+TEST_F(SdlRendererTest, SourceRectangleRotationAndFlipShowTheRightQuarters) {
+    background(kBlack);
+    sprite("quarters.png", {160, 800}, 5);  // 40 × 40 design units, each quarter 20 × 20
+    sprite("quarters.png", {160, 500}, 5)->setRotation(180);
+    sprite("quarters.png", {160, 200}, 5)->setFlippedX(true);
+    sprite("quarters.png", {480, 500}, 5)->setRotation(90);  // clockwise
+    // A frame of the right half only (texture pixels, y down from the top).
+    auto* tex = TextureCache::instance().addImage("quarters.png");
+    ASSERT_NE(tex, nullptr);
+    Sprite* part = Sprite::createWithSpriteFrame(makeRef<SpriteFrame>(tex, Rect(4, 0, 4, 8)).get());
+    part->setPosition(480, 800);
+    part->setScale(5);
+    scene->addChild(part);
+    render();
+    // Top-left, top-right, bottom-left, bottom-right of each, 10 design units in from the corners.
+    struct Case {
+        const char* what;
+        float x, y, half;
+        Color4B tl, tr, bl, br;
+    } cases[] = {
+        {"upright", 160, 800, 20, kGreen, kBlue, kRed, kWhite},
+        {"half turn", 160, 500, 20, kWhite, kRed, kBlue, kGreen},
+        {"mirrored", 160, 200, 20, kBlue, kGreen, kWhite, kRed},
+        {"quarter turn", 480, 500, 20, kRed, kGreen, kWhite, kBlue},
+        {"right half", 480, 800, 10, kBlue, kBlue, kWhite, kWhite},
+    };
+    for (const auto& c : cases) {
+        float dx = c.half / 2, dy = 10;
+        EXPECT_PRED3(near, at(c.x - dx, c.y + dy), c.tl, kTol) << c.what << " top-left";
+        EXPECT_PRED3(near, at(c.x + dx, c.y + dy), c.tr, kTol) << c.what << " top-right";
+        EXPECT_PRED3(near, at(c.x - dx, c.y - dy), c.bl, kTol) << c.what << " bottom-left";
+        EXPECT_PRED3(near, at(c.x + dx, c.y - dy), c.br, kTol) << c.what << " bottom-right";
+    }
+    EXPECT_PRED3(near, at(480 - 15, 800), kBlack, kTol);  // the right half is 20 units wide
+}
+
+TEST_F(SdlRendererTest, TintOpacityAndBlendModes) {
+    ColorLayer* red = ColorLayer::create(kRed);
+    scene->addChild(red, -10);
+    Sprite* tinted = sprite("white.png", {100, 900});
+    tinted->setColor({0, 0, 255});
+    Sprite* half = sprite("white.png", {300, 900});
+    half->setOpacity(128);
+    Sprite* added = sprite("white.png", {500, 900});
+    added->setColor({0, 255, 0});
+    added->setBlendMode(BlendMode::Additive);
+    Sprite* hidden = sprite("white.png", {100, 300});
+    hidden->setVisible(false);
+    Sprite* clear = sprite("white.png", {300, 300});
+    clear->setOpacity(0);
+    render();
+    EXPECT_PRED3(near, at(100, 900), kBlue, kTol);                    // tint replaces white
+    EXPECT_PRED3(near, at(300, 900), (Color4B{255, 128, 128, 255}), kTol);  // half white over red
+    EXPECT_PRED3(near, at(500, 900), (Color4B{255, 255, 0, 255}), kTol);    // green added to red
+    EXPECT_PRED3(near, at(100, 300), kRed, kTol);
+    EXPECT_PRED3(near, at(300, 300), kRed, kTol);
+}
+
+TEST_F(SdlRendererTest, ColourLayersAndCascadedOpacity) {
+    background(kBlack);
+    ColorLayer* box = ColorLayer::create(kGreen);
+    box->setContentSize({200, 100});
+    box->setPosition(100, 100);  // covers (100..300, 100..200)
+    scene->addChild(box);
+    Node* dim = Node::create();
+    dim->setOpacity(128);
+    scene->addChild(dim);
+    Sprite* s = Sprite::create("white.png");
+    s->setScale(10);
+    s->setPosition(500, 500);
+    dim->addChild(s);
+    render();
+    EXPECT_PRED3(near, at(110, 110), kGreen, kTol);
+    EXPECT_PRED3(near, at(290, 190), kGreen, kTol);
+    EXPECT_PRED3(near, at(310, 150), kBlack, kTol);
+    EXPECT_PRED3(near, at(200, 210), kBlack, kTol);
+    EXPECT_PRED3(near, at(500, 500), (Color4B{128, 128, 128, 255}), kTol);
+}
+
+TEST_F(SdlRendererTest, AtlasDigitsAreDrawnInOrderFromTheirCells) {
+    background(kBlack);
+    LabelAtlas* label = LabelAtlas::create("2709", "digits.png", 8, 8, '0');
+    ASSERT_NE(label, nullptr);
+    label->setAnchorPoint({0, 0});
+    label->setScale(10);  // each digit 80 × 80 design units
+    label->setPosition(0, 500);
+    scene->addChild(label);
+    render();
+    const int digits[] = {2, 7, 0, 9};
+    for (int i = 0; i < 4; ++i) {
+        auto g = static_cast<std::uint8_t>(20 * (digits[i] + 1));
+        EXPECT_PRED3(near, at(40.0f + 80.0f * i, 540), (Color4B{g, g, g, 255}), kTol) << "digit " << i;
+    }
+    EXPECT_PRED3(near, at(360, 540), kBlack, kTol);
+}
+
+TEST_F(SdlRendererTest, TextDrawsGlyphsInTheTextColourWhereItsAlignmentPutsThem) {
+    if (findFontFile().empty()) GTEST_SKIP() << "no DejaVu Sans font (fonts-dejavu-core) to draw text with";
+    // Three lines in 400 × 100 boxes from x = 100: left, centred, right aligned.
+    const float boxY[3] = {800, 500, 200};
+    for (int align = 0; align < 3; ++align) {
+        ui::Text* text = ui::Text::create("WWWW", 60);
+        text->setTextColor({0, 255, 0, 255});
+        text->setAlignment(align);
+        text->setAnchorPoint({0, 0});
+        text->setContentSize({400, 100});
+        text->setPosition(100, boxY[align]);
+        scene->addChild(text);
+    }
+    background(kBlack);
+    render();
+    struct Bounds {
+        float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+        int count = 0;
+    } lines[3];
+    int stray = 0, wrongColour = 0;
+    for (int py = 0; py < 568; ++py) {
+        for (int px = 0; px < 320; ++px) {
+            Color4B c = pixelAt(shot.get(), px, py);
+            if (c.g < 128) continue;
+            if (c.r > 40 || c.b > 40) ++wrongColour;
+            Vec2 d = h.engine.getView().pixelToDesign({px + 0.5f, py + 0.5f});
+            int line = -1;
+            for (int i = 0; i < 3; ++i)
+                if (d.x >= 98 && d.x <= 502 && d.y >= boxY[i] - 2 && d.y <= boxY[i] + 102) line = i;
+            if (line < 0) {
+                ++stray;
+                continue;
+            }
+            Bounds& b = lines[line];
+            b.minX = std::min(b.minX, d.x), b.maxX = std::max(b.maxX, d.x);
+            b.minY = std::min(b.minY, d.y), b.maxY = std::max(b.maxY, d.y);
+            ++b.count;
+        }
+    }
+    EXPECT_EQ(stray, 0);
+    EXPECT_EQ(wrongColour, 0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GT(lines[i].count, 200) << "line " << i;  // four bold W at 30 pixels cover far more
+        EXPECT_NEAR((lines[i].minY + lines[i].maxY) / 2, boxY[i] + 50, 15) << "line " << i;
+        EXPECT_GT(lines[i].maxX - lines[i].minX, 150) << "line " << i;
+    }
+    EXPECT_NEAR(lines[0].minX, 100, 8);
+    EXPECT_NEAR((lines[1].minX + lines[1].maxX) / 2, 300, 8);
+    EXPECT_NEAR(lines[2].maxX, 500, 8);
+}
+
+TEST_F(SdlRendererTest, FadeDimsTheOldSceneThenRaisesTheNewOne) {
+    background(kWhite);
+    h.frames(1);
+    Scene* next = Scene::create();
+    next->addChild(ColorLayer::create(kRed));
+    h.engine.replaceScene(next, 1.0f);
+    h.frames(16);  // a quarter of the way: the old scene at about half brightness
+    render();
+    Color4B quarter = at(320, 568);
+    EXPECT_NEAR(quarter.r, 128, 24);
+    EXPECT_EQ(quarter.r, quarter.g);
+    h.frames(15);  // half way: black
+    render();
+    EXPECT_PRED3(near, at(320, 568), kBlack, 24);
+    h.frames(31);  // the new scene, fully up
+    render();
+    EXPECT_PRED3(near, at(320, 568), kRed, kTol);
+}
+
+TEST_F(SdlRendererTest, TexturesSurviveTheRendererThatFirstDrewThem) {
+    // Each offscreen render makes and drops a renderer; the texture must upload again.
+    background(kBlack);
+    sprite("red.png", {320, 568});
+    for (int i = 0; i < 3; ++i) {
+        render();
+        EXPECT_PRED3(near, at(320, 568), kRed, kTol) << "render " << i;
+    }
+}
+
+TEST_F(SdlRendererTest, UndecodableImageDrawsNothingAndTheRestStillDraws) {
+    // A PNG signature and size header with no picture data behind it.
+    static const char kHeader[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x04\0\0\0\x04\x08\x06\0\0\0";
+    std::string header(kHeader, sizeof kHeader - 1);
+    std::ofstream(dir.file("broken.png"), std::ios::binary) << header << "garbage";
+    background(kBlack);
+    Sprite* broken = Sprite::create("broken.png");
+    ASSERT_NE(broken, nullptr);  // the header is fine; the pixels are not
+    broken->setScale(10);
+    broken->setPosition(100, 100);
+    scene->addChild(broken);
+    sprite("red.png", {500, 500});
+    render();
+    render();  // a second time: the failure is remembered, not retried
+    EXPECT_PRED3(near, at(100, 100), kBlack, kTol);
+    EXPECT_PRED3(near, at(500, 500), kRed, kTol);
+}
+
+TEST_F(SdlRendererTest, CapturedFrameIsWrittenAsPng) {
+    background(kBlue);
+    sprite("red.png", {320, 568});
+    auto r = SdlRenderer::createOffscreen(h.engine.getView(), 320, 568);
+    ASSERT_NE(r, nullptr);
+    h.engine.setRenderer(r.get());
+    std::string path = dir.file("frame.png");
+    r->captureNextFrame(path);
+    h.engine.drawFrame();
+    h.engine.setRenderer(nullptr);
+    ASSERT_TRUE(r->captureDone());
+    ASSERT_EQ(r->captureResult(), "");
+    SurfacePtr back(IMG_Load(path.c_str()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->w, 320);
+    EXPECT_EQ(back->h, 568);
+    EXPECT_PRED3(near, pixelAt(back.get(), 160, 284), kRed, kTol);
+    EXPECT_PRED3(near, pixelAt(back.get(), 10, 10), kBlue, kTol);
+    // A folder that does not exist: a clear error, no crash.
+    r->captureNextFrame(dir.file("no/such/folder/frame.png"));
+    h.engine.setRenderer(r.get());
+    h.engine.drawFrame();
+    h.engine.setRenderer(nullptr);
+    EXPECT_NE(r->captureResult(), "");
+}
+
+TEST_F(SdlRendererTest, RenderingAtAnotherSizeLeavesTheViewAsItWas) {
+    background(kBlack);
+    sprite("red.png", {320, 568});
+    Size before = h.engine.getView().getFrameSize();
+    SurfacePtr big = renderSceneToSurface(h.engine, 640, 1136);
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->w, 640);
+    EXPECT_PRED3(near, pixelAt(big.get(), 320, 568), kRed, kTol);
+    EXPECT_PRED3(near, pixelAt(big.get(), 320 + 25, 568), kBlack, kTol);  // 40 design units at scale 1
+    EXPECT_EQ(h.engine.getView().getFrameSize(), before);
+}
+
+}  // namespace
+}  // namespace gf::test

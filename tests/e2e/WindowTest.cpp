@@ -1,0 +1,233 @@
+// The real glimmerfold program: a screenshot without a display, and a window on a private X
+// display that takes a click, shows it, writes its own screenshot and closes cleanly.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include "tests/e2e/Spawn.h"
+#include "tests/e2e/XDisplay.h"
+
+namespace gf::test {
+namespace {
+
+const std::string kProgram = std::string(GF_BINARY_DIR) + "/glimmerfold";
+// The check screen's colours (desktop/InputProbe.h).
+constexpr Rgb kBackground{12, 18, 48}, kMark{255, 255, 255};
+
+bool near(Rgb a, Rgb b) {
+    const int tol = 6;
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+
+std::string describe(Rgb c) {
+    return "rgb(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+}
+}  // namespace
+
+std::ostream& operator<<(std::ostream& os, Rgb c) { return os << describe(c); }
+
+namespace {
+
+class Scratch {
+public:
+    Scratch() {
+        char pattern[] = "/tmp/gf-e2e-XXXXXX";
+        path_ = mkdtemp(pattern);
+    }
+    ~Scratch() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::string file(const std::string& n) const { return path_ + "/" + n; }
+
+private:
+    std::string path_;
+};
+
+struct Png {
+    int width = 0, height = 0;
+    SDL_Surface* surface = nullptr;
+    explicit Png(const std::string& path) {
+        surface = IMG_Load(path.c_str());
+        if (surface) {
+            SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(surface);
+            surface = rgb;
+        }
+        if (surface) width = surface->w, height = surface->h;
+    }
+    ~Png() { SDL_FreeSurface(surface); }
+    Rgb at(int x, int y) const {
+        const auto* p = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4;
+        return {p[0], p[1], p[2]};
+    }
+};
+
+// The check screen everywhere: no content needed, touches marked and printed.
+const std::map<std::string, std::string> kProbe = {{"GF_INPUT_PROBE", "1"}, {"SDL_AUDIODRIVER", "dummy"}};
+
+std::map<std::string, std::string> with(std::map<std::string, std::string> env,
+                                        const std::map<std::string, std::string>& more) {
+    for (const auto& [k, v] : more) env[k] = v;
+    return env;
+}
+
+TEST(Program, HeadlessScreenshotNeedsNoDisplay) {
+    Scratch s;
+    struct Case {
+        std::vector<std::string> args;
+        int width, height;
+    } cases[] = {{{}, 384, 512}, {{"--size", "450x800"}, 450, 800}};
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = {kProgram, "--headless", "--frames", "3", "--screenshot", s.file("shot.png")};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        Spawned p = Spawned::start(argv, with(kProbe, {{"DISPLAY", ""}}), s.file("out"), s.file("err"));
+        ASSERT_TRUE(p.started());
+        ASSERT_EQ(p.wait(60), 0) << readWhole(s.file("err"));
+        Png png(s.file("shot.png"));
+        ASSERT_NE(png.surface, nullptr) << IMG_GetError();
+        EXPECT_EQ(png.width, c.width);
+        EXPECT_EQ(png.height, c.height);
+        EXPECT_PRED2(near, png.at(c.width / 2, c.height / 2), kBackground) << describe(png.at(c.width / 2, c.height / 2));
+    }
+}
+
+TEST(Program, ContentFolderThatIsNotAFolderIsRefused) {
+    Scratch s;
+    Spawned p = Spawned::start({kProgram, "--headless", "--res", "/no/such/folder"}, {{"DISPLAY", ""}}, s.file("out"),
+                               s.file("err"));
+    EXPECT_EQ(p.wait(30), 2);
+    EXPECT_NE(readWhole(s.file("err")).find("--res: '/no/such/folder' is not a folder"), std::string::npos)
+        << readWhole(s.file("err"));
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool", "xwd"})
+            if (!onPath(tool))
+                GTEST_SKIP() << tool << " is not installed (scripts/install-deps installs xvfb, xdotool, x11-apps): "
+                             << "the window test needs a private X display";
+        display = std::make_unique<XDisplay>();
+        ASSERT_NE(display->name(), "") << display->error();
+        env = with(kProbe, {{"DISPLAY", display->name()}});
+        // SDL loads the X libraries itself and unloads them at exit, so their own lasting
+        // allocations show up as leaks from unknown places and cannot be suppressed by name. The
+        // window runs keep the address checks; leaks of our code are checked by the unit tests
+        // and the headless runs.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
+    }
+    // Waits for the program's window to be shown; its id, or "" after 30 s.
+    std::string findWindow() {
+        auto out = runForOutput({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^glimmerFold$"},
+                                {{"DISPLAY", display->name()}}, 30);
+        if (!out) return {};
+        std::istringstream in(*out);
+        std::string id;
+        in >> id;
+        return id;
+    }
+    std::map<std::string, int> geometry(const std::string& window) {
+        std::map<std::string, int> g;
+        auto out = runForOutput({"xdotool", "getwindowgeometry", "--shell", window}, {{"DISPLAY", display->name()}});
+        if (!out) return g;
+        std::istringstream in(*out);
+        std::string line;
+        while (std::getline(in, line)) {
+            auto eq = line.find('=');
+            if (eq != std::string::npos) g[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+        }
+        return g;
+    }
+    // Polls the program's output until it holds `text` (at most 20 s).
+    bool waitForOutput(const std::string& file, const std::string& text) {
+        for (int i = 0; i < 2000; ++i) {
+            if (readWhole(file).find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    std::unique_ptr<XDisplay> display;
+    std::map<std::string, std::string> env;
+    Scratch s;
+};
+
+TEST_F(WindowTest, ClickIsATouchAtTheDesignPointAndTheWindowShowsIt) {
+    Spawned gf = Spawned::start({kProgram}, env, s.file("out"), s.file("err"));
+    ASSERT_TRUE(gf.started());
+    std::string window = findWindow();
+    ASSERT_NE(window, "") << "no window titled glimmerFold; the program said: " << readWhole(s.file("err"));
+    auto g = geometry(window);
+    EXPECT_EQ(g["WIDTH"], 384);
+    EXPECT_EQ(g["HEIGHT"], 512);
+
+    ASSERT_TRUE(runForOutput({"xdotool", "mousemove", "--window", window, "100", "50", "click", "1"},
+                             {{"DISPLAY", display->name()}}));
+    ASSERT_TRUE(waitForOutput(s.file("out"), "probe: ended")) << readWhole(s.file("out"));
+    // The 1136 design units span the 512 pixels of height; y counts up from the bottom.
+    float x = 0, y = 0;
+    int id = -1;
+    std::string out = readWhole(s.file("out"));
+    ASSERT_EQ(std::sscanf(out.c_str() + out.find("probe: began"), "probe: began %d %f %f", &id, &x, &y), 3) << out;
+    EXPECT_EQ(id, 0);
+    EXPECT_NEAR(x, 100 * 1136.0 / 512, 2.5);
+    EXPECT_NEAR(y, (512 - 50) * 1136.0 / 512, 2.5);
+
+    // The mark (64 design units, 29 pixels) is drawn around the click, the rest is the canvas.
+    bool shown = false;
+    ScreenImage screen;
+    for (int tries = 0; tries < 100 && !shown; ++tries) {
+        std::string err;
+        screen = grabScreen(display->name(), err);
+        ASSERT_EQ(err, "");
+        shown = near(screen.at(g["X"] + 100, g["Y"] + 50), kMark);
+        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(shown) << describe(screen.at(g["X"] + 100, g["Y"] + 50));
+    EXPECT_PRED2(near, screen.at(g["X"] + 100 + 10, g["Y"] + 50 - 10), kMark);
+    EXPECT_PRED2(near, screen.at(g["X"] + 100 + 20, g["Y"] + 50), kBackground);
+    EXPECT_PRED2(near, screen.at(g["X"] + 300, g["Y"] + 400), kBackground);
+
+    // Ending the program (as the desktop's close or Ctrl-C does) is a clean exit.
+    gf.signal(SIGTERM);
+    EXPECT_EQ(gf.wait(30), 0) << readWhole(s.file("err"));
+}
+
+TEST_F(WindowTest, ScreenshotOfTheWindowAtItsSize) {
+    Spawned gf = Spawned::start({kProgram, "--size", "300x600", "--frames", "20", "--screenshot", s.file("shot.png")},
+                                env, s.file("out"), s.file("err"));
+    ASSERT_TRUE(gf.started());
+    ASSERT_EQ(gf.wait(60), 0) << readWhole(s.file("err"));
+    Png png(s.file("shot.png"));
+    ASSERT_NE(png.surface, nullptr) << IMG_GetError();
+    EXPECT_EQ(png.width, 300);
+    EXPECT_EQ(png.height, 600);
+    EXPECT_PRED2(near, png.at(150, 300), kBackground) << describe(png.at(150, 300));
+}
+
+TEST_F(WindowTest, KeysReachTheGameAsItsCodes) {
+    Spawned gf = Spawned::start({kProgram}, env, s.file("out"), s.file("err"));
+    std::string window = findWindow();
+    ASSERT_NE(window, "") << readWhole(s.file("err"));
+    ASSERT_TRUE(runForOutput({"xdotool", "key", "--window", window, "Escape", "BackSpace"}, {{"DISPLAY", display->name()}}));
+    ASSERT_TRUE(waitForOutput(s.file("out"), "probe: key released 7")) << readWhole(s.file("out"));
+    std::string out = readWhole(s.file("out"));
+    auto pos = [&](const char* t) { return out.find(t); };
+    EXPECT_LT(pos("probe: key pressed 6"), pos("probe: key released 6"));
+    EXPECT_LT(pos("probe: key released 6"), pos("probe: key pressed 7"));
+    gf.signal(SIGTERM);
+    EXPECT_EQ(gf.wait(30), 0);
+}
+
+}  // namespace
+}  // namespace gf::test

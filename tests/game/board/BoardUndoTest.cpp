@@ -1,0 +1,130 @@
+// Snapshots and the undo history of the classic board.
+#include <gtest/gtest.h>
+
+#include "game/modes/GameLayer_Classic.h"
+#include "game/state/GameManage.h"
+#include "tests/support/BoardFixture.h"
+
+namespace {
+
+using gf::test::BoardFixture;
+using Picture = std::vector<std::string>;
+
+void burstAndSettle(BoardFixture& f, GameBoardLayer* layer, int row, int col) {
+    f.tapCell(layer, row, col);
+    f.h.frames(1);
+    ASSERT_TRUE(f.h.until([&] { return !layer->needFill && !layer->boardBusy && layer->flyScores.empty(); }, 5));
+}
+
+// Row 0 "00112": the 0s, then the 1s can burst; the 3s on top keep a move on the board.
+const std::initializer_list<std::string> kBoard = {"33...", "00112"};
+
+TEST(BoardUndo, BurstBurstUndoUndoReturnsToTheStartAndAThirdUndoDoesNothing) {
+    BoardFixture f;
+    GameLayer_Classic* layer = f.startClassic();
+    BoardFixture::setBoard(layer, kBoard);
+    const Picture start = BoardFixture::picture(layer);
+    burstAndSettle(f, layer, 0, 0);
+    const Picture afterFirst = BoardFixture::picture(layer);
+    EXPECT_EQ(afterFirst, (Picture{"33112"}));  // the 3s fell into the gap
+    burstAndSettle(f, layer, 0, 0);
+    EXPECT_EQ(layer->displayScore, 40);
+    EXPECT_EQ(layer->undo.history.size(), 2u);
+
+    layer->undo.undoAction();
+    EXPECT_EQ(BoardFixture::picture(layer), afterFirst);
+    EXPECT_EQ(layer->displayScore, 20);
+    EXPECT_EQ(layer->committedScore, 20);
+    layer->undo.undoAction();
+    EXPECT_EQ(BoardFixture::picture(layer), start);
+    EXPECT_EQ(layer->displayScore, 0);
+    EXPECT_EQ(layer->committedScore, 0);
+    EXPECT_FALSE(layer->undo.hasHistory());
+    // The snapshot follows the restored position, so the next burst records it.
+    EXPECT_EQ(layer->snapshot[0], 0);
+    EXPECT_EQ(layer->snapshot[1 + 0], 0);
+    EXPECT_EQ(layer->snapshot[1 + 12], 3);
+
+    layer->undo.undoAction();
+    EXPECT_EQ(BoardFixture::picture(layer), start);
+    EXPECT_EQ(layer->displayScore, 0);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 5; ++c)
+            if (GameElement* t = layer->elementAt(r, c)) {
+                EXPECT_EQ(t->getPosition(), layer->positionOfElement(r, c));
+                EXPECT_FLOAT_EQ(t->getScale(), 0.7298f);
+                EXPECT_EQ(t->getRow(), r);
+                EXPECT_EQ(t->getCol(), c);
+            }
+}
+
+TEST(BoardUndo, UndoAfterABranchReturnsToThePositionBeforeTheLastBurst) {
+    BoardFixture f;
+    GameLayer_Classic* layer = f.startClassic();
+    BoardFixture::setBoard(layer, {"44.....", "33.....", "0011222"});
+    burstAndSettle(f, layer, 0, 0);  // A
+    const Picture afterA = BoardFixture::picture(layer);
+    burstAndSettle(f, layer, 0, 0);  // B: the 3s
+    layer->undo.undoAction();
+    EXPECT_EQ(BoardFixture::picture(layer), afterA);
+    burstAndSettle(f, layer, 0, 4);  // C: the 2s
+    EXPECT_EQ(layer->displayScore, 20 + 45);
+    layer->undo.undoAction();
+    EXPECT_EQ(BoardFixture::picture(layer), afterA);
+    EXPECT_EQ(layer->displayScore, 20);
+    EXPECT_EQ(layer->undo.history.size(), 1u);
+}
+
+TEST(BoardUndo, UndoWhileTheBurstStillFliesTakesItsPointsBack) {
+    BoardFixture f;
+    GameLayer_Classic* layer = f.startClassic();
+    BoardFixture::setBoard(layer, kBoard);
+    f.tapCell(layer, 0, 0);
+    f.h.frames(10);  // both tiles burst; their numbers are still on the way
+    ASSERT_FALSE(layer->flyScores.empty());
+    layer->undo.undoAction();
+    f.h.seconds(2);
+    EXPECT_EQ(layer->displayScore, 0);
+    EXPECT_EQ(layer->committedScore, 0);
+    EXPECT_EQ(BoardFixture::picture(layer), Picture(kBoard));
+}
+
+TEST(BoardUndo, UndoClearsASelectionAndAHintOfTheReplacedPosition) {
+    BoardFixture f;
+    GameManage::setClickPattern(0);
+    GameLayer_Classic* layer = f.startClassic();
+    BoardFixture::setBoard(layer, kBoard);
+    f.tapCell(layer, 0, 0);
+    f.h.frames(1);
+    f.tapCell(layer, 0, 0);
+    f.h.frames(1);
+    ASSERT_TRUE(f.h.until([&] { return !layer->needFill && !layer->boardBusy; }, 5));
+    f.tapCell(layer, 0, 0);  // select the 1s
+    f.h.frames(1);
+    ASSERT_EQ(layer->pendingArray.size(), 2u);
+    layer->undo.undoAction();
+    EXPECT_TRUE(layer->pendingArray.empty());
+    EXPECT_FALSE(layer->tipCountLabel->isVisible());
+    f.tapCell(layer, 0, 2);  // the 1s again, now at columns 2 and 3: a fresh selection
+    f.h.frames(1);
+    EXPECT_EQ(layer->pendingArray.size(), 2u);
+    EXPECT_EQ(BoardFixture::tileCount(layer), 7);
+}
+
+TEST(BoardUndo, ANewGameEmptiesTheHistory) {
+    BoardFixture f;
+    GameLayer_Classic* layer = f.startClassic();
+    BoardFixture::setBoard(layer, kBoard);
+    burstAndSettle(f, layer, 0, 0);
+    ASSERT_TRUE(layer->undo.hasHistory());
+    layer->restart();
+    EXPECT_FALSE(layer->undo.hasHistory());
+    EXPECT_EQ(layer->gameState, 1);
+    ASSERT_TRUE(f.h.until([&] { return layer->gameState == 0; }, 3));
+    EXPECT_EQ(BoardFixture::tileCount(layer), 168);
+    EXPECT_EQ(layer->displayScore, 0);
+    layer->undo.undoAction();  // nothing to take back
+    EXPECT_EQ(BoardFixture::tileCount(layer), 168);
+}
+
+}  // namespace
