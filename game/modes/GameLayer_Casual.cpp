@@ -16,12 +16,15 @@
 #include "engine/input/Touch.h"
 #include "engine/store/SettingsStore.h"
 #include "game/app/GameEnv.h"
-#include "game/app/ModeScenes.h"
+#include "game/app/LoginLayer.h"
 #include "game/app/StringConverter.h"
 #include "game/app/VisibleRect.h"
 #include "game/app/WorkingLayers.h"
 #include "game/board/GameElementPool.h"
+#include "game/dialogs/CommonSure.h"
 #include "game/dialogs/GameChangeColorLayer.h"
+#include "game/dialogs/GameJieSuanLayer.h"
+#include "game/dialogs/GamePauseLayer.h"
 #include "game/platform/GlobalPlatform.h"
 #include "game/state/GameManage.h"
 
@@ -164,10 +167,10 @@ bool GameLayer_Casual::init() {
     GlobalPlatform::prepareFullAd();
 
     auto keys = gf::KeyListener::create();
-    keys->onKeyReleased = [this](int code) {
-        if (code != gf::KeyCode::Backspace || !menuSceneFactory) return;
-        if (gf::Scene* menu = menuSceneFactory())
-            if (gf::Engine* e = gf::Engine::get()) e->replaceScene(menu, 0.5f);
+    // Backspace leads back to the menu, without saving (the phone's back key is Escape).
+    keys->onKeyReleased = [](int code) {
+        if (code != gf::KeyCode::Backspace) return;
+        if (gf::Engine* e = gf::Engine::get()) e->replaceScene(LoginLayer::createScene(), 0.5f);
     };
     addKeyListener(keys);
 
@@ -482,14 +485,16 @@ void GameLayer_Casual::checkOver() {
         GameManage::setCurLevel(1);
         GameManage::setCurScore(0);
         gameState = 6;
-        gf::Scene* scene = resultSceneFactory ? resultSceneFactory(kModeCasual, displayScore) : gf::Scene::create();
-        if (scene && currentLevel >= 6 && ratePromptFactory) {
-            const int rated = gEnv && gEnv->settingsStore ? gEnv->settingsStore->getInt("rate", 0) : 0;
-            if (rated == 0)
-                if (gf::Node* prompt = ratePromptFactory()) scene->addChild(prompt, 3005);
+        gf::Scene* scene = GameJieSuanLayer::show(kModeCasual, displayScore);  // fades over in 0.5 s
+        const int rated = gEnv && gEnv->settingsStore ? gEnv->settingsStore->getInt("rate", 0) : 0;
+        if (scene && currentLevel >= 6 && rated == 0) {
+            if (CommonSure* prompt = CommonSure::create()) {
+                prompt->InitMenu(0);
+                prompt->RegisterSureCallBack(&GameLayer_Casual::onRateYes);
+                prompt->RegisterCancelCallBack(&GameLayer_Casual::onRateNo);
+                scene->addChild(prompt, 3005);
+            }
         }
-        if (scene)
-            if (gf::Engine* e = gf::Engine::get()) e->replaceScene(scene, 0.5f);
     } else {
         currentLevel += 1;
         GameManage::playSoundEffect("plinkett_success.mp3");
@@ -513,8 +518,8 @@ void GameLayer_Casual::onRateNo(Widget*, TouchEventType) {}
 void GameLayer_Casual::onBtnPause(Widget*, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
     GameManage::playSoundEffect(kClick);
-    if (gameState != 0 || !pauseDialogFactory) return;
-    if (gf::Node* dialog = pauseDialogFactory()) addChild(dialog, 3000);
+    if (gameState != 0) return;
+    if (GamePauseLayer* pause = GamePauseLayer::create()) addChild(pause, 3000);
 }
 
 // ---------------------------------------------------------------- play items

@@ -11,6 +11,7 @@
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/Widget.h"
 #include "game/app/AutomationInfo.h"
+#include "game/app/ModeScenes.h"
 #include "game/board/GameBoardLayer.h"
 
 namespace gf {
@@ -19,7 +20,7 @@ class Scene;
 class Sprite;
 }  // namespace gf
 
-class GameLayer_Casual : public GameBoardLayer, public AutomationInfo {
+class GameLayer_Casual : public GameBoardLayer, public AutomationInfo, public RestorableModeLayer {
 public:
     // Target scores of levels 1 to 29 (entry n − 1 for level n).
     static const std::int32_t someModeTargetSclore[29];
@@ -28,14 +29,6 @@ public:
     static gf::Scene* createScene();
     // A new, initialised layer (autoreleased), or null when it cannot be initialised.
     static GameLayer_Casual* create();
-
-    // ---- what this layer opens that lives elsewhere; each is skipped while unset ----
-    // The pause dialog, added at z 3000 when "btnpause" is pressed during play.
-    static inline std::function<gf::Node*()> pauseDialogFactory;
-    // The rating prompt (set up with onRateYes / onRateNo), added at z 3005 to the result scene.
-    static inline std::function<gf::Node*()> ratePromptFactory;
-    // The main menu's scene, opened by the Backspace key.
-    static inline std::function<gf::Scene*()> menuSceneFactory;
 
     GameLayer_Casual();
     ~GameLayer_Casual() override;
@@ -50,7 +43,7 @@ public:
 
     // The progress prompt's "continue": whether the first board is the saved one. In time when
     // called before the board is laid (0.8 s after init).
-    void setRestoreSaved(bool restore) { restoreSaved = restore; }
+    void setRestoreSaved(bool restore) override { restoreSaved = restore; }
 
     // ---- the level start ----
     void restart() override;

@@ -72,12 +72,6 @@ public:
         }
     }
 
-    ~CasualFixture() {
-        GameLayer_Casual::pauseDialogFactory = nullptr;
-        GameLayer_Casual::ratePromptFactory = nullptr;
-        GameLayer_Casual::menuSceneFactory = nullptr;
-    }
-
     // Runs a new level-mode scene and steps until its board has slid in (play begins).
     GameLayer_Casual* startCasual() {
         h.engine.runWithScene(GameLayer_Casual::createScene());

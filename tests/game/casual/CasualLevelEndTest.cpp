@@ -7,6 +7,8 @@
 #include "engine/core/LabelAtlas.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/ModeScenes.h"
+#include "game/dialogs/CommonSure.h"
+#include "game/dialogs/GameJieSuanLayer.h"
 #include "tests/game/casual/CasualFixture.h"
 
 namespace {
@@ -182,6 +184,14 @@ TEST(CasualLevelEnd, PassingByTheBonusAloneCelebratesDuringThePayoutThenTheNextL
     EXPECT_EQ(layer->gainedScore, 0);
 }
 
+template <class T>
+T* childOf(gf::Node* parent) {
+    if (parent)
+        for (gf::Node* child : parent->getChildren())
+            if (auto* t = dynamic_cast<T*>(child)) return t;
+    return nullptr;
+}
+
 TEST(CasualLevelEnd, ALostLevelOpensTheResultAndFromLevelSixAsksForARatingUntilGiven) {
     const struct {
         int level;
@@ -192,42 +202,48 @@ TEST(CasualLevelEnd, ALostLevelOpensTheResultAndFromLevelSixAsksForARatingUntilG
         SCOPED_TRACE(testing::Message() << "level " << c.level << " rate " << c.rate);
         CasualFixture f;
         f.h.store.setInt("rate", c.rate);
-        int resultMode = -1, finalScore = -1;
-        gf::Scene* resultScene = nullptr;
-        GameBoardLayer::resultSceneFactory = [&](int mode, int score) {
-            resultMode = mode;
-            finalScore = score;
-            return resultScene = gf::Scene::create();
-        };
-        gf::Node* prompt = nullptr;
-        GameLayer_Casual::ratePromptFactory = [&prompt] { return prompt = gf::Node::create(); };
-
         GameLayer_Casual* layer = f.startAt(c.level, 100);
         endLevel(f, layer, {"0123401234"}, 0, 100);
         ASSERT_TRUE(f.h.until([layer] { return layer->gameState == 6; }, 15));
-        EXPECT_TRUE((f.h.audio.countEffect("plinkett_fail.mp3") > 0));
-        EXPECT_EQ(resultMode, kModeCasual);
-        EXPECT_EQ(finalScore, 100);
+        EXPECT_EQ(f.h.audio.countEffect("plinkett_fail.mp3"), 1);
         EXPECT_EQ(GameManage::playerData.curLevel, 1);
         EXPECT_EQ(GameManage::playerData.curScore, 0);
-        ASSERT_NE(resultScene, nullptr);
+        f.h.seconds(0.6);  // the fade
+        EXPECT_EQ(gWorkingLayer.get(), nullptr);
+        auto* result = childOf<GameJieSuanLayer>(f.h.scene());
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->resultMode, kModeCasual);
+        EXPECT_EQ(result->finalScore, 100);
+        auto* prompt = childOf<CommonSure>(f.h.scene());
         EXPECT_EQ(prompt != nullptr, c.prompt);
         if (prompt) {
-            EXPECT_EQ(prompt->getParent(), resultScene);
             EXPECT_EQ(prompt->getLocalZOrder(), 3005);
         }
-        f.h.seconds(0.6);  // the fade
-        EXPECT_EQ(f.h.scene(), resultScene);
-        EXPECT_EQ(gWorkingLayer.get(), nullptr);
     }
 }
 
-TEST(CasualLevelEnd, TheRatingAnswerIsStoredAndOpensTheStorePageWithoutItsLayer) {
+TEST(CasualLevelEnd, TheRatingPromptsYesWorksAfterTheLayerIsGone) {
+    GF_REQUIRE_CASUAL_CONTENT();
+    CasualFixture f;
+    GameLayer_Casual* layer = f.startAt(6, 100);
+    endLevel(f, layer, {"0123401234"}, 0, 100);
+    ASSERT_TRUE(f.h.until([] { return gWorkingLayer.get() == nullptr; }, 15));
+    auto* prompt = childOf<CommonSure>(f.h.scene());
+    ASSERT_NE(prompt, nullptr);
+    ASSERT_NE(prompt->promptRoot, nullptr);
+    CasualFixture::press(gf::ui::Widget::seekByName(prompt->promptRoot, "btnyes"));
+    EXPECT_EQ(f.h.store.getInt("rate", 0), 1);
+    EXPECT_EQ(f.bridge.count("openURL"), 1);
+    f.h.frames(1);
+    EXPECT_EQ(childOf<CommonSure>(f.h.scene()), nullptr);
+}
+
+TEST(CasualLevelEnd, TheRatingAnswersActOnlyWhenTheTouchEnds) {
     CasualFixture f;
     GameLayer_Casual::onRateYes(nullptr, gf::ui::TouchEventType::Began);
-    EXPECT_EQ(f.h.store.getInt("rate", 0), 0);
     GameLayer_Casual::onRateNo(nullptr, gf::ui::TouchEventType::Ended);
     EXPECT_EQ(f.h.store.getInt("rate", 0), 0);
+    EXPECT_EQ(f.bridge.count("openURL"), 0);
     GameLayer_Casual::onRateYes(nullptr, gf::ui::TouchEventType::Ended);
     EXPECT_EQ(f.h.store.getInt("rate", 0), 1);
 }

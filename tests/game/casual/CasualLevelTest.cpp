@@ -4,13 +4,26 @@
 #include <map>
 
 #include "engine/core/LabelAtlas.h"
+#include "engine/input/Touch.h"
+#include "game/app/LoginLayer.h"
 #include "game/app/ModeScenes.h"
+#include "game/dialogs/GamePauseLayer.h"
 #include "tests/game/casual/CasualFixture.h"
 
 namespace {
 
 using gf::test::BoardFixture;
 using gf::test::CasualFixture;
+
+int pauseDialogs(GameLayer_Casual* layer) {
+    int n = 0;
+    for (gf::Node* child : layer->getChildren())
+        if (dynamic_cast<GamePauseLayer*>(child)) {
+            EXPECT_EQ(child->getLocalZOrder(), 3000);
+            ++n;
+        }
+    return n;
+}
 
 std::string shown(gf::Node* label) {
     if (auto* a = dynamic_cast<gf::ui::TextAtlas*>(label)) return a->getString();
@@ -67,11 +80,6 @@ TEST(CasualStart, BannerRestsThenTheBoardSlidesInAboutTwoAndAHalfSecondsAfterThe
     GameManage::setCurLevel(4);
     GameManage::setCurScore(7000);
     GameManage::matrixProgressValid = false;
-    int pauses = 0;
-    GameLayer_Casual::pauseDialogFactory = [&pauses] {
-        ++pauses;
-        return gf::Node::create();
-    };
     f.h.engine.runWithScene(GameLayer_Casual::createScene());
     GameLayer_Casual* layer = gWorkingLayer.get();
     ASSERT_NE(layer, nullptr);
@@ -88,8 +96,10 @@ TEST(CasualStart, BannerRestsThenTheBoardSlidesInAboutTwoAndAHalfSecondsAfterThe
     f.h.seconds(0.5);
     EXPECT_FLOAT_EQ(layer->bannerLayer->getPositionX(), 0);
     EXPECT_EQ(layer->gameState, 1);
-    CasualFixture::press(layer->layoutRoot ? CasualFixture::widget(layer, "btnpause") : nullptr);
-    EXPECT_EQ(pauses, 0);  // the pause button only clicks while the banner shows
+    if (layer->layoutRoot) {
+        CasualFixture::press(CasualFixture::widget(layer, "btnpause"));
+        EXPECT_EQ(pauseDialogs(layer), 0);  // the pause button only clicks while the banner shows
+    }
     f.h.seconds(2.45 - 1.35);
     EXPECT_EQ(layer->gameState, 1);
     f.h.seconds(0.1);
@@ -98,8 +108,28 @@ TEST(CasualStart, BannerRestsThenTheBoardSlidesInAboutTwoAndAHalfSecondsAfterThe
     f.h.seconds(0.1);
     EXPECT_EQ(layer->bannerLayer->getChildrenCount(), 0u);
 
-    CasualFixture::press(CasualFixture::widget(layer, "btnpause"));
-    EXPECT_EQ(pauses, 1);
+    if (layer->layoutRoot) {
+        CasualFixture::press(CasualFixture::widget(layer, "btnpause"));
+        EXPECT_EQ(pauseDialogs(layer), 1);
+        f.h.frames(1);
+        EXPECT_EQ(f.h.audio.countEffect("plinkett_click2.mp3"), 2);
+    }
+}
+
+TEST(CasualStart, BackspaceLeadsBackToTheMenuAndEscapeDoesNot) {
+    CasualFixture f;
+    GameLayer_Casual* layer = f.startCasual();
+    ASSERT_NE(layer, nullptr);
+    f.h.key(gf::KeyCode::Escape);
+    f.h.seconds(0.7);
+    EXPECT_EQ(gWorkingLayer.get(), layer);
+    f.h.key(gf::KeyCode::Backspace);
+    f.h.seconds(0.7);
+    EXPECT_EQ(gWorkingLayer.get(), nullptr);
+    ASSERT_NE(f.h.scene(), nullptr);
+    bool menu = false;
+    for (gf::Node* child : f.h.scene()->getChildren()) menu = menu || dynamic_cast<LoginLayer*>(child) != nullptr;
+    EXPECT_TRUE(menu);
 }
 
 TEST(CasualScreen, LayoutWidgetsShowLevelTargetCoinsAndStickToTheEdges) {
