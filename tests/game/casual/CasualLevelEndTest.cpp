@@ -9,6 +9,7 @@
 #include "game/app/ModeScenes.h"
 #include "game/dialogs/CommonSure.h"
 #include "game/dialogs/GameJieSuanLayer.h"
+#include "game/dialogs/GamePauseLayer.h"
 #include "tests/game/casual/CasualFixture.h"
 
 namespace {
@@ -276,6 +277,11 @@ TEST(CasualSaving, TheBackgroundSavesBoardLevelAndScoreDuringPlayButNotDuringThe
         delegate.applicationWillEnterForeground();
         EXPECT_FALSE(GameManage::validMatrixData());
         EXPECT_EQ(GameManage::playerData.curLevel, 1);  // the failed level as it was settled
+        // Nor does the pause button open anything while the level ends.
+        if (gf::ui::Widget* pause = CasualFixture::widget(layer, "btnpause")) {
+            CasualFixture::press(pause);
+            EXPECT_EQ(childOf<GamePauseLayer>(layer), nullptr);
+        }
     }
 }
 

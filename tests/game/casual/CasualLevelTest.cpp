@@ -185,3 +185,62 @@ TEST(CasualScore, TheScoreLabelPulsesAroundItsRestingScale) {
 }
 
 }  // namespace
+
+namespace {
+
+int armatures(gf::Node* parent, const std::string& name) {
+    int n = 0;
+    for (gf::Node* child : parent->getChildren())
+        if (auto* a = dynamic_cast<gf::Armature*>(child); a && a->getArmatureName() == name) ++n;
+    return n;
+}
+
+TEST(CasualTarget, ReachingTheTargetCelebratesOnceSavesAndLeavesAMarkUntilTheNextLevel) {
+    GF_REQUIRE_CASUAL_CONTENT();
+    CasualFixture f;
+    GameLayer_Casual* layer = f.startAt(1, 990);
+    BoardFixture::setBoard(layer, {"00.44"});
+    f.tapCell(layer, 0, 0);
+    ASSERT_TRUE(f.h.until([layer] { return layer->targetReached; }, 5));
+    EXPECT_EQ(layer->displayScore, 1010);
+    EXPECT_EQ(f.h.audio.countEffect("plinkett_levelcompelete.mp3"), 1);
+    EXPECT_EQ(f.h.audio.countEffect("plinkett2_youximubiaodacheng.mp3"), 1);
+    ASSERT_EQ(armatures(layer, "mubiaodacheng"), 1);
+    // The board as it stands, the level and the score are saved at once.
+    EXPECT_TRUE(GameManage::validMatrixData());
+    EXPECT_EQ(GameManage::playerMatrixData.casualMatrix[0], 4);
+    EXPECT_EQ(GameManage::playerData.curLevel, 1);
+    EXPECT_EQ(GameManage::playerData.curScore, 1010);
+
+    // The banner plays, shrinks onto the target label and leaves the mark there.
+    f.h.seconds(2.1);
+    EXPECT_EQ(armatures(layer, "mubiaodacheng"), 0);
+    ASSERT_NE(layer->targetMark, nullptr);
+    EXPECT_EQ(layer->targetMark->getPosition(), layer->targetLabelPos);
+    f.h.seconds(1);
+    EXPECT_EQ(armatures(layer, "egg_target_xiao"), 1);  // it stays when its movement ends
+
+    // The last pair empties the board: no second celebration; the next level pops the mark away.
+    f.tapCell(layer, 0, 0);
+    ASSERT_TRUE(f.h.until([layer] { return layer->currentLevel == 2; }, 15));
+    EXPECT_EQ(f.h.audio.countEffect("plinkett_levelcompelete.mp3"), 1);
+    f.h.seconds(0.6);
+    EXPECT_EQ(armatures(layer, "egg_target_xiao"), 0);
+    EXPECT_EQ(layer->targetMark, nullptr);
+}
+
+TEST(CasualTarget, WithoutTheCelebrationAnimationTheTargetIsStillSaved) {
+    CasualFixture f;
+    gf::ArmatureDataManager::instance().clear();
+    BoardFixture::registerTestArmatures();  // the tiles only
+    GameLayer_Casual* layer = f.startAt(2, 2990);
+    BoardFixture::setBoard(layer, {"00.44"});
+    f.tapCell(layer, 0, 0);
+    ASSERT_TRUE(f.h.until([layer] { return layer->targetReached; }, 5));
+    EXPECT_EQ(f.h.audio.countEffect("plinkett_levelcompelete.mp3"), 1);
+    EXPECT_EQ(f.h.audio.countEffect("plinkett2_youximubiaodacheng.mp3"), 0);
+    EXPECT_EQ(GameManage::playerData.curScore, 3010);
+    EXPECT_TRUE(GameManage::validMatrixData());
+}
+
+}  // namespace
