@@ -185,7 +185,9 @@ BotSummary runBot(Engine& engine, const BotOptions& o, const std::function<void(
             if (!openDialogs(engine).empty()) press("btnno");
         }
         if (!waitFor([&] { return sceneKind(engine) == scene && runningBoard(engine); }, 10)) {
-            s.error = "the " + o.mode + " mode did not open";
+            s.error = "the " + o.mode + " mode did not open (screen: " + sceneKind(engine);
+            for (const auto& d : openDialogs(engine)) s.error += ", " + d;
+            s.error += ")";
             break;
         }
         double started = engine.getTime();
@@ -226,7 +228,8 @@ BotSummary runBot(Engine& engine, const BotOptions& o, const std::function<void(
             }
         }
         level = GameManage::playerData.curLevel;
-        waitFor([&] { return sceneKind(engine) == "result"; }, 10);
+        // Touches are off while the result fades in.
+        waitFor([&] { return sceneKind(engine) == "result" && !engine.isInTransition(); }, 10);
         if (auto final = resultFinalScore(engine)) score = *final;
         s.scores.push_back(score);
         s.levels.push_back(level);
