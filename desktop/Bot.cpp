@@ -172,6 +172,11 @@ BotSummary runBot(Engine& engine, const BotOptions& o, const std::function<void(
         // mode when it offers one) or by restarting from the result dialog.
         // A prompt over the result (the rating prompt) or the menu (the progress prompt) is
         // answered "no": no rating, and a new level-mode game from level 1.
+        // The daily bonus over the menu (the first start of a day) closes only once a cell is
+        // opened: the bot opens one and waits for the dialog to leave.
+        auto dialogs = openDialogs(engine);
+        if (std::find(dialogs.begin(), dialogs.end(), "GameDailyBonusLayer") != dialogs.end() && press("btnitem"))
+            waitFor([&] { return openDialogs(engine).empty(); }, 15);
         for (int tries = 0; tries < 3 && !openDialogs(engine).empty(); ++tries) press("btnno");
         if (sceneKind(engine) == "result") press("btnrestart");
         else if (sceneKind(engine) == "menu") {
@@ -180,7 +185,9 @@ BotSummary runBot(Engine& engine, const BotOptions& o, const std::function<void(
             if (!openDialogs(engine).empty()) press("btnno");
         }
         if (!waitFor([&] { return sceneKind(engine) == scene && runningBoard(engine); }, 10)) {
-            s.error = "the " + o.mode + " mode did not open";
+            s.error = "the " + o.mode + " mode did not open (screen: " + sceneKind(engine);
+            for (const auto& d : openDialogs(engine)) s.error += ", " + d;
+            s.error += ")";
             break;
         }
         double started = engine.getTime();
@@ -221,7 +228,8 @@ BotSummary runBot(Engine& engine, const BotOptions& o, const std::function<void(
             }
         }
         level = GameManage::playerData.curLevel;
-        waitFor([&] { return sceneKind(engine) == "result"; }, 10);
+        // Touches are off while the result fades in.
+        waitFor([&] { return sceneKind(engine) == "result" && !engine.isInTransition(); }, 10);
         if (auto final = resultFinalScore(engine)) score = *final;
         s.scores.push_back(score);
         s.levels.push_back(level);
