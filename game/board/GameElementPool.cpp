@@ -114,6 +114,7 @@ GameElement* GameElementPool::GetElement(eElementType type) {
         bucket->elements.pop_front();
     } else {
         tile = buildElement(type);
+        ++elementsBuiltOnDemand_;
     }
     tile->getAnimation()->play("idle");
     tile->setScale(0.88f);
@@ -140,6 +141,7 @@ gf::ParticleSystem* GameElementPool::GetParticle(eParticleType type) {
         p->resetSystem();
         return p;
     }
+    ++particlesBuiltOnDemand_;
     return buildParticle(type);
 }
 

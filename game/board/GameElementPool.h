@@ -61,6 +61,10 @@ public:
     // Idle objects held (for tests and the loading screen); 0 for an absent bucket.
     int elementCount(int type) const;
     int particleCount(int type) const;
+    // Tiles and particle systems built because their bucket was empty when one was asked for
+    // (the loading screen's preparation steps are not counted).
+    std::uint64_t elementsBuiltOnDemand() const { return elementsBuiltOnDemand_; }
+    std::uint64_t particlesBuiltOnDemand() const { return particlesBuiltOnDemand_; }
 
 private:
     GameElement* buildElement(int type);
@@ -68,6 +72,8 @@ private:
 
     std::unique_ptr<ElementArray> elementArrays_[6];
     std::unique_ptr<ParticleArray> particleArrays_[6];
+    std::uint64_t elementsBuiltOnDemand_ = 0;
+    std::uint64_t particlesBuiltOnDemand_ = 0;
 };
 
 // The pool factory the launch calls (declared with the environment record).

@@ -115,6 +115,14 @@ TEST(GameElementPool, FillsOneTileAndOneParticlePerStepUntilEveryBucketIsFull) {
     pool.CreateElements();  // a full pool builds nothing more
     EXPECT_EQ(pool.elementCount(5), 30);
     EXPECT_EQ(pool.particleCount(0), 15);
+    // Preparation is not building on demand; taking from a full bucket builds nothing.
+    EXPECT_EQ(pool.elementsBuiltOnDemand(), 0u);
+    EXPECT_EQ(pool.particlesBuiltOnDemand(), 0u);
+    GameElement* t = pool.GetElement(eElement2);
+    gf::ParticleSystem* p = pool.GetParticle(eParticle2);
+    EXPECT_EQ(pool.elementsBuiltOnDemand() + pool.particlesBuiltOnDemand(), 0u);
+    pool.RecycleElement(t);
+    pool.RecycleParticle(p, eParticle2);
 }
 
 TEST(GameElementPool, BucketsAreFirstInFirstOutAndGiveBackCleanTiles) {
@@ -141,9 +149,11 @@ TEST(GameElementPool, BucketsAreFirstInFirstOutAndGiveBackCleanTiles) {
     pool.RecycleElement(a);
     pool.RecycleElement(b);
     EXPECT_EQ(pool.elementCount(4), 2);
+    EXPECT_EQ(pool.elementsBuiltOnDemand(), 2u);
 
     GameElement* again = pool.GetElement(eElement4);
     EXPECT_EQ(again, a);  // the front: the first one handed back
+    EXPECT_EQ(pool.elementsBuiltOnDemand(), 2u);
     EXPECT_EQ(again->getParent(), nullptr);
     EXPECT_EQ(again->getNumberOfRunningActions(), 0);
     EXPECT_FALSE(again->exploding || again->visited);
@@ -171,6 +181,7 @@ TEST(GameElementPool, ParticlesComeBackRestartedWithTheirType) {
     EXPECT_EQ(pool.particleCount(5), 1);
     gf::ParticleSystem* again = pool.GetParticle(eParticle5);
     EXPECT_EQ(again, p);
+    EXPECT_EQ(pool.particlesBuiltOnDemand(), 1u);  // the first one only
     EXPECT_TRUE(again->isActive());
     pool.RecycleParticle(again, eParticle5);
 }
