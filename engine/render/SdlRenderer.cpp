@@ -213,6 +213,7 @@ void SdlRenderer::drawTexture(const Texture& texture, const Rect& source, const 
     if (tw <= 0 || th <= 0) return;
     float u0 = source.minX() / static_cast<float>(tw), u1 = source.maxX() / static_cast<float>(tw);
     float vTop = source.minY() / static_cast<float>(th), vBottom = source.maxY() / static_cast<float>(th);
+    if (drawUpright(t, source, world, size, tint, blend)) return;
     SDL_Color c = toSdl(tint);
     // Local (0,0) is the quad's bottom-left, which shows the bottom of the source rectangle.
     SDL_Vertex v[4] = {
@@ -223,6 +224,37 @@ void SdlRenderer::drawTexture(const Texture& texture, const Rect& source, const 
     };
     SDL_SetTextureBlendMode(t, blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
     drawQuad(sdl_, t, v, world);
+}
+
+bool SdlRenderer::drawUpright(SDL_Texture* t, const Rect& source, const Affine& world, Size size, Color4B tint,
+                              BlendMode blend) {
+    // Only a quad neither turned nor sheared, showing whole texture pixels, is a plain copy.
+    if (world.b != 0 || world.c != 0 || world.a == 0 || world.d == 0) return false;
+    const float sx = source.minX(), sy = source.minY(), sw = source.size.width, sh = source.size.height;
+    if (sx != std::floor(sx) || sy != std::floor(sy) || sw != std::floor(sw) || sh != std::floor(sh) || sw <= 0 ||
+        sh <= 0)
+        return false;
+    SDL_FPoint p0 = toPixels(world.apply({0, 0})), p1 = toPixels(world.apply({size.width, size.height}));
+    // Edges rounded to whole pixels: a pixel is covered when its centre is inside, as with the
+    // triangles, and neighbouring quads meet without a gap.
+    const float left = std::round(std::min(p0.x, p1.x)), right = std::round(std::max(p0.x, p1.x));
+    const float top = std::round(std::min(p0.y, p1.y)), bottom = std::round(std::max(p0.y, p1.y));
+    if (right <= left || bottom <= top) return true;  // covers no pixel centre
+    // Local (0,0) is the bottom-left and shows the bottom of the source: drawn upright when it
+    // lands left of and below (larger pixel y than) the opposite corner.
+    int flip = SDL_FLIP_NONE;
+    if (p1.x < p0.x) flip |= SDL_FLIP_HORIZONTAL;
+    if (p1.y > p0.y) flip |= SDL_FLIP_VERTICAL;
+    SDL_Rect src{static_cast<int>(sx), static_cast<int>(sy), static_cast<int>(sw), static_cast<int>(sh)};
+    SDL_FRect dst{left, top, right - left, bottom - top};
+    SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(t, tint.a);
+    SDL_SetTextureBlendMode(t, blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_RenderCopyExF(sdl_, t, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    // The triangles carry their colour in the vertices; the texture's own stays neutral for them.
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    return true;
 }
 
 void SdlRenderer::drawRect(const Affine& world, Size size, Color4B color) {

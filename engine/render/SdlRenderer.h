@@ -73,6 +73,9 @@ private:
     };
     SdlRenderer(SDL_Renderer* sdl, SDL_Surface* surface, const View& view);
     SDL_Texture* textureFor(const Texture& texture);
+    // Draws a quad that is neither turned nor sheared as a scaled copy (SDL's software renderer
+    // copies many times faster than it fills the same two triangles); false when it is not one.
+    bool drawUpright(SDL_Texture* t, const Rect& source, const Affine& world, Size size, Color4B tint, BlendMode blend);
     TTF_Font* fontFor(int pixelSize);
     const TextEntry* textFor(const std::string& text, int pixelSize);
     void clearTextCache();

@@ -95,6 +95,7 @@ TEST_F(SdlRendererTest, SourceRectangleRotationAndFlipShowTheRightQuarters) {
     sprite("quarters.png", {160, 500}, 5)->setRotation(180);
     sprite("quarters.png", {160, 200}, 5)->setFlippedX(true);
     sprite("quarters.png", {480, 500}, 5)->setRotation(90);  // clockwise
+    sprite("quarters.png", {480, 200}, 5)->setScaleY(-5);     // upside down, not turned
     // A frame of the right half only (texture pixels, y down from the top).
     auto* tex = TextureCache::instance().addImage("quarters.png");
     ASSERT_NE(tex, nullptr);
@@ -113,6 +114,7 @@ TEST_F(SdlRendererTest, SourceRectangleRotationAndFlipShowTheRightQuarters) {
         {"half turn", 160, 500, 20, kWhite, kRed, kBlue, kGreen},
         {"mirrored", 160, 200, 20, kBlue, kGreen, kWhite, kRed},
         {"quarter turn", 480, 500, 20, kRed, kGreen, kWhite, kBlue},
+        {"upside down", 480, 200, 20, kRed, kWhite, kGreen, kBlue},
         {"right half", 480, 800, 10, kBlue, kBlue, kWhite, kWhite},
     };
     for (const auto& c : cases) {

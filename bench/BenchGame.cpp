@@ -1,0 +1,181 @@
+// The benchmark's game.
+#include "bench/BenchGame.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+#include "desktop/GameProbe.h"
+#include "desktop/Script.h"
+#include "engine/assets/FileSystem.h"
+#include "engine/core/Log.h"
+#include "engine/particles/ParticleSystem.h"
+#include "game/app/GameEnv.h"
+#include "game/board/GameBoardLayer.h"
+#include "game/board/GameElementPool.h"
+#include "game/platform/GlobalPlatform.h"
+
+#ifndef GF_BENCH_ROOT
+#define GF_BENCH_ROOT "."
+#endif
+
+namespace gf::bench {
+
+namespace {
+double wallMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Platform calls (ads, the store page) are only noted, never acted on.
+desktop::TappedPlatform& platform() {
+    static desktop::TappedPlatform p(nullptr);
+    return p;
+}
+}  // namespace
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+double quantile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    q = std::clamp(q, 0.0, 1.0);
+    auto rank = static_cast<std::size_t>(std::ceil(q * static_cast<double>(v.size())));
+    std::size_t k = rank == 0 ? 0 : rank - 1;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
+    return v[k];
+}
+
+BenchGame& BenchGame::get() {
+    static BenchGame* game = new BenchGame();  // lives until the process ends, like the pool
+    return *game;
+}
+
+BenchGame::BenchGame() {
+    setLogThreshold(static_cast<LogPriority>(7));  // the benchmark's table stays readable
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    FileSystem::setResourceRoot(GF_BENCH_ROOT);
+    GlobalPlatform::setBridge(&platform());
+    audio = std::make_unique<SdlAudio>();
+    engine.getView().setFrameSize({kWidth, kHeight});
+    offscreen = SdlRenderer::createOffscreen(engine.getView(), kWidth, kHeight);
+    engine.setAudio(audio.get());
+    engine.setSettingsStore(&store);
+    engine.setRenderer(offscreen.get());
+    AppDelegate::fixedSeed = 1;
+
+    // The launch as the window sees it: every frame drawn (offscreen) when it changed.
+    const double start = wallMs();
+    engine.launch(&delegate_);
+    for (int i = 0; i < 60 * 60 && !engine.isEnded(); ++i) {
+        const std::uint64_t drawn = offscreen ? offscreen->framesDrawn() : 0;
+        const double t0 = wallMs();
+        step();
+        const double t1 = wallMs();
+        const bool menu = desktop::sceneKind(engine) == "menu";
+        if (!menu) launch_.loadingFrameMs.push_back(t1 - t0);
+        if (offscreen && launch_.firstDrawnMs == 0 && offscreen->framesDrawn() != drawn) launch_.firstDrawnMs = t1 - start;
+        if (menu) {
+            launch_.menuMs = t1 - start;
+            launch_.ok = true;
+            break;
+        }
+    }
+    setDrawing(Drawing::Headless);
+}
+
+void BenchGame::setDrawing(Drawing d) {
+    engine.setRenderer(d == Drawing::Offscreen && offscreen ? static_cast<Renderer*>(offscreen.get()) : &nullRenderer);
+    Node::markSceneChanged();
+}
+
+bool BenchGame::stepUntil(const std::function<bool()>& done, double seconds) {
+    for (long i = 0; i < static_cast<long>(seconds * 60); ++i) {
+        if (done()) return true;
+        step();
+    }
+    return done();
+}
+
+bool BenchGame::press(const std::string& name) {
+    Vec2 p;
+    if (!desktop::findPressPoint(engine, name, p)) return false;
+    engine.queueTouchBegan(0, p);
+    engine.queueTouchEnded(0, p);
+    step();
+    return true;
+}
+
+GameBoardLayer* BenchGame::board() { return desktop::runningBoard(engine); }
+
+GameElementPool* BenchGame::pool() { return gEnv ? gEnv->elementPool : nullptr; }
+
+GameBoardLayer* BenchGame::openClassic() {
+    if (GameBoardLayer* b = board(); b && desktop::sceneKind(engine) == "classic" && b->gameState == 0) return b;
+    if (!stepUntil([&] { return desktop::sceneKind(engine) == "menu"; }, 60)) return nullptr;
+    // The daily bonus of the first start: open a cell, wait for the dialog to leave.
+    for (int tries = 0; tries < 3 && !desktop::openDialogs(engine).empty(); ++tries) {
+        stepUntil([] { return false; }, 0.5);
+        if (press("btnitem")) stepUntil([&] { return desktop::openDialogs(engine).empty(); }, 15);
+    }
+    stepUntil([&] { return !engine.isInTransition(); }, 5);
+    if (!press("btnclassic")) return nullptr;
+    if (!stepUntil([&] {
+            GameBoardLayer* b = board();
+            return b && desktop::sceneKind(engine) == "classic" && !engine.isInTransition() && b->gameState == 0;
+        }, 20))
+        return nullptr;
+    GameBoardLayer* b = board();
+    stepUntil([b] { return !burstRunning(*b); }, 10);
+    return b;
+}
+
+void BenchGame::tapCell(int row, int col) {
+    GameBoardLayer* b = board();
+    if (!b) return;
+    Vec2 p = b->convertToWorldSpace(b->positionOfElement(row, col));
+    engine.queueTouchBegan(0, p);
+    engine.queueTouchEnded(0, p);
+}
+
+std::vector<std::int32_t> dealtBoard(int rows, int cols, std::uint32_t seed) {
+    std::vector<std::int32_t> kinds(static_cast<std::size_t>(rows * cols));
+    for (auto& k : kinds) {
+        seed = seed * 1664525u + 1013904223u;
+        k = static_cast<std::int32_t>((seed >> 16) % 5);
+    }
+    return kinds;
+}
+
+std::vector<std::int32_t> seventeenBoard(int rows, int cols) {
+    std::vector<std::int32_t> kinds = dealtBoard(rows, cols, 99);
+    for (auto& k : kinds) k = 1 + k % 4;  // no yellow outside the group
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            if ((r < 4 && c < 4) || (r == 4 && c == 0)) kinds[static_cast<std::size_t>(r * cols + c)] = 0;
+    return kinds;
+}
+
+bool burstRunning(GameBoardLayer& b) {
+    if (b.boardBusy || b.needFill || !b.flyScores.empty()) return true;
+    for (GameElement* t : b.matrix)
+        if (t && (t->exploding || t->getNumberOfRunningActions() > 0)) return true;
+    if (b.elementLayer)
+        for (Node* n : b.elementLayer->getChildren())
+            if (auto* p = dynamic_cast<ParticleSystem*>(n); p && (p->isActive() || p->getParticleCount() > 0)) return true;
+    return false;
+}
+
+bool particlesOut(GameBoardLayer& b) {
+    if (b.elementLayer)
+        for (Node* n : b.elementLayer->getChildren())
+            if (dynamic_cast<ParticleSystem*>(n)) return true;
+    return false;
+}
+
+}  // namespace gf::bench

@@ -1,0 +1,229 @@
+// The cost of the game's frames with its real content: the loading screen, a whole classic game
+// played by the bot, one frame during a 17-tile burst (particles, flying numbers, falls) and at
+// rest, headless and drawn offscreen at 640 × 1136, and what the pool builds on demand.
+//
+// The game is launched once per process (its loading screen runs once), so the loading figures
+// and the bot's game are measured only when they come first: scripts/bench runs them each in a
+// process of their own (--benchmark_filter).
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/BenchGame.h"
+#include "desktop/Bot.h"
+#include "desktop/GameProbe.h"
+#include "engine/anim/Armature.h"
+#include "engine/core/Node.h"
+#include "engine/particles/ParticleSystem.h"
+#include "game/app/GameEnv.h"
+#include "game/board/GameBoardLayer.h"
+#include "game/board/GameElementPool.h"
+
+namespace {
+
+using gf::bench::BenchGame;
+
+void reportFrames(benchmark::State& state, const std::vector<double>& ms) {
+    state.counters["median_ms"] = gf::bench::quantile(ms, 0.5);
+    state.counters["p99_ms"] = gf::bench::quantile(ms, 0.99);
+    state.counters["max_ms"] = gf::bench::quantile(ms, 1.0);
+    state.counters["frames"] = static_cast<double>(ms.size());
+}
+
+double peakRssMiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+// The loading screen as the window runs it: step and offscreen drawing of every frame until the
+// menu, wall time (the frames read files). Reported: the slowest frame.
+void BM_LoadingScreen(benchmark::State& state) {
+    const BenchGame::Launch& l = BenchGame::get().launch();
+    if (!l.ok) {
+        state.SkipWithError("the menu never appeared");
+        return;
+    }
+    for (auto _ : state) state.SetIterationTime(gf::bench::quantile(l.loadingFrameMs, 1.0) / 1000.0);
+    reportFrames(state, l.loadingFrameMs);
+    state.counters["firstDrawn_ms"] = l.firstDrawnMs;
+    state.counters["menu_ms"] = l.menuMs;
+}
+BENCHMARK(BM_LoadingScreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A whole classic game from the menu, played by the bot: frames per CPU second, what the pool
+// had to build on demand while the board was dealt and while it was played, and the process's
+// peak resident memory.
+void BM_ClassicGameByBot(benchmark::State& state) {
+    BenchGame& g = BenchGame::get();
+    if (gf::desktop::sceneKind(g.engine) != "menu") {
+        state.SkipWithError("needs a fresh process (--benchmark_filter=ClassicGameByBot)");
+        return;
+    }
+    GameElementPool* pool = g.pool();
+    gf::desktop::BotSummary summary;
+    std::uint64_t tilesAtStart = 0, particlesAtStart = 0, tilesAtPlay = 0, particlesAtPlay = 0;
+    bool playing = false;
+    for (auto _ : state) {
+        tilesAtStart = pool->elementsBuiltOnDemand();
+        particlesAtStart = pool->particlesBuiltOnDemand();
+        gf::desktop::BotOptions o;
+        o.games = 1;
+        summary = gf::desktop::runBot(g.engine, o, [&] {
+            GameBoardLayer* b = g.board();
+            if (!playing && b && b->gameState == 0) {
+                playing = true;
+                tilesAtPlay = pool->elementsBuiltOnDemand();
+                particlesAtPlay = pool->particlesBuiltOnDemand();
+            }
+        });
+    }
+    if (!summary.error.empty() || summary.games != 1) {
+        state.SkipWithError(("the bot could not play: " + summary.error).c_str());
+        return;
+    }
+    state.counters["framesPerCpuSecond"] = summary.cpuSeconds > 0 ? static_cast<double>(summary.frames) / summary.cpuSeconds : 0;
+    state.counters["frames"] = static_cast<double>(summary.frames);
+    state.counters["score"] = summary.scores.empty() ? 0 : summary.scores[0];
+    state.counters["tilesBuiltDeal"] = static_cast<double>(tilesAtPlay - tilesAtStart);
+    state.counters["particlesBuiltDeal"] = static_cast<double>(particlesAtPlay - particlesAtStart);
+    state.counters["tilesBuiltPlay"] = static_cast<double>(pool->elementsBuiltOnDemand() - tilesAtPlay);
+    state.counters["particlesBuiltPlay"] = static_cast<double>(pool->particlesBuiltOnDemand() - particlesAtPlay);
+    state.counters["peakRss_MiB"] = peakRssMiB();
+}
+BENCHMARK(BM_ClassicGameByBot)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One frame while a group of 17 bursts, from the tap until everything is still again: 17 tiles
+// exploding 0.08 s apart, their particles and flying numbers, the combo, then the tiles above
+// falling four rows. Thread CPU time of each frame; a new board is laid (untimed) for each burst.
+void burstFrames(benchmark::State& state, BenchGame::Drawing drawing) {
+    BenchGame& g = BenchGame::get();
+    GameBoardLayer* b = g.openClassic();
+    if (!b) {
+        state.SkipWithError("no classic board");
+        return;
+    }
+    g.setDrawing(drawing);
+    GameElementPool* pool = g.pool();
+    const auto kinds = gf::bench::seventeenBoard(b->rowCount, b->colCount);
+    std::vector<double> ms;
+    int bursts = 0;
+    auto startBurst = [&] {
+        g.stepUntil([b] { return !gf::bench::burstRunning(*b) && !gf::bench::particlesOut(*b); }, 10);
+        b->layBoard(kinds.data(), static_cast<int>(kinds.size()));
+        b->refreshSnapshot();
+        b->idleTime = 0;
+        g.step();
+        g.step();
+        g.tapCell(0, 0);
+        ++bursts;
+    };
+    startBurst();
+    const std::uint64_t tiles0 = pool->elementsBuiltOnDemand(), particles0 = pool->particlesBuiltOnDemand();
+    int sinceTap = 0;
+    for (auto _ : state) {
+        const double t0 = gf::bench::threadCpuMs();
+        g.step();
+        const double t = gf::bench::threadCpuMs() - t0;
+        state.SetIterationTime(t / 1000.0);
+        ms.push_back(t);
+        if (++sinceTap > 2 && !gf::bench::burstRunning(*b)) {
+            startBurst();
+            sinceTap = 0;
+        }
+    }
+    reportFrames(state, ms);
+    state.counters["bursts"] = bursts;
+    state.counters["builtOnDemand"] = static_cast<double>(pool->elementsBuiltOnDemand() - tiles0 +
+                                                          pool->particlesBuiltOnDemand() - particles0);
+    g.setDrawing(BenchGame::Drawing::Headless);
+}
+
+void BM_Frame17BurstHeadless(benchmark::State& state) { burstFrames(state, BenchGame::Drawing::Headless); }
+BENCHMARK(BM_Frame17BurstHeadless)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_Frame17BurstOffscreen(benchmark::State& state) { burstFrames(state, BenchGame::Drawing::Offscreen); }
+BENCHMARK(BM_Frame17BurstOffscreen)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// One frame of a full, dealt board at rest (before the hint's five idle seconds): the board's
+// update, the tiles' idle movement and, only when something visible changed, the drawing.
+// `drawnShare` is the share of frames that had anything to draw.
+void restFrames(benchmark::State& state, BenchGame::Drawing drawing) {
+    BenchGame& g = BenchGame::get();
+    GameBoardLayer* b = g.openClassic();
+    if (!b) {
+        state.SkipWithError("no classic board");
+        return;
+    }
+    g.setDrawing(drawing);
+    const auto kinds = gf::bench::dealtBoard(b->rowCount, b->colCount, 7);
+    auto lay = [&] {
+        g.stepUntil([b] { return !gf::bench::burstRunning(*b) && !gf::bench::particlesOut(*b); }, 10);
+        b->layBoard(kinds.data(), static_cast<int>(kinds.size()));
+        b->refreshSnapshot();
+        b->idleTime = 0;
+        for (int i = 0; i < 30; ++i) g.step();  // the tiles blend into their idle movement
+    };
+    lay();
+    std::vector<double> ms;
+    auto drawnSoFar = [&] {
+        return drawing == BenchGame::Drawing::Offscreen && g.offscreen ? g.offscreen->framesDrawn() : g.nullRenderer.frames;
+    };
+    std::uint64_t drawn = 0, timed = 0;
+    int frame = 0;
+    for (auto _ : state) {
+        const std::uint64_t before = drawnSoFar();
+        const double t0 = gf::bench::threadCpuMs();
+        g.step();
+        const double t = gf::bench::threadCpuMs() - t0;
+        state.SetIterationTime(t / 1000.0);
+        ms.push_back(t);
+        drawn += drawnSoFar() - before;
+        ++timed;
+        if (++frame == 4 * 60) {
+            lay();
+            frame = 0;
+        }
+    }
+    state.counters["drawnShare"] = timed ? static_cast<double>(drawn) / static_cast<double>(timed) : 0;
+    reportFrames(state, ms);
+    g.setDrawing(BenchGame::Drawing::Headless);
+}
+
+void BM_FrameAtRestHeadless(benchmark::State& state) { restFrames(state, BenchGame::Drawing::Headless); }
+BENCHMARK(BM_FrameAtRestHeadless)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_FrameAtRestOffscreen(benchmark::State& state) { restFrames(state, BenchGame::Drawing::Offscreen); }
+BENCHMARK(BM_FrameAtRestOffscreen)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// What one on-demand build costs during play: a tile (its armature) and a burst particle system
+// (its file read and parsed).
+void BM_BuildTileOnDemand(benchmark::State& state) {
+    BenchGame::get();
+    GameElementPool fresh;  // no buckets: every request builds
+    for (auto _ : state) {
+        GameElement* t = fresh.GetElement(eElement0);
+        benchmark::DoNotOptimize(t);
+        t->release();
+    }
+}
+BENCHMARK(BM_BuildTileOnDemand)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildParticleOnDemand(benchmark::State& state) {
+    BenchGame::get();
+    GameElementPool fresh;
+    for (auto _ : state) {
+        gf::ParticleSystem* p = fresh.GetParticle(eParticle0);
+        benchmark::DoNotOptimize(p);
+        p->release();
+        gf::AutoreleasePool::drain();
+    }
+}
+BENCHMARK(BM_BuildParticleOnDemand)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
