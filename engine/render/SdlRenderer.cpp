@@ -23,6 +23,8 @@ struct SdlTextureSlot {
     SDL_Texture* texture = nullptr;
     std::weak_ptr<int> owner;  // the renderer that made `texture`; expired once it is gone
     bool failed = false;       // the file could not be decoded: it draws as nothing, logged once
+    bool opaque = false;       // the file has no alpha: every pixel is fully opaque
+    std::uint64_t id = 0;      // names `texture` in the renderer's cache of stretched copies
     ~SdlTextureSlot() { release(); }
     void release() {
         // A destroyed renderer has already freed its textures.
@@ -86,6 +88,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* sdl, SDL_Surface* surface, const View& vi
     if (SDL_GetRendererInfo(sdl_, &info) == 0) {
         driver_ = info.name ? info.name : "";
         vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || driver_ == "software";
     }
 }
 
@@ -120,6 +123,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(const View& view, int 
 SdlRenderer::~SdlRenderer() {
     token_.reset();  // textures of this renderer now know they are gone with it
     clearTextCache();
+    clearStretched();
     for (auto& [size, font] : fonts_) TTF_CloseFont(font);
     fonts_.clear();
     if (ttf_) TTF_Quit();
@@ -145,6 +149,7 @@ void SdlRenderer::beginFrame() {
 
 void SdlRenderer::endFrame() {
     ++frames_;
+    if (frames_ % kStretchKeepFrames == 0) dropUnusedStretched();
     if (!capturePath_.empty()) writeCapture();
     if (!surface_) SDL_RenderPresent(sdl_);
 }
@@ -191,6 +196,19 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
         logPrint(LogPriority::Error, "render", "cannot decode \"%s\": %s", texture.path().c_str(), IMG_GetError());
         return nullptr;
     }
+    // Kept as 32-bit ARGB whatever the file holds: SDL's software renderer blends that format
+    // into its target on a fast path, while a picture without alpha (a JPEG) would take a slow,
+    // general one. A picture without alpha is marked opaque, so that an untinted copy of it
+    // needs no blending at all.
+    slot->opaque = !SDL_ISPIXELFORMAT_ALPHA(pixels->format->format) && !SDL_ISPIXELFORMAT_INDEXED(pixels->format->format) &&
+                   pixels->format->Amask == 0 && !SDL_HasColorKey(pixels);
+    if (pixels->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(pixels, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (converted) {
+            SDL_FreeSurface(pixels);
+            pixels = converted;
+        }
+    }
     SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, pixels);
     SDL_FreeSurface(pixels);
     if (!t) {
@@ -198,6 +216,8 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
         return nullptr;
     }
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    static std::uint64_t nextId = 0;
+    slot->id = ++nextId;
     slot->texture = t;
     slot->owner = token_;
     return t;
@@ -213,7 +233,8 @@ void SdlRenderer::drawTexture(const Texture& texture, const Rect& source, const 
     if (tw <= 0 || th <= 0) return;
     float u0 = source.minX() / static_cast<float>(tw), u1 = source.maxX() / static_cast<float>(tw);
     float vTop = source.minY() / static_cast<float>(th), vBottom = source.maxY() / static_cast<float>(th);
-    if (drawUpright(t, source, world, size, tint, blend)) return;
+    const auto* slot = static_cast<const SdlTextureSlot*>(texture.backend.get());
+    if (drawUpright(t, slot->id, slot->opaque, source, world, size, tint, blend)) return;
     SDL_Color c = toSdl(tint);
     // Local (0,0) is the quad's bottom-left, which shows the bottom of the source rectangle.
     SDL_Vertex v[4] = {
@@ -226,8 +247,70 @@ void SdlRenderer::drawTexture(const Texture& texture, const Rect& source, const 
     drawQuad(sdl_, t, v, world);
 }
 
-bool SdlRenderer::drawUpright(SDL_Texture* t, const Rect& source, const Affine& world, Size size, Color4B tint,
-                              BlendMode blend) {
+SDL_Texture* SdlRenderer::stretchedCopy(SDL_Texture* t, std::uint64_t id, const SDL_Rect& src, int w, int h) {
+    if (!software_ || id == 0 || (w == src.w && h == src.h)) return nullptr;
+    const StretchKey key{id, src.x, src.y, src.w, src.h, w, h};
+    auto it = stretched_.find(key);
+    if (it == stretched_.end()) {
+        // The first time a size is asked for it is only noted: sizes that change every frame
+        // (a number shrinking on its way) would never be asked for again.
+        if (stretched_.size() < kMaxStretched) stretched_.emplace(key, StretchEntry{nullptr, frames_, false});
+        return nullptr;
+    }
+    StretchEntry& e = it->second;
+    e.lastFrame = frames_;
+    if (e.texture || e.failed) return e.texture;
+    const long pixels = static_cast<long>(w) * h;
+    if (pixels > kMaxStretchPixels || stretchedPixels_ + pixels > kMaxStretchedPixels) return nullptr;
+    e.failed = true;  // until it is made
+    SDL_Texture* out = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!out) return nullptr;
+    SDL_Texture* target = SDL_GetRenderTarget(sdl_);
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetTextureBlendMode(t, &mode);
+    if (SDL_SetRenderTarget(sdl_, out) != 0) {
+        SDL_DestroyTexture(out);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    const int copied = SDL_RenderCopy(sdl_, t, &src, nullptr);
+    SDL_SetTextureBlendMode(t, mode);
+    SDL_SetRenderTarget(sdl_, target);
+    if (copied != 0) {
+        SDL_DestroyTexture(out);
+        return nullptr;
+    }
+    e.texture = out;
+    e.failed = false;
+    stretchedPixels_ += pixels;
+    return out;
+}
+
+void SdlRenderer::dropUnusedStretched() {
+    for (auto it = stretched_.begin(); it != stretched_.end();) {
+        if (frames_ - it->second.lastFrame > kStretchKeepFrames) {
+            if (it->second.texture) {
+                SDL_DestroyTexture(it->second.texture);
+                stretchedPixels_ -= static_cast<long>(it->first.w) * it->first.h;
+            }
+            it = stretched_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SdlRenderer::clearStretched() {
+    for (auto& [key, e] : stretched_)
+        if (e.texture) SDL_DestroyTexture(e.texture);
+    stretched_.clear();
+    stretchedPixels_ = 0;
+}
+
+bool SdlRenderer::drawUpright(SDL_Texture* t, std::uint64_t id, bool opaque, const Rect& source, const Affine& world,
+                              Size size, Color4B tint, BlendMode blend) {
     // Only a quad neither turned nor sheared, showing whole texture pixels, is a plain copy.
     if (world.b != 0 || world.c != 0 || world.a == 0 || world.d == 0) return false;
     const float sx = source.minX(), sy = source.minY(), sw = source.size.width, sh = source.size.height;
@@ -247,9 +330,20 @@ bool SdlRenderer::drawUpright(SDL_Texture* t, const Rect& source, const Affine& 
     if (p1.y > p0.y) flip |= SDL_FLIP_VERTICAL;
     SDL_Rect src{static_cast<int>(sx), static_cast<int>(sy), static_cast<int>(sw), static_cast<int>(sh)};
     SDL_FRect dst{left, top, right - left, bottom - top};
+    // SDL's software renderer stretches a blended copy through temporary surfaces each time; a
+    // picture shown at the same size frame after frame is stretched once and then copied.
+    if (SDL_Texture* ready = stretchedCopy(t, id, src, static_cast<int>(dst.w), static_cast<int>(dst.h))) {
+        t = ready;
+        src = {0, 0, static_cast<int>(dst.w), static_cast<int>(dst.h)};
+    }
     SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(t, tint.a);
-    SDL_SetTextureBlendMode(t, blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    // An opaque picture drawn at full opacity covers what is below: a copy without blending
+    // gives the same pixels.
+    SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
+                         : opaque && tint.a == 255    ? SDL_BLENDMODE_NONE
+                                                      : SDL_BLENDMODE_BLEND;
+    SDL_SetTextureBlendMode(t, mode);
     SDL_RenderCopyExF(sdl_, t, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
     // The triangles carry their colour in the vertices; the texture's own stays neutral for them.
     SDL_SetTextureColorMod(t, 255, 255, 255);

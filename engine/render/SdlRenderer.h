@@ -75,7 +75,13 @@ private:
     SDL_Texture* textureFor(const Texture& texture);
     // Draws a quad that is neither turned nor sheared as a scaled copy (SDL's software renderer
     // copies many times faster than it fills the same two triangles); false when it is not one.
-    bool drawUpright(SDL_Texture* t, const Rect& source, const Affine& world, Size size, Color4B tint, BlendMode blend);
+    bool drawUpright(SDL_Texture* t, std::uint64_t id, bool opaque, const Rect& source, const Affine& world, Size size,
+                     Color4B tint, BlendMode blend);
+    // The part `src` of texture `id` stretched to w × h pixels, made the second time it is asked
+    // for (software rendering only); null when it is not (yet) kept.
+    SDL_Texture* stretchedCopy(SDL_Texture* t, std::uint64_t id, const SDL_Rect& src, int w, int h);
+    void dropUnusedStretched();
+    void clearStretched();
     TTF_Font* fontFor(int pixelSize);
     const TextEntry* textFor(const std::string& text, int pixelSize);
     void clearTextCache();
@@ -98,6 +104,32 @@ private:
     bool ttf_ = false;
     std::map<int, TTF_Font*> fonts_;
     std::unordered_map<std::string, TextEntry> texts_;
+
+    // Stretched copies, by texture, source rectangle and size; dropped when unused for a while.
+    struct StretchKey {
+        std::uint64_t id;
+        int x, y, sw, sh, w, h;
+        bool operator==(const StretchKey&) const = default;
+    };
+    struct StretchKeyHash {
+        std::size_t operator()(const StretchKey& k) const {
+            std::size_t v = std::hash<std::uint64_t>()(k.id);
+            for (int x : {k.x, k.y, k.sw, k.sh, k.w, k.h}) v = v * 1000003u ^ std::hash<int>()(x);
+            return v;
+        }
+    };
+    struct StretchEntry {
+        SDL_Texture* texture;
+        std::uint64_t lastFrame;
+        bool failed;
+    };
+    static constexpr std::size_t kMaxStretched = 2048;
+    static constexpr long kMaxStretchPixels = 512L * 512;        // larger pictures are stretched as drawn
+    static constexpr long kMaxStretchedPixels = 2L * 1024 * 1024;  // 8 MiB of kept copies at most
+    static constexpr std::uint64_t kStretchKeepFrames = 120;
+    bool software_ = false;
+    std::unordered_map<StretchKey, StretchEntry, StretchKeyHash> stretched_;
+    long stretchedPixels_ = 0;
 
     std::string capturePath_;
     bool captureDone_ = false;

@@ -2,6 +2,7 @@
 // opacity, blending, atlas digits, text, the fade between scenes and screenshots.
 #include "engine/render/SdlRenderer.h"
 
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include "engine/assets/FileSystem.h"
@@ -309,6 +310,47 @@ TEST_F(SdlRendererTest, CapturedFrameIsWrittenAsPng) {
     h.engine.drawFrame();
     h.engine.setRenderer(nullptr);
     EXPECT_NE(r->captureResult(), "");
+}
+
+TEST_F(SdlRendererTest, PicturesWithoutAlphaStillFadeAndRepeatedFramesDrawTheSame) {
+    // A JPEG has no alpha: at full opacity it covers, at half opacity it still blends.
+    {
+        SurfacePtr white(SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 24, SDL_PIXELFORMAT_RGB24));
+        ASSERT_NE(white, nullptr);
+        SDL_FillRect(white.get(), nullptr, SDL_MapRGB(white->format, 255, 255, 255));
+        ASSERT_EQ(IMG_SaveJPG(white.get(), dir.file("white.jpg").c_str(), 95), 0);
+    }
+    background(kRed);
+    sprite("white.jpg", {100, 900}, 5);
+    sprite("white.jpg", {300, 900}, 5)->setOpacity(128);
+    Sprite* tinted = sprite("quarters.png", {160, 400}, 5);
+    // One renderer over several frames: a picture shown at the same scaled size again is drawn
+    // from a copy kept at that size, and must look as it did the first time, tint included.
+    auto r = SdlRenderer::createOffscreen(h.engine.getView(), 320, 568);
+    ASSERT_NE(r, nullptr);
+    h.engine.setRenderer(r.get());
+    std::vector<SurfacePtr> frames;
+    for (int i = 0; i < 3; ++i) {
+        h.engine.drawFrame();
+        frames.push_back(r->copyFrame());
+        ASSERT_NE(frames.back(), nullptr);
+    }
+    tinted->setColor({0, 0, 255});
+    h.engine.drawFrame();
+    SurfacePtr blue = r->copyFrame();
+    h.engine.setRenderer(nullptr);
+    shot = std::move(frames[0]);
+    EXPECT_PRED3(near, at(100, 900), kWhite, kTol);
+    EXPECT_PRED3(near, at(300, 900), (Color4B{255, 128, 128, 255}), kTol);
+    for (int y = 0; y < 568; y += 3)
+        for (int x = 0; x < 320; x += 3)
+            for (int i : {1, 2})
+                ASSERT_PRED3(near, pixelAt(frames[static_cast<std::size_t>(i)].get(), x, y), pixelAt(shot.get(), x, y), 2)
+                    << "frame " << i << " at " << x << "," << y;
+    shot = std::move(blue);
+    EXPECT_PRED3(near, at(150, 410), kBlack, kTol);  // green × blue
+    EXPECT_PRED3(near, at(170, 410), kBlue, kTol);   // blue × blue
+    EXPECT_PRED3(near, at(170, 390), kBlue, kTol);   // white × blue
 }
 
 TEST_F(SdlRendererTest, RenderingAtAnotherSizeLeavesTheViewAsItWas) {
