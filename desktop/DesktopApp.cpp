@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +81,12 @@ void setUp(Engine& engine, AppDelegate& delegate, const Options& o, Size frame) 
 double seconds() {
     static const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     return static_cast<double>(SDL_GetPerformanceCounter()) / freq;
+}
+
+// The program's start, as near to it as a static can note it (before main).
+const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
+double msSinceProgramStart() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProgramStart).count();
 }
 
 // Draws the current frame offscreen at the frame size and writes it as a PNG.
@@ -260,8 +267,10 @@ private:
                 std::uint64_t drawn = renderer_->framesDrawn();
                 engine_.step(kFrame);
                 ++frame_;
-                stats_.add((seconds() - start) * 1000.0, lastStart < 0 ? -1 : (start - lastStart) * 1000.0,
-                           renderer_->framesDrawn() != drawn);
+                const double work = (seconds() - start) * 1000.0;
+                const bool drew = renderer_->framesDrawn() != drawn;
+                stats_.add(work, lastStart < 0 ? -1 : (start - lastStart) * 1000.0, drew);
+                if (o_.frameStats) noteStart(work, drew);
                 lastStart = start;
                 next += period;
                 if (o_.frames && frame_ >= *o_.frames) return lastFrame();
@@ -270,6 +279,20 @@ private:
             if (next <= now) next = now + period;
         }
         return 0;
+    }
+
+    // The start as the player sees it: the first frame drawn, the loading screen's frames and
+    // the menu's first frame.
+    void noteStart(double workMs, bool drew) {
+        if (drew) stats_.noteFirstDrawn(msSinceProgramStart());
+        if (menuSeen_) return;
+        const std::string screen = sceneKind(engine_);
+        if (screen == "loading") {
+            stats_.addLoading(workMs);
+        } else if (screen == "menu") {
+            menuSeen_ = true;
+            stats_.noteMenu(msSinceProgramStart());
+        }
     }
 
     // --frames N is reached: the screenshot, when one is wanted, is frame N as the window shows it.
@@ -315,6 +338,7 @@ private:
     WindowEvents events_{engine_, input_};
     FrameStats stats_;
     bool quit_ = false;
+    bool menuSeen_ = false;
     long frame_ = 0;
     double started_ = 0;
 };

@@ -42,7 +42,18 @@ std::string FrameStats::report(double seconds) const {
                   static_cast<unsigned long long>(frames_), seconds, static_cast<unsigned long long>(drawn_),
                   quantile(work_, 0.5), quantile(work_, 0.99), quantile(drawnWork_, 0.5),
                   quantile(drawnWork_, 0.99), quantile(interval_, 0.5), quantile(interval_, 0.99), mean(interval_));
-    return buf;
+    std::string out = buf;
+    if (firstDrawnMs_ >= 0 || menuMs_ >= 0) {
+        std::snprintf(buf, sizeof buf, "  start:               first frame drawn %.0f ms, menu %.0f ms after the program started\n",
+                      firstDrawnMs_, menuMs_);
+        out += buf;
+    }
+    if (!loading_.empty()) {
+        std::snprintf(buf, sizeof buf, "  loading screen:      %zu frames, median %.3f ms, slowest %.3f ms\n", loading_.size(),
+                      quantile(loading_, 0.5), quantile(loading_, 1.0));
+        out += buf;
+    }
+    return out;
 }
 
 }  // namespace gf::desktop

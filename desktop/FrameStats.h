@@ -12,6 +12,12 @@ public:
     // One loop turn: the milliseconds spent stepping (and drawing, when `drew`), and the time
     // since the previous turn's start.
     void add(double workMs, double intervalMs, bool drew);
+    // The start: milliseconds from the program's start to its first drawn frame and to the
+    // menu; each noted once, the first time.
+    void noteFirstDrawn(double ms) { if (firstDrawnMs_ < 0) firstDrawnMs_ = ms; }
+    void noteMenu(double ms) { if (menuMs_ < 0) menuMs_ = ms; }
+    // One frame of the loading screen (step and drawing, milliseconds).
+    void addLoading(double workMs) { loading_.push_back(workMs); }
     std::uint64_t frames() const { return frames_; }
     std::uint64_t framesDrawn() const { return drawn_; }
 
@@ -19,12 +25,14 @@ public:
     static double quantile(std::vector<double> values, double q);
     static double mean(const std::vector<double>& values);
     // Several lines: step time of all frames, of drawn frames, and the interval between frames,
-    // each as median and 99th percentile (and the mean interval).
+    // each as median and 99th percentile (and the mean interval); then the start and the
+    // loading screen's frames, when they were seen.
     std::string report(double seconds) const;
 
 private:
     static constexpr std::size_t kMaxSamples = 1 << 20;
-    std::vector<double> work_, drawnWork_, interval_;
+    std::vector<double> work_, drawnWork_, interval_, loading_;
+    double firstDrawnMs_ = -1, menuMs_ = -1;
     std::uint64_t frames_ = 0, drawn_ = 0;
 };
 
