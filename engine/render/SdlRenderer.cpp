@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/assets/FileSystem.h"
 #include "engine/assets/Texture.h"
@@ -92,9 +93,31 @@ SdlRenderer::SdlRenderer(SDL_Renderer* sdl, SDL_Surface* surface, const View& vi
     }
 }
 
+bool SdlRenderer::gpuAvailable() {
+#ifdef __linux__
+    // Every GPU the kernel drives has a render node; without one (a server, a container, a
+    // virtual display) there is none to use.
+    for (int n = 128; n < 192; ++n)
+        if (::access(("/dev/dri/renderD" + std::to_string(n)).c_str(), F_OK) == 0) return true;
+    return false;
+#else
+    return true;
+#endif
+}
+
 std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, const View& view, bool vsync) {
     Uint32 flags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_ACCELERATED);
+    SDL_Renderer* sdl = nullptr;
+    const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if ((!chosen || !*chosen) && !gpuAvailable()) {
+        // Without a GPU an "accelerated" renderer is OpenGL rasterized on the CPU: several times
+        // the CPU of SDL's own software renderer and some 90 MiB more memory. The software
+        // renderer then draws straight into the window's shared-memory image, not through a
+        // texture of yet another (OpenGL) renderer.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        sdl = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_SOFTWARE);
+    }
+    if (!sdl) sdl = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_ACCELERATED);
     if (!sdl) sdl = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_SOFTWARE);
     if (!sdl) sdl = SDL_CreateRenderer(window, -1, 0);
     if (!sdl) {

@@ -29,11 +29,14 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 class SdlRenderer : public Renderer {
 public:
     // Draws into the window, with vsync when asked and available; null when SDL cannot make a
-    // renderer for it (the reason goes to the log).
+    // renderer for it (the reason goes to the log). On a machine without a GPU (and without a
+    // renderer chosen through SDL_RENDER_DRIVER) SDL's software renderer is used.
     static std::unique_ptr<SdlRenderer> createForWindow(SDL_Window* window, const View& view, bool vsync);
     // Draws into a new offscreen surface of that many pixels, with SDL's software renderer; needs
     // no display. Null when the surface cannot be made.
     static std::unique_ptr<SdlRenderer> createOffscreen(const View& view, int width, int height);
+    // Whether the machine has a GPU a window's drawing could use.
+    static bool gpuAvailable();
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
