@@ -74,6 +74,11 @@ BonePose sampleKeys(const std::vector<BoneKey>* keys, double frame) {
     return p;
 }
 
+// A bone without children shows nothing while its opacity is 0, whatever else its keys do.
+bool invisibleLeaf(bool hasChildren, const BonePose& a, const BonePose& b) {
+    return !hasChildren && a.opacity == 0 && b.opacity == 0;
+}
+
 bool samePose(const BonePose& a, const BonePose& b) {
     bool sameDisplay = a.display == b.display || (a.display && b.display && *a.display == *b.display);
     return sameDisplay && a.position == b.position && a.scaleX == b.scaleX && a.scaleY == b.scaleY &&
@@ -93,6 +98,10 @@ void prepare(ArmatureData& d) {
     for (std::size_t i = 0; i < d.bones.size(); ++i) d.drawOrder[i] = static_cast<int>(i);
     std::stable_sort(d.drawOrder.begin(), d.drawOrder.end(),
                      [&](int a, int b) { return d.bones[a].z < d.bones[b].z; });
+
+    std::vector<bool> hasChildren(d.bones.size(), false);
+    for (const auto& bone : d.bones)
+        if (bone.parentIndex >= 0) hasChildren[static_cast<std::size_t>(bone.parentIndex)] = true;
 
     for (auto& [name, m] : d.movements) {
         m.frames = std::max(m.frames, 1);
@@ -116,18 +125,22 @@ void prepare(ArmatureData& d) {
             const auto* keys = m.keysByBone[b];
             if (!keys) continue;
             const auto& k = *keys;
+            const bool leaf = !hasChildren[b];
             const std::string* shown = &d.bones[b].display;
             for (std::size_t i = 0; i < k.size(); ++i) {
-                if (i + 1 < k.size() && !sameValues(k[i], k[i + 1])) {
+                // A glint that turns or shrinks while it is transparent changes nothing on screen.
+                const bool hidden = leaf && k[i].opacity == 0 && (i + 1 >= k.size() || k[i + 1].opacity == 0);
+                if (i + 1 < k.size() && !sameValues(k[i], k[i + 1]) && !hidden) {
                     if (k[i].tween == 4) mark(k[i + 1].frame, k[i + 1].frame);
                     else mark(k[i].frame + 1, k[i + 1].frame);
                 }
                 if (!k[i].display.empty()) {
-                    if (i > 0 && *shown != k[i].display) mark(k[i].frame, k[i].frame);
+                    if (i > 0 && *shown != k[i].display && !(leaf && k[i].opacity == 0)) mark(k[i].frame, k[i].frame);
                     shown = &k[i].display;
                 }
             }
-            if (!samePose(sampleKeys(keys, 0), sampleKeys(keys, n))) m.wrapChanges = true;
+            const BonePose first = sampleKeys(keys, 0), last = sampleKeys(keys, n);
+            if (!samePose(first, last) && !invisibleLeaf(!leaf, first, last)) m.wrapChanges = true;
         }
         m.changes.assign(static_cast<std::size_t>(n) + 1, false);
         int running = 0;

@@ -28,6 +28,11 @@ const char* kFile = R"({"format": 1, "armatures": [{"name": "hero",
       "root": [{"frame": 0, "position": [100, 0], "scale": 2}],
       "glow": [{"frame": 0, "opacity": 0}, {"frame": 20, "opacity": 0, "ease": "hold"},
                {"frame": 30, "opacity": 255, "display": "glow2.png"}, {"frame": 40, "opacity": 255}]}},
+    {"name": "hidden", "frames": 30, "loop": true, "bones": {
+      "glow": [{"frame": 0, "opacity": 0, "scale": 0.3}, {"frame": 10, "opacity": 0, "scale": 0.8, "rotation": 90},
+               {"frame": 20, "opacity": 0, "display": "glow2.png", "ease": "hold"}, {"frame": 30, "opacity": 0, "rotation": 0}]}},
+    {"name": "hiddenParent", "frames": 30, "loop": true, "bones": {
+      "root": [{"frame": 0, "opacity": 0}, {"frame": 10, "opacity": 0, "position": [40, 0]}, {"frame": 30, "opacity": 0}]}},
     {"name": "eased", "frames": 10, "bones": {
       "root": [{"frame": 0, "position": [0, 0], "ease": "sineIn"}, {"frame": 10, "position": [100, 0]}]}}]}]})";
 
@@ -152,6 +157,28 @@ TEST_F(ArmatureTest, ARestingArmatureAsksForNoRedraw) {
     Node::clearSceneChanged();
     anim->update(1.0f / 60);
     EXPECT_TRUE(Node::sceneChanged());
+}
+
+TEST_F(ArmatureTest, ChangesOfATransparentBoneWithoutChildrenAskForNoRedraw) {
+    auto* anim = hero->getAnimation();
+    // The glow turns, grows and changes its picture, always at opacity 0, and wraps around.
+    anim->play("hidden", 0);
+    h.frames(2);
+    for (int f = 2; f < 95; ++f) {
+        Node::clearSceneChanged();
+        anim->update(1.0f / 60);
+        EXPECT_FALSE(Node::sceneChanged()) << "frame " << f;
+    }
+    // A transparent bone that carries a visible child moves the child: that is drawn.
+    anim->play("hiddenParent", 0);
+    anim->update(0);
+    bool changed = false;
+    for (int f = 0; f < 10; ++f) {
+        Node::clearSceneChanged();
+        anim->update(1.0f / 60);
+        changed = changed || Node::sceneChanged();
+    }
+    EXPECT_TRUE(changed);
 }
 
 struct Quad {
