@@ -73,6 +73,7 @@ Texture* TextureCache::addImage(const std::string& name) {
     auto tex = makeRef<Texture>(name, path, w, h);
     Texture* raw = tex.get();
     textures_[name] = std::move(tex);
+    if (addedHook_) addedHook_(*raw);
     return raw;
 }
 

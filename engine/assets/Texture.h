@@ -40,9 +40,14 @@ public:
     Texture* find(const std::string& name) const;
     void clear();
     std::size_t size() const { return textures_.size(); }
+    // Told of every texture as it is added (a drawing backend starts decoding its pixels ahead);
+    // null for none.
+    using AddedHook = void (*)(const Texture& texture);
+    static void setAddedHook(AddedHook hook) { addedHook_ = hook; }
 
 private:
     std::unordered_map<std::string, Ref<Texture>> textures_;
+    static inline AddedHook addedHook_ = nullptr;
 };
 
 }  // namespace gf

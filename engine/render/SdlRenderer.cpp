@@ -1,6 +1,8 @@
 // The SDL2 drawing backend.
 #include "engine/render/SdlRenderer.h"
 
+#include "engine/render/SdlPictureDecoder.h"
+
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
@@ -83,6 +85,8 @@ std::string findFontFile() {
 SdlRenderer::SdlRenderer(SDL_Renderer* sdl, SDL_Surface* surface, const View& view)
     : sdl_(sdl), surface_(surface), view_(view), token_(std::make_shared<int>(0)) {
     initImageDecoders();
+    // From now on every picture the game names is decoded ahead, off the frame that draws it.
+    TextureCache::setAddedHook([](const Texture& t) { SdlPictureDecoder::instance().request(t.path()); });
     ttf_ = TTF_Init() == 0;
     if (!ttf_) logPrint(LogPriority::Warn, "render", "no text drawing: %s", TTF_GetError());
     SDL_RendererInfo info{};
@@ -213,25 +217,14 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
     if (slot->failed) return nullptr;
     if (slot->texture && slot->owner.lock() == token_) return slot->texture;
     slot->release();
-    SDL_Surface* pixels = IMG_Load(texture.path().c_str());
+    DecodedPicture picture = SdlPictureDecoder::instance().take(texture.path());
+    SDL_Surface* pixels = picture.pixels;
     if (!pixels) {
         slot->failed = true;
-        logPrint(LogPriority::Error, "render", "cannot decode \"%s\": %s", texture.path().c_str(), IMG_GetError());
+        logPrint(LogPriority::Error, "render", "cannot decode \"%s\": %s", texture.path().c_str(), picture.error.c_str());
         return nullptr;
     }
-    // Kept as 32-bit ARGB whatever the file holds: SDL's software renderer blends that format
-    // into its target on a fast path, while a picture without alpha (a JPEG) would take a slow,
-    // general one. A picture without alpha is marked opaque, so that an untinted copy of it
-    // needs no blending at all.
-    slot->opaque = !SDL_ISPIXELFORMAT_ALPHA(pixels->format->format) && !SDL_ISPIXELFORMAT_INDEXED(pixels->format->format) &&
-                   pixels->format->Amask == 0 && !SDL_HasColorKey(pixels);
-    if (pixels->format->format != SDL_PIXELFORMAT_ARGB8888) {
-        SDL_Surface* converted = SDL_ConvertSurfaceFormat(pixels, SDL_PIXELFORMAT_ARGB8888, 0);
-        if (converted) {
-            SDL_FreeSurface(pixels);
-            pixels = converted;
-        }
-    }
+    slot->opaque = picture.opaque;
     SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, pixels);
     SDL_FreeSurface(pixels);
     if (!t) {

@@ -1,0 +1,97 @@
+// Pictures decoded ahead on the worker threads come out as they would decoded on the spot.
+#include "engine/render/SdlPictureDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/render/SdlRenderer.h"
+#include "tests/desktop/TestFiles.h"
+
+namespace gf::test {
+namespace {
+
+constexpr Color4B kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255};
+
+struct Taken {
+    DecodedPicture p;
+    explicit Taken(DecodedPicture picture) : p(std::move(picture)) {}
+    ~Taken() {
+        if (p.pixels) SDL_FreeSurface(p.pixels);
+    }
+};
+
+TEST(SdlPictureDecoder, AheadOrOnTheSpotTheSamePixelsAndErrors) {
+    TempDir dir;
+    const std::string png = dir.file("quarters.png");
+    ASSERT_TRUE(writePng(png, 8, 8, [](int x, int) { return x < 4 ? kRed : Color4B{0, 0, 255, 128}; }));
+    SdlPictureDecoder& decoder = SdlPictureDecoder::instance();
+    const std::size_t before = decoder.pending();  // other tests' pictures, never drawn
+
+    decoder.request(png);
+    decoder.request(png);  // asked twice while on its way: decoded once
+    Taken ahead(decoder.take(png));
+    Taken spot(decoder.take(png));  // taken already: decoded here
+    for (const Taken* t : {&ahead, &spot}) {
+        ASSERT_NE(t->p.pixels, nullptr) << t->p.error;
+        EXPECT_EQ(t->p.pixels->format->format, SDL_PIXELFORMAT_ARGB8888);
+        EXPECT_FALSE(t->p.opaque);
+        EXPECT_EQ(pixelAt(t->p.pixels, 1, 1), kRed);
+        EXPECT_EQ(pixelAt(t->p.pixels, 6, 6), (Color4B{0, 0, 255, 128}));
+    }
+
+    // A file changed and named again is decoded again.
+    ASSERT_TRUE(writeSolidPng(png, 8, 8, kGreen));
+    decoder.request(png);
+    Taken changed(decoder.take(png));
+    ASSERT_NE(changed.p.pixels, nullptr);
+    EXPECT_EQ(pixelAt(changed.p.pixels, 1, 1), kGreen);
+
+    // A picture without alpha is opaque.
+    const std::string jpg = dir.file("white.jpg");
+    {
+        SurfacePtr white(SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 24, SDL_PIXELFORMAT_RGB24));
+        ASSERT_NE(white, nullptr);
+        SDL_FillRect(white.get(), nullptr, SDL_MapRGB(white->format, 255, 255, 255));
+        ASSERT_EQ(IMG_SaveJPG(white.get(), jpg.c_str(), 95), 0);
+    }
+    decoder.request(jpg);
+    Taken opaque(decoder.take(jpg));
+    ASSERT_NE(opaque.p.pixels, nullptr);
+    EXPECT_TRUE(opaque.p.opaque);
+
+    // Missing and broken files fail with a reason, ahead or not.
+    const std::string broken = dir.file("broken.png");
+    std::ofstream(broken, std::ios::binary) << "not a picture";
+    for (const std::string& bad : {dir.file("missing.png"), broken}) {
+        decoder.request(bad);
+        Taken a(decoder.take(bad));
+        Taken b(decoder.take(bad));
+        EXPECT_EQ(a.p.pixels, nullptr);
+        EXPECT_EQ(b.p.pixels, nullptr);
+        EXPECT_FALSE(a.p.error.empty());
+        EXPECT_FALSE(b.p.error.empty());
+    }
+    EXPECT_EQ(decoder.pending(), before);
+}
+
+TEST(SdlPictureDecoder, ManyPicturesAskedAtOnceAllArrive) {
+    TempDir dir;
+    SdlPictureDecoder& decoder = SdlPictureDecoder::instance();
+    const std::size_t before = decoder.pending();
+    std::vector<std::string> files;
+    for (int i = 0; i < 24; ++i) {
+        files.push_back(dir.file("p" + std::to_string(i) + ".png"));
+        auto level = static_cast<std::uint8_t>(i * 10);
+        ASSERT_TRUE(writeSolidPng(files.back(), 16, 16, {level, 0, 0, 255}));
+    }
+    for (const auto& f : files) decoder.request(f);
+    // Taken in reverse: some are done, some on their way, some still waiting their turn.
+    for (int i = 23; i >= 0; --i) {
+        Taken t(decoder.take(files[static_cast<std::size_t>(i)]));
+        ASSERT_NE(t.p.pixels, nullptr) << t.p.error;
+        EXPECT_EQ(pixelAt(t.p.pixels, 8, 8).r, i * 10);
+    }
+    EXPECT_EQ(decoder.pending(), before);
+}
+
+}  // namespace
+}  // namespace gf::test
