@@ -79,7 +79,9 @@ TEST(SdlPictureDecoder, ManyPicturesAskedAtOnceAllArrive) {
     const std::size_t before = decoder.pending();
     std::vector<std::string> files;
     for (int i = 0; i < 24; ++i) {
-        files.push_back(dir.file("p" + std::to_string(i) + ".png"));
+        std::string name = std::to_string(i);  // appended: GCC 12 warns falsely on "p" + ...
+        name += ".png";
+        files.push_back(dir.file(name));
         auto level = static_cast<std::uint8_t>(i * 10);
         ASSERT_TRUE(writeSolidPng(files.back(), 16, 16, {level, 0, 0, 255}));
     }
