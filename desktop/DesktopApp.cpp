@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <fcntl.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,7 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/store/MemoryStore.h"
 #include "engine/store/SqliteStore.h"
+#include "engine/store/WriteLogStore.h"
 #include "game/app/AppDelegate.h"
 #include "game/platform/GlobalPlatform.h"
 
@@ -54,10 +57,28 @@ bool probeWanted() {
 
 std::string storePath(const Options& o) { return o.store.empty() ? SqliteStore::defaultPath() : o.store; }
 
+// GF_STORE_WRITE_LOG_FD=N: every write the store acknowledges is logged to descriptor N (the
+// crash tests read it); -1 when unset or not an open descriptor.
+int storeWriteLogFd() {
+    const char* v = std::getenv("GF_STORE_WRITE_LOG_FD");
+    if (!v || !*v) return -1;
+    char* end = nullptr;
+    long fd = std::strtol(v, &end, 10);
+    if (*end != '\0' || fd < 0 || fd > 1000000 || ::fcntl(static_cast<int>(fd), F_GETFL) == -1) {
+        std::fprintf(stderr, "glimmerfold: GF_STORE_WRITE_LOG_FD=%s is not an open file descriptor; no write log\n", v);
+        return -1;
+    }
+    // Programs the game starts (a browser) do not inherit it.
+    ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+    return static_cast<int>(fd);
+}
+
 // The player's settings file; the check screen never touches it.
 std::unique_ptr<SettingsStore> makeStore(const Options& o) {
     if (probeWanted()) return std::make_unique<MemoryStore>();
-    return std::make_unique<SqliteStore>(storePath(o));
+    std::unique_ptr<SettingsStore> store = std::make_unique<SqliteStore>(storePath(o));
+    if (int fd = storeWriteLogFd(); fd >= 0) return std::make_unique<WriteLogStore>(std::move(store), fd);
+    return store;
 }
 
 // Starts the game on an engine whose services are plugged in; `frame` is the window in pixels.
