@@ -1,0 +1,57 @@
+// The script driver of the reliability tests.
+#include "tests/reliability/GameDriver.h"
+
+#include "tests/reliability/StoreFiles.h"
+
+namespace gf::test {
+
+GameDriver::GameDriver(const std::vector<std::string>& args, const std::string& stderrFile,
+                       const std::vector<std::string>& env)
+    : err_(stderrFile) {
+    ProgramRun::Setup s;
+    s.args = {"--headless", "--script", "-"};
+    s.args.insert(s.args.end(), args.begin(), args.end());
+    s.env = env;
+    s.stderrFile = stderrFile;
+    run_ = std::make_unique<ProgramRun>(s);
+}
+
+bool GameDriver::command(const std::string& line) { return run_->started() && run_->send(line); }
+
+nlohmann::json GameDriver::state() {
+    if (!command("state")) return nullptr;
+    auto line = run_->readLine(120);
+    if (!line) return nullptr;
+    return nlohmann::json::parse(*line, nullptr, false);
+}
+
+nlohmann::json GameDriver::waitUntil(const std::function<bool(const nlohmann::json&)>& done, double seconds) {
+    for (double t = 0; t <= seconds; t += 0.25) {
+        nlohmann::json s = state();
+        if (s.is_null() || s.is_discarded()) return nullptr;
+        if (done(s)) return s;
+        if (!command("wait 0.25")) return nullptr;
+    }
+    return nullptr;
+}
+
+int GameDriver::quit() {
+    command("quit");
+    run_->closeInput();
+    return run_->wait(120);
+}
+
+std::string GameDriver::stderrText() const { return readFile(err_); }
+
+bool onScene(const nlohmann::json& s, const std::string& scene) {
+    return s.is_object() && s["scene"] == scene && s["dialogs"].empty();
+}
+
+bool hasDialog(const nlohmann::json& s, const std::string& dialog) {
+    if (!s.is_object()) return false;
+    for (const auto& d : s["dialogs"])
+        if (d == dialog) return true;
+    return false;
+}
+
+}  // namespace gf::test
