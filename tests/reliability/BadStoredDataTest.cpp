@@ -215,12 +215,6 @@ const std::vector<Case>& cases() {
     return all;
 }
 
-struct Mode {
-    const char* scene;
-    const char* button;
-};
-constexpr Mode kModes[] = {{"casual", "btncasual"}, {"classic", "btnclassic"}, {"survive", "btnsurvival"}};
-
 class BadStoredData : public ::testing::TestWithParam<Case> {
 protected:
     BadStoredData() : dir("baddata") {}
@@ -258,45 +252,6 @@ protected:
 
     static std::vector<std::string> args(const std::string& store) {
         return {"--store", store, "--date", kDate, "--seed", "11"};
-    }
-
-    // Steps until the menu is up (the bonus dialog may be over it).
-    static json toMenu(GameDriver& g) {
-        if (g.waitUntil([](const json& s) { return s["scene"] == "menu"; }, 60).is_null()) return nullptr;
-        g.command("wait 1");  // the bonus dialog opens half a second after the menu
-        return g.state();
-    }
-
-    // Answers a prompt with the button until it is gone.
-    static json answer(GameDriver& g, const std::string& dialog, const std::string& button) {
-        json s = g.state();
-        for (int i = 0; i < 20 && hasDialog(s, dialog); ++i) {
-            g.command("press " + button);
-            g.command("wait 0.25");
-            s = g.state();
-        }
-        return s;
-    }
-
-    // The menu's bonus dialog: a cell is picked and the dialog closes itself.
-    static bool closeBonus(GameDriver& g) {
-        json s = g.state();
-        if (!hasDialog(s, "GameDailyBonusLayer")) return true;
-        g.command("press btnitem");
-        return !g.waitUntil([](const json& st) { return !hasDialog(st, "GameDailyBonusLayer"); }, 20).is_null();
-    }
-
-    // Whether the mode opens on a good store (a mode not built yet leaves an empty scene).
-    bool modeExists(const Mode& m) {
-        std::string store = dir / ("reference-" + std::string(m.scene) + ".db");
-        GameDriver g(args(store), dir / "reference.err");
-        if (toMenu(g).is_null() || !closeBonus(g)) return false;
-        g.command(std::string("press ") + m.button);
-        json s = g.waitUntil([&](const json& st) { return st["scene"] != "menu" && st["scene"] != "loading"; }, 5);
-        answer(g, "GameProgressTipsLayer", "btnno");  // a prompt to continue the level mode: start afresh
-        s = g.waitUntil([&](const json& st) { return st["scene"] == m.scene; }, 5);
-        g.quit();
-        return !s.is_null();
     }
 
     TempDir dir;
@@ -356,7 +311,7 @@ TEST_P(BadStoredData, GameStartsLoadsByTheRulesAndEveryModePlays) {
     }
 
     // Every mode that exists opens on the damaged profile, plays and saves.
-    for (const Mode& m : kModes) {
+    for (const ModeButton& m : kModeButtons) {
         SCOPED_TRACE(m.scene);
         std::string store = freshCopy(m.scene);
         std::string errFile = dir / (std::string(m.scene) + ".err");
@@ -371,7 +326,7 @@ TEST_P(BadStoredData, GameStartsLoadsByTheRulesAndEveryModePlays) {
         if (s.is_null()) {
             json now = g.state();
             ASSERT_FALSE(now.is_null()) << "the program stopped\n" << g.stderrText();
-            if (!modeExists(m)) {
+            if (!modeExists(m, dir.path())) {
                 g.quit();
                 continue;  // this mode is not built yet
             }

@@ -43,6 +43,41 @@ int GameDriver::quit() {
 
 std::string GameDriver::stderrText() const { return readFile(err_); }
 
+nlohmann::json toMenu(GameDriver& g) {
+    if (g.waitUntil([](const nlohmann::json& s) { return s["scene"] == "menu"; }, 60).is_null()) return nullptr;
+    g.command("wait 1");
+    return g.state();
+}
+
+nlohmann::json answer(GameDriver& g, const std::string& dialog, const std::string& button) {
+    nlohmann::json s = g.state();
+    for (int i = 0; i < 20 && hasDialog(s, dialog); ++i) {
+        g.command("press " + button);
+        g.command("wait 0.25");
+        s = g.state();
+    }
+    return s;
+}
+
+bool closeBonus(GameDriver& g) {
+    if (!hasDialog(g.state(), "GameDailyBonusLayer")) return true;
+    // One cell is picked; its button then hides and the dialog closes by itself.
+    g.command("press btnitem");
+    return !g.waitUntil([](const nlohmann::json& st) { return !hasDialog(st, "GameDailyBonusLayer"); }, 20).is_null();
+}
+
+bool modeExists(const ModeButton& m, const std::string& folder) {
+    std::string store = folder + "/reference-" + m.scene + ".db";
+    GameDriver g({"--store", store, "--date", "2025-03-14"}, folder + "/reference.err");
+    if (toMenu(g).is_null() || !closeBonus(g)) return false;
+    g.command(std::string("press ") + m.button);
+    g.command("wait 0.5");
+    answer(g, "GameProgressTipsLayer", "btnno");
+    nlohmann::json s = g.waitUntil([&](const nlohmann::json& st) { return st["scene"] == m.scene; }, 5);
+    g.quit();
+    return !s.is_null();
+}
+
 bool onScene(const nlohmann::json& s, const std::string& scene) {
     return s.is_object() && s["scene"] == scene && s["dialogs"].empty();
 }

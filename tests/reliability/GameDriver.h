@@ -34,6 +34,25 @@ private:
     std::string err_;
 };
 
+// Steps until the menu is up and half a second more (the bonus dialog may open over it); the
+// state then, or null when the menu never came.
+nlohmann::json toMenu(GameDriver& g);
+// Answers a dialog with the button until it is gone; the state afterwards.
+nlohmann::json answer(GameDriver& g, const std::string& dialog, const std::string& button);
+// Closes the menu's bonus dialog when it is open (a cell is picked, the dialog closes itself).
+bool closeBonus(GameDriver& g);
+
+// The modes as the menu opens them.
+struct ModeButton {
+    const char* scene;   // the state line's scene name
+    const char* button;  // the menu's button
+};
+inline constexpr ModeButton kModeButtons[] = {{"casual", "btncasual"}, {"classic", "btnclassic"}, {"survive", "btnsurvival"}};
+
+// Whether the mode opens from the menu on a fresh store in `folder` (a mode that is not built
+// yet leaves the menu or an empty scene).
+bool modeExists(const ModeButton& mode, const std::string& folder);
+
 // Whether a state line shows that scene, with no dialog open.
 bool onScene(const nlohmann::json& state, const std::string& scene);
 bool hasDialog(const nlohmann::json& state, const std::string& dialog);
