@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/core/Layer.h"
+#include "game/modes/GameLayer_Casual.h"
 
 namespace {
 bool knownMode(int mode) { return mode == kModeCasual || mode == kModeClassic || mode == kModeSurvive; }
@@ -19,6 +20,7 @@ gf::Layer* createModeLayer(int mode) {
         return testFactories()[static_cast<std::size_t>(mode)]();
     switch (mode) {
         // Each mode's layer is created here once it exists.
+        case kModeCasual: return GameLayer_Casual::create();
         default: return nullptr;
     }
 }
