@@ -21,6 +21,7 @@
 #include "desktop/InputProbe.h"
 #include "desktop/ResourceRoot.h"
 #include "desktop/SdlInput.h"
+#include "desktop/WindowEvents.h"
 #include "engine/assets/FileSystem.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/audio/SdlAudio.h"
@@ -77,14 +78,6 @@ void setUp(Engine& engine, AppDelegate& delegate, const Options& o, Size frame) 
         return;
     }
     engine.launch(&delegate);
-}
-
-// The way out: the app goes to the background (so a game in play is kept), then ends.
-void finish(Engine& engine, bool inBackground) {
-    if (!inBackground) engine.enterBackground();
-    engine.end();
-    engine.step(0);  // tears the scenes down
-    if (SettingsStore* s = engine.getSettingsStore()) s->flush();
 }
 
 double seconds() {
@@ -159,7 +152,7 @@ int runHeadless(const Options& o) {
             }
         }
     }
-    if (!engine.isEnded()) finish(engine, false);
+    if (!engine.isEnded()) quitApp(engine, false);
     GlobalPlatform::setBridge(nullptr);
     return rc;
 }
@@ -213,7 +206,7 @@ public:
                          audio_->isOpen() ? audio_->driverName().c_str() : "nothing");
         int rc = loop();
         if (recorder_) stopRecording();
-        finish(engine_, background_);
+        events_.quit();
         if (o_.frameStats) std::fputs(stats_.report(seconds() - started_).c_str(), stderr);
         return rc;
     }
@@ -263,7 +256,8 @@ private:
     void stopRecording() {
         recorder_->end(stateLine(engine_, tappedAudio_.get(), tappedPlatform_.get()));
         recorder_->detach();
-        if (recorder_->failed()) std::fprintf(stderr, "glimmerfold: the recording %s is incomplete (write failed)\n", o_.record.c_str());
+        if (recorder_->failed())
+            std::fprintf(stderr, "glimmerfold: the recording %s is incomplete (a write failed)\n", o_.record.c_str());
         GlobalPlatform::setBridge(nullptr);
     }
 
@@ -302,7 +296,7 @@ private:
         while (!quit_ && !engine_.isEnded()) {
             SDL_Event ev;
             bool have;
-            if (background_) {
+            if (events_.inBackground()) {
                 have = SDL_WaitEvent(&ev) == 1;  // nothing runs while minimised
             } else {
                 double wait = next - seconds();
@@ -310,7 +304,7 @@ private:
                                 : SDL_PollEvent(&ev) == 1;
             }
             for (; have && !quit_; have = SDL_PollEvent(&ev) == 1) handle(ev);
-            if (quit_ || background_) {
+            if (quit_ || events_.inBackground()) {
                 next = seconds();
                 continue;
             }
@@ -346,57 +340,31 @@ private:
     }
 
     void handle(const SDL_Event& ev) {
-        switch (ev.type) {
-            case SDL_QUIT: quit_ = true; break;
-            case SDL_WINDOWEVENT: windowEvent(ev.window); break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP:
-                if (ev.key.keysym.sym == SDLK_F11) {
-                    if (ev.type == SDL_KEYDOWN && !ev.key.repeat) toggleFullscreen();
-                    break;
-                }
-                input_.handle(ev);
-                break;
-            case SDL_RENDER_TARGETS_RESET:
-            case SDL_RENDER_DEVICE_RESET: Node::markSceneChanged(); break;
-            default: input_.handle(ev); break;
+        const bool wasInBackground = events_.inBackground();
+        const WindowEvents::Outcome outcome = events_.handle(ev);
+        // The recording notes the app leaving and coming back after the touches it cancelled.
+        if (recorder_ && events_.inBackground() != wasInBackground) {
+            if (events_.inBackground())
+                recorder_->background();
+            else
+                recorder_->foreground();
         }
-    }
-
-    void windowEvent(const SDL_WindowEvent& w) {
-        switch (w.event) {
-            case SDL_WINDOWEVENT_MINIMIZED:
-                if (background_) break;
-                background_ = true;
-                input_.cancelAll();
-                if (recorder_) recorder_->background();
-                engine_.enterBackground();
-                break;
-            case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_MAXIMIZED:
-            case SDL_WINDOWEVENT_SHOWN:
-                if (!background_) break;
-                background_ = false;
-                if (recorder_) recorder_->foreground();
-                engine_.enterForeground();
-                Node::markSceneChanged();
-                break;
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
+        switch (outcome) {
+            case WindowEvents::Outcome::Quit: quit_ = true; break;
+            case WindowEvents::Outcome::Resized: {
                 // The frame follows the window; the resolution policy chosen at launch stays.
-                engine_.getView().setFrameSize(frameSize());
+                Size f = frameSize();
+                engine_.getView().setFrameSize(f);
                 updateWindowSize();
-                if (recorder_) {
-                    Size f = frameSize();
+                if (recorder_)
                     recorder_->note("frame " + std::to_string(engine_.getFrameCount()) + ": the window became " +
                                     std::to_string(static_cast<int>(f.width)) + "x" +
                                     std::to_string(static_cast<int>(f.height)) +
                                     " pixels; the replay keeps the first size");
-                }
-                Node::markSceneChanged();
                 break;
-            case SDL_WINDOWEVENT_EXPOSED: Node::markSceneChanged(); break;
-            case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
-            default: break;
+            }
+            case WindowEvents::Outcome::ToggleFullscreen: toggleFullscreen(); break;
+            case WindowEvents::Outcome::None: break;
         }
     }
 
@@ -419,8 +387,9 @@ private:
     AppDelegate delegate_;
     Engine engine_;
     SdlInput input_;
+    WindowEvents events_{engine_, input_};
     FrameStats stats_;
-    bool quit_ = false, background_ = false;
+    bool quit_ = false;
     long frame_ = 0;
     double started_ = 0;
 };

@@ -5,6 +5,8 @@
 
 #include "engine/core/Layer.h"
 #include "game/modes/GameLayer_Casual.h"
+#include "game/modes/GameLayer_Classic.h"
+#include "game/modes/GameLayer_Survive.h"
 
 namespace {
 bool knownMode(int mode) { return mode == kModeCasual || mode == kModeClassic || mode == kModeSurvive; }
@@ -19,8 +21,9 @@ gf::Layer* createModeLayer(int mode) {
     if (knownMode(mode) && testFactories()[static_cast<std::size_t>(mode)])
         return testFactories()[static_cast<std::size_t>(mode)]();
     switch (mode) {
-        // Each mode's layer is created here once it exists.
         case kModeCasual: return GameLayer_Casual::create();
+        case kModeClassic: return GameLayer_Classic::create();
+        case kModeSurvive: return GameLayer_Survive::create();
         default: return nullptr;
     }
 }

@@ -15,6 +15,7 @@
 #include "game/app/StringConverter.h"
 #include "game/app/VisibleRect.h"
 #include "game/board/GameElementPool.h"
+#include "game/dialogs/GameJieSuanLayer.h"
 #include "game/platform/GlobalPlatform.h"
 #include "game/state/GameManage.h"
 
@@ -883,7 +884,15 @@ void GameBoardLayer::checkOver() {
     gameState = 6;
     if (params.bestScore && params.setBestScore && displayScore > params.bestScore()) params.setBestScore(displayScore);
     if (params.setSavedScore) params.setSavedScore(displayScore);
-    gf::Scene* scene = resultSceneFactory ? resultSceneFactory(params.resultMode, displayScore) : gf::Scene::create();
+    showResult();
+}
+
+void GameBoardLayer::showResult() {
+    if (!resultSceneFactory) {
+        GameJieSuanLayer::show(params.resultMode, displayScore);
+        return;
+    }
+    gf::Scene* scene = resultSceneFactory(params.resultMode, displayScore);
     if (scene && gf::Engine::get()) gf::Engine::get()->replaceScene(scene, 0.5f);
 }
 

@@ -47,7 +47,7 @@ public:
     };
 
     // Builds the scene the game goes to when a game is over: (result mode, final score) → scene.
-    // Unset, an empty scene stands in (the result dialog plugs in here).
+    // Unset, the result dialog (GameJieSuanLayer) is shown.
     static inline std::function<gf::Scene*(int resultMode, int finalScore)> resultSceneFactory;
 
     explicit GameBoardLayer(const BoardParams& params);
@@ -127,6 +127,9 @@ public:
     virtual void compeleteBonus();
     void shakeBonusScore();
     virtual void checkOver();
+    // Replaces the running scene, through a 0.5 s fade, with the result dialog of this mode
+    // showing displayScore.
+    void showResult();
     // ⌊gainedScore / 1000 + 0.5⌋, +10 for an empty board, exactly 5 for 1 to 5 tiles left.
     int computeRewardCoins(int tilesLeft) const;
     // Sends the bonus lines (or none); returns the time they need (0.15 s a line).

@@ -41,12 +41,12 @@ constexpr const char* kClick = "plinkett_click2.mp3";
 
 // What sets the three play items apart: the item mode while armed, the coins needed to arm it
 // (and paid when it acts) and its hint.
-struct ItemSpec {
+struct PlayItemTerms {
     int mode;
     int price;
     const char* hintFrame;
 };
-constexpr ItemSpec kItems[3] = {
+constexpr PlayItemTerms kItems[3] = {
     {1, 20, "daoju_shiyong_1.png"},   // 1, hammer
     {3, 50, "daoju_shiyong_2.png"},   // 2, block recolour
     {2, 100, "daoju_shiyong_3.png"},  // 3, colour picker
@@ -554,7 +554,7 @@ void GameLayer_Casual::onBtnItem3(Widget*, TouchEventType type) { onBtnItem(3, t
 void GameLayer_Casual::onBtnItem(int k, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
     GameManage::playSoundEffect(kClick);
-    const ItemSpec& item = kItems[k - 1];
+    const PlayItemTerms& item = kItems[k - 1];
     // The price is only tested here; the item is paid when it acts.
     if (GameManage::playerData.jinBi < item.price) return;
     for (gf::Node* n : {tipScoreLabel, tipCountLabel, tipTextSprite})

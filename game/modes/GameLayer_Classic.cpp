@@ -1,20 +1,27 @@
 // The classic mode's layer.
 #include "game/modes/GameLayer_Classic.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/Layer.h"
 #include "game/app/WorkingLayers.h"
-#include "game/platform/GlobalPlatform.h"
 #include "game/state/GameManage.h"
 
 gf::Scene* GameLayer_Classic::createScene() {
     gf::Scene* scene = gf::Scene::create();
-    auto* layer = new GameLayer_Classic();
-    if (layer->init()) scene->addChild(layer);
-    layer->release();
+    if (GameLayer_Classic* layer = create()) scene->addChild(layer);
     return scene;
 }
 
-GameLayer_Classic::GameLayer_Classic() : GameBoardLayer(kClassicBoardParams) {}
+GameLayer_Classic* GameLayer_Classic::create() {
+    auto* layer = new GameLayer_Classic();
+    if (!layer->init()) {
+        layer->release();
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+GameLayer_Classic::GameLayer_Classic() : ClassicScreenLayer(kClassicBoardParams) {}
 
 GameLayer_Classic::~GameLayer_Classic() {
     // A newer classic layer may already have taken the pointer.
@@ -26,16 +33,5 @@ bool GameLayer_Classic::init() {
     if (GameManage::classicMatrixProgressValid) restoreSaved = true;
     gClassicWorkingLayer = this;
     undo.initializeOwner(this);
-    createElementLayer();
-    GameManage::registerCoinListener(this);
-    hintBlocked = false;
-    settleStep = &GameBoardLayer::tickClassic;
-    initGeometry();
-    initInput();
-    const gf::Size win = gf::Engine::get() ? gf::Engine::get()->getWinSize() : gf::Size(640, 1136);
-    initTipPreview({win.width * 0.5f, win.height * 0.82f});
-    GlobalPlatform::prepareFullAd();
-    restart();
-    initBackGroundGrid();
-    return true;
+    return buildScreen();
 }

@@ -2,20 +2,24 @@
 // unfinished board survives leaving the mode or the app.
 #pragma once
 
-#include "game/board/GameBoardLayer.h"
+#include "game/modes/ClassicScreenLayer.h"
 
 namespace gf {
 class Scene;
 }
 
-class GameLayer_Classic : public GameBoardLayer {
+class GameLayer_Classic : public ClassicScreenLayer {
 public:
     // A new scene holding a new, initialised classic layer (without it if init fails).
     static gf::Scene* createScene();
+    // A new, initialised classic layer (autoreleased), or null when init fails.
+    static GameLayer_Classic* create();
 
     GameLayer_Classic();
+    // Leaves the coin listeners (the base does) and clears gClassicWorkingLayer.
     ~GameLayer_Classic() override;
 
-    // Builds the board and starts the first game (restoring the saved board when there is one).
+    // Builds the screen and starts the first game, restoring the saved classic board (and its
+    // score) when the profile holds one.
     bool init() override;
 };

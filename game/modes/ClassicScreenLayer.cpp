@@ -1,0 +1,102 @@
+// The screen of the classic and survival modes.
+#include "game/modes/ClassicScreenLayer.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Sprite.h"
+#include "engine/input/Touch.h"
+#include "engine/ui/LayoutReader.h"
+#include "game/app/LoginLayer.h"
+#include "game/app/VisibleRect.h"
+#include "game/dialogs/DialogSupport.h"
+#include "game/platform/GlobalPlatform.h"
+#include "game/state/GameManage.h"
+
+using gf::ui::TouchEventType;
+using gf::ui::Widget;
+
+namespace {
+gf::Size winSize() {
+    gf::Engine* e = gf::Engine::get();
+    return e ? e->getWinSize() : gf::Size(640, 1136);
+}
+
+void goToMenu(float fade) {
+    if (gf::Engine* e = gf::Engine::get()) e->replaceScene(LoginLayer::createScene(), fade);
+}
+}  // namespace
+
+ClassicScreenLayer::ClassicScreenLayer(const BoardParams& params) : GameBoardLayer(params) {}
+
+bool ClassicScreenLayer::buildScreen() {
+    createElementLayer();
+    GameManage::registerCoinListener(this);
+
+    // The geometry before the layout: it gives flying numbers a default target, which the
+    // layout's score label then replaces.
+    initGeometry();
+
+    const gf::Size vis = DialogSupport::visibleSize();
+    classicRoot = gf::ui::LayoutReader::widgetFromFile(kLayoutFile);
+    if (classicRoot) {
+        addChild(classicRoot, 1000);
+        if (Widget* w = DialogSupport::find(classicRoot, "middle")) w->setPosition(vis.width * 0.5f, vis.height);
+        if (Widget* w = DialogSupport::find(classicRoot, "middle_left")) w->setPositionX(-vis.width * 0.5f);
+        if (Widget* w = DialogSupport::find(classicRoot, "middle_right")) w->setPositionX(vis.width * 0.5f);
+        if (Widget* w = DialogSupport::find(classicRoot, "buttom")) w->setPosition(vis.width * 0.5f, GameManage::offsetY);
+        // The bonus panel's labels, the two scores, and where flying numbers go.
+        attachLayout(classicRoot);
+        DialogSupport::attach(classicRoot, "btnpause", [this](Widget* s, TouchEventType t) { onBtnPause(s, t); });
+        DialogSupport::attach(classicRoot, "btn_menu", [this](Widget* s, TouchEventType t) { onBtnMenu(s, t); });
+        DialogSupport::attach(classicRoot, "btn_undo", [this](Widget* s, TouchEventType t) { onBtnUndo(s, t); });
+    }
+    layoutLoaded(classicRoot);
+
+    if (gf::Sprite* bg = gf::Sprite::create("youxijiem_di.jpg")) {
+        bg->setAnchorPoint({0.5f, 0.5f});
+        bg->setPosition(VisibleRect::center());
+        bg->setScale(vis.height / 1136.0f);
+        addChild(bg, 0);
+    }
+
+    hintBlocked = false;
+    settleStep = &GameBoardLayer::tickClassic;
+
+    initInput();
+    const gf::Size win = winSize();
+    initTipPreview({win.width * 0.5f, win.height * 0.82f});
+    GlobalPlatform::prepareFullAd();
+
+    // The back key leaves for the menu without saving the board.
+    auto keys = gf::KeyListener::create();
+    keys->onKeyReleased = [](int code) {
+        if (code == gf::KeyCode::Backspace) goToMenu(0.5f);
+    };
+    addKeyListener(keys);
+
+    restart();
+    initBackGroundGrid();
+    return true;
+}
+
+void ClassicScreenLayer::onBtnPause(Widget*, TouchEventType type) {
+    if (type != TouchEventType::Ended) return;
+    GlobalPlatform::showFullAd();
+    GameManage::playSoundEffect("plinkett_click2.mp3");
+    if (gameState != 0) return;
+    restoreSaved = false;
+    restart();
+}
+
+void ClassicScreenLayer::onBtnMenu(Widget*, TouchEventType type) {
+    if (type != TouchEventType::Ended) return;
+    GameManage::playSoundEffect("plinkett_click2.mp3");
+    if (gameState != 0) return;
+    saveMatrixData();
+    goToMenu(0.6f);
+}
+
+void ClassicScreenLayer::onBtnUndo(Widget*, TouchEventType type) {
+    if (type != TouchEventType::Ended) return;
+    GameManage::playSoundEffect("plinkett_click2.mp3");
+    if (gameState == 0 && undo.hasHistory()) undo.undoAction();
+}

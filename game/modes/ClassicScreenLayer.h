@@ -1,0 +1,32 @@
+// The screen the classic and the survival modes share: the layout "playscene_classic.ExportJson"
+// with its scores and its three buttons (new game, undo, menu), the background, the board, the
+// touch and key listeners. Each of the two modes derives from it and adds its own rules.
+#pragma once
+
+#include "engine/ui/Widget.h"
+#include "game/board/GameBoardLayer.h"
+
+class ClassicScreenLayer : public GameBoardLayer {
+public:
+    static constexpr const char* kLayoutFile = "playscene_classic.ExportJson";
+
+    // New game: asks for the full-screen ad and clicks; only while playing, a new board.
+    void onBtnPause(gf::ui::Widget* sender, gf::ui::TouchEventType type);
+    // Back to the menu: clicks; only while playing, saves the board and its scores and fades
+    // over to the main menu in 0.6 s.
+    void onBtnMenu(gf::ui::Widget* sender, gf::ui::TouchEventType type);
+    // One burst back: clicks; only while playing and with history.
+    void onBtnUndo(gf::ui::Widget* sender, gf::ui::TouchEventType type);
+
+    // The tree of the layout (a child of the layer), or null when it could not be loaded.
+    gf::ui::Widget* classicRoot = nullptr;
+
+protected:
+    explicit ClassicScreenLayer(const BoardParams& params);
+
+    // The mode's init, after it has set up the colour layer, restoreSaved, its working pointer
+    // and the undo owner: builds the screen, then restart() and the board's background.
+    bool buildScreen();
+    // The layout has been loaded and placed, its widgets found (root may be null).
+    virtual void layoutLoaded(gf::ui::Widget* /*root*/) {}
+};

@@ -1,0 +1,144 @@
+// The survival mode's layer.
+#include "game/modes/GameLayer_Survive.h"
+
+#include <algorithm>
+
+#include "engine/actions/Action.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Layer.h"
+#include "game/app/GameEnv.h"
+#include "game/app/WorkingLayers.h"
+#include "game/board/GameElementPool.h"
+#include "game/state/GameManage.h"
+
+gf::Scene* GameLayer_Survive::createScene() {
+    gf::Scene* scene = gf::Scene::create();
+    if (GameLayer_Survive* layer = create()) scene->addChild(layer);
+    return scene;
+}
+
+GameLayer_Survive* GameLayer_Survive::create() {
+    auto* layer = new GameLayer_Survive();
+    if (!layer->init()) {
+        layer->release();
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+GameLayer_Survive::GameLayer_Survive() : ClassicScreenLayer(kSurviveBoardParams) {}
+
+GameLayer_Survive::~GameLayer_Survive() {
+    // A newer survival layer may already have taken the pointer.
+    if (gSurviveWorkingLayer.get() == this) gSurviveWorkingLayer = nullptr;
+}
+
+bool GameLayer_Survive::init() {
+    if (!gf::ColorLayer::initWithColor({0, 0, 0, 0})) return false;
+    if (GameManage::surviveMatrixProgressValid) restoreSaved = true;
+    gSurviveWorkingLayer = this;
+    undo.initializeOwner(this);
+    // The saved score shows until the board is laid out (which sets both again).
+    displayScore = GameManage::playerData.surviveCurScore;
+    committedScore = displayScore;
+    return buildScreen();
+}
+
+void GameLayer_Survive::layoutLoaded(gf::ui::Widget* root) {
+    if (auto* title = dynamic_cast<gf::ui::ImageView*>(gf::ui::Widget::seekByName(root, "Image_subtype")))
+        title->loadTexture("wenzi_casual.png", true);
+}
+
+bool GameLayer_Survive::hasFreePos() const {
+    return std::count(matrix.begin(), matrix.end(), nullptr) >= 2;
+}
+
+bool GameLayer_Survive::ignoreTouch(GameElement* touched) { return touched && touched->getImgIndex() == kStone; }
+
+void GameLayer_Survive::createAndDropElement(int row, int col, bool placeDirectly) {
+    if (!insideBoard(row, col)) return;
+    GameElement* tile = GameElement::create(row, col);
+    if (!tile) return;
+    tile->setScale(params.tileScale);
+    const gf::Vec2 cell = positionOfElement(row, col);
+    elementLayer->addChild(tile, 10);
+    matrix[static_cast<std::size_t>(cellIndex(row, col))] = tile;
+    if (placeDirectly) {
+        tile->setPosition(cell);
+        return;
+    }
+    gf::Engine* e = gf::Engine::get();
+    const float winHeight = e ? e->getWinSize().height : 1136.0f;
+    const gf::Vec2 start{cell.x, cell.y + winHeight * 0.5f};
+    tile->setPosition(start);
+    tile->runAction(gf::MoveTo::create((start.y - cell.y) / winHeight * 0.86f, cell));
+}
+
+void GameLayer_Survive::noMoveLeft(int /*tilesLeft*/) {
+    if (hasFreePos()) {
+        gameState = 4;
+        undo.history.clear();  // the stones can never be undone
+        endSequence = gf::Sequence::create({
+            gf::DelayTime::create(0.16),
+            gf::CallFunc::create([this] { resetSurviveState(); }),
+            gf::DelayTime::create(0.16),
+            gf::CallFunc::create([this] { gameState = 0; }),
+        });
+        runAction(endSequence);
+        return;
+    }
+    GameManage::resetSurviveMatrixData();
+    GameManage::saveData();
+    gameState = 4;
+    endSequence = gf::Sequence::create({
+        gf::DelayTime::create(0.3),
+        gf::CallFunc::create([this] { gameOver(); }),
+    });
+    runAction(endSequence);
+}
+
+void GameLayer_Survive::gameOver() {
+    // Points of the last burst still on their way to the label belong to the final score (and
+    // may raise the best score): they land now, before the result is shown.
+    std::vector<FlyScore> flying = std::move(flyScores);
+    flyScores.clear();
+    for (const FlyScore& f : flying) {
+        f.label->removeFromParentAndCleanup(true);
+        f.plusSprite->removeFromParentAndCleanup(true);
+        addScore(f.score);
+    }
+    showResult();
+}
+
+void GameLayer_Survive::resetSurviveState() {
+    GameElementPool* pool = gEnv ? gEnv->elementPool : nullptr;
+    // A hint names tiles that are about to go back to the pool.
+    clearTips();
+    for (int c = 0; c < colCount; ++c) {
+        for (int r = 0; r < rowCount; ++r) {
+            GameElement*& cell = matrix[static_cast<std::size_t>(cellIndex(r, c))];
+            if (!cell) {
+                createAndDropElement(r, c, false);
+                continue;
+            }
+            // The board goes into the saved record only at a save moment, which writes every
+            // cell; the stones are not written ahead of it.
+            cell->onRemove();
+            cell = nullptr;
+            GameElement* stone = pool ? pool->GetElement(static_cast<eElementType>(kStone)) : nullptr;
+            if (!stone) continue;
+            stone->setScale(0.2f);
+            cell = stone;
+            stone->setRow(r);
+            stone->setCol(c);
+            stone->runAction(gf::ScaleTo::create(0.2, params.tileScale));
+            stone->setPosition(positionOfElement(r, c));
+            elementLayer->addChild(stone, 10);
+        }
+    }
+    // Heard even with the sound effects switched off.
+    if (gf::Audio* audio = gEnv ? gEnv->audioEngine : nullptr) audio->playEffect("changetostone.mp3", false, 1.0f, 0.0f, 1.0f);
+    refreshSnapshot();
+}

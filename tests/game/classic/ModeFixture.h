@@ -1,0 +1,108 @@
+// A fixture for the classic and survival modes on the real content: the game launched on the
+// headless harness with the built layouts, sheets and armatures, the real mode layers, the real
+// menu and result dialog, and helpers to open a mode, lay a fixture board and press its buttons.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "engine/anim/Armature.h"
+#include "game/dialogs/GameJieSuanLayer.h"
+#include "game/modes/GameLayer_Classic.h"
+#include "game/modes/GameLayer_Survive.h"
+#include "tests/game/menu/MenuFixture.h"
+#include "tests/support/BoardFixture.h"
+
+namespace gf::test {
+
+using Picture = std::vector<std::string>;
+
+class ModeTest : public MenuTest {
+protected:
+    static constexpr const char* kClick = "plinkett_click2.mp3";
+
+    void SetUp() override {
+        if (!haveContent({"playscene_classic.ExportJson", "login.ExportJson", "jiesuan.ExportJson"}))
+            GTEST_SKIP() << "the layouts are not built yet";
+        // The real layers of the two modes (the menu fixture puts stand-ins in their place).
+        setModeLayerFactoryForTests(kModeClassic, nullptr);
+        setModeLayerFactoryForTests(kModeSurvive, nullptr);
+        setBonusCollectedToday(true);  // no daily bonus over the menu
+        launchWithoutLoading();
+        for (const char* file : {"zuma_huang.ExportJson", "zuma_zi.ExportJson", "zuma_lan.ExportJson",
+                                 "zuma_lv.ExportJson", "zuma_hong.ExportJson", "zuma_shitou.ExportJson",
+                                 "youxijiemdianan.ExportJson"})
+            ArmatureDataManager::instance().addArmatureFileInfo(file);
+    }
+
+    // Runs a new scene of the mode at once and steps until its board has slid in.
+    template <class L>
+    L* open() {
+        h.engine.replaceScene(L::createScene());
+        h.frames(1);
+        L* layer = find<L>();
+        EXPECT_NE(layer, nullptr);
+        if (layer) {
+            EXPECT_TRUE(h.until([layer] { return layer->gameState != 1; }, 5)) << "the board slid in";
+        }
+        return layer;
+    }
+    GameLayer_Classic* openClassic() { return open<GameLayer_Classic>(); }
+    GameLayer_Survive* openSurvive() { return open<GameLayer_Survive>(); }
+
+    // Steps until the bursts are over, the board has settled and every number has landed.
+    bool settleBoard(GameBoardLayer* layer, double maxSeconds = 5) {
+        return h.until(
+            [layer] {
+                return !layer->needFill && !layer->boardBusy && layer->flyScores.empty() && layer->gameState == 0 &&
+                       std::none_of(layer->matrix.begin(), layer->matrix.end(),
+                                    [](GameElement* t) { return t && t->getNumberOfRunningActions() > 0; });
+            },
+            maxSeconds);
+    }
+    // Taps a cell `taps` times; by default as often as the touch mode needs to burst its group.
+    void tapCell(GameBoardLayer* layer, int row, int col, int taps = 0) {
+        if (taps == 0) taps = GameManage::getClickPattern() == 0 ? 2 : 1;
+        for (int i = 0; i < taps; ++i) {
+            h.tap(BoardFixture::cellPoint(layer, row, col));
+            h.frames(1);
+        }
+    }
+    void press(GameBoardLayer* layer, const char* button) { tapWidget(layer, button); }
+    std::string label(Node* root, const char* name) const {
+        return DialogSupport::getText(ui::Widget::seekByName(root, name));
+    }
+
+    // A saved board in the profile and the store, as a previous visit would have left it.
+    static void saveBoard(std::int32_t* region, std::initializer_list<std::string> pic) {
+        std::fill(region, region + 168, -1);
+        const int lines = static_cast<int>(pic.size());
+        int i = 0;
+        for (const std::string& line : pic) {
+            const int row = lines - 1 - i++;
+            for (int col = 0; col < static_cast<int>(line.size()) && col < 12; ++col)
+                if (line[static_cast<std::size_t>(col)] >= '0' && line[static_cast<std::size_t>(col)] <= '9')
+                    region[row * 12 + col] = line[static_cast<std::size_t>(col)] - '0';
+        }
+        GameManage::saveData();
+    }
+    static bool regionEmpty(const std::int32_t* region) {
+        return std::all_of(region, region + 168, [](std::int32_t v) { return v == -1; });
+    }
+    // The saved-board record as the store holds it.
+    MatrixData storedBoards() {
+        MatrixData m;
+        auto bytes = h.store.getBytes("mtdata");
+        EXPECT_TRUE(bytes.has_value());
+        if (bytes && bytes->size() == sizeof m) std::memcpy(&m, bytes->data(), sizeof m);
+        return m;
+    }
+    int heard(const std::string& file) const { return h.audio.countEffect(file); }
+};
+
+}  // namespace gf::test
