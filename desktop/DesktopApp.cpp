@@ -19,6 +19,7 @@
 #include "desktop/InputProbe.h"
 #include "desktop/ResourceRoot.h"
 #include "desktop/SdlInput.h"
+#include "desktop/WindowEvents.h"
 #include "engine/assets/FileSystem.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/audio/SdlAudio.h"
@@ -74,14 +75,6 @@ void setUp(Engine& engine, AppDelegate& delegate, const Options& o, Size frame) 
         return;
     }
     engine.launch(&delegate);
-}
-
-// The way out: the app goes to the background (so a game in play is kept), then ends.
-void finish(Engine& engine, bool inBackground) {
-    if (!inBackground) engine.enterBackground();
-    engine.end();
-    engine.step(0);  // tears the scenes down
-    if (SettingsStore* s = engine.getSettingsStore()) s->flush();
 }
 
 double seconds() {
@@ -156,7 +149,7 @@ int runHeadless(const Options& o) {
             }
         }
     }
-    if (!engine.isEnded()) finish(engine, false);
+    if (!engine.isEnded()) quitApp(engine, false);
     GlobalPlatform::setBridge(nullptr);
     return rc;
 }
@@ -207,7 +200,7 @@ public:
                          renderer_->hasVsync() ? " (vsync)" : "",
                          audio_->isOpen() ? audio_->driverName().c_str() : "nothing");
         int rc = loop();
-        finish(engine_, background_);
+        events_.quit();
         if (o_.frameStats) std::fputs(stats_.report(seconds() - started_).c_str(), stderr);
         return rc;
     }
@@ -248,7 +241,7 @@ private:
         while (!quit_ && !engine_.isEnded()) {
             SDL_Event ev;
             bool have;
-            if (background_) {
+            if (events_.inBackground()) {
                 have = SDL_WaitEvent(&ev) == 1;  // nothing runs while minimised
             } else {
                 double wait = next - seconds();
@@ -256,7 +249,7 @@ private:
                                 : SDL_PollEvent(&ev) == 1;
             }
             for (; have && !quit_; have = SDL_PollEvent(&ev) == 1) handle(ev);
-            if (quit_ || background_) {
+            if (quit_ || events_.inBackground()) {
                 next = seconds();
                 continue;
             }
@@ -292,48 +285,15 @@ private:
     }
 
     void handle(const SDL_Event& ev) {
-        switch (ev.type) {
-            case SDL_QUIT: quit_ = true; break;
-            case SDL_WINDOWEVENT: windowEvent(ev.window); break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP:
-                if (ev.key.keysym.sym == SDLK_F11) {
-                    if (ev.type == SDL_KEYDOWN && !ev.key.repeat) toggleFullscreen();
-                    break;
-                }
-                input_.handle(ev);
-                break;
-            case SDL_RENDER_TARGETS_RESET:
-            case SDL_RENDER_DEVICE_RESET: Node::markSceneChanged(); break;
-            default: input_.handle(ev); break;
-        }
-    }
-
-    void windowEvent(const SDL_WindowEvent& w) {
-        switch (w.event) {
-            case SDL_WINDOWEVENT_MINIMIZED:
-                if (background_) break;
-                background_ = true;
-                input_.cancelAll();
-                engine_.enterBackground();
-                break;
-            case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_MAXIMIZED:
-            case SDL_WINDOWEVENT_SHOWN:
-                if (!background_) break;
-                background_ = false;
-                engine_.enterForeground();
-                Node::markSceneChanged();
-                break;
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
+        switch (events_.handle(ev)) {
+            case WindowEvents::Outcome::Quit: quit_ = true; break;
+            case WindowEvents::Outcome::Resized:
                 // The frame follows the window; the resolution policy chosen at launch stays.
                 engine_.getView().setFrameSize(frameSize());
                 updateWindowSize();
-                Node::markSceneChanged();
                 break;
-            case SDL_WINDOWEVENT_EXPOSED: Node::markSceneChanged(); break;
-            case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
-            default: break;
+            case WindowEvents::Outcome::ToggleFullscreen: toggleFullscreen(); break;
+            case WindowEvents::Outcome::None: break;
         }
     }
 
@@ -352,8 +312,9 @@ private:
     AppDelegate delegate_;
     Engine engine_;
     SdlInput input_;
+    WindowEvents events_{engine_, input_};
     FrameStats stats_;
-    bool quit_ = false, background_ = false;
+    bool quit_ = false;
     long frame_ = 0;
     double started_ = 0;
 };

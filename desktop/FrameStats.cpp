@@ -25,16 +25,23 @@ double FrameStats::quantile(std::vector<double> v, double q) {
     return v[k];
 }
 
+double FrameStats::mean(const std::vector<double>& v) {
+    if (v.empty()) return 0;
+    double sum = 0;
+    for (double x : v) sum += x;
+    return sum / static_cast<double>(v.size());
+}
+
 std::string FrameStats::report(double seconds) const {
     char buf[512];
     std::snprintf(buf, sizeof buf,
                   "frame stats: %llu frames in %.1f s, %llu drawn\n"
                   "  step, all frames:    median %.3f ms, p99 %.3f ms\n"
                   "  step, drawn frames:  median %.3f ms, p99 %.3f ms\n"
-                  "  interval:            median %.3f ms, p99 %.3f ms\n",
+                  "  interval:            median %.3f ms, p99 %.3f ms, mean %.3f ms\n",
                   static_cast<unsigned long long>(frames_), seconds, static_cast<unsigned long long>(drawn_),
                   quantile(work_, 0.5), quantile(work_, 0.99), quantile(drawnWork_, 0.5),
-                  quantile(drawnWork_, 0.99), quantile(interval_, 0.5), quantile(interval_, 0.99));
+                  quantile(drawnWork_, 0.99), quantile(interval_, 0.5), quantile(interval_, 0.99), mean(interval_));
     return buf;
 }
 

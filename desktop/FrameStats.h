@@ -17,8 +17,9 @@ public:
 
     // The q-quantile (0 to 1) of the values, nearest rank; 0 for none.
     static double quantile(std::vector<double> values, double q);
+    static double mean(const std::vector<double>& values);
     // Several lines: step time of all frames, of drawn frames, and the interval between frames,
-    // each as median and 99th percentile.
+    // each as median and 99th percentile (and the mean interval).
     std::string report(double seconds) const;
 
 private:

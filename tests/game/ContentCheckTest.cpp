@@ -10,6 +10,7 @@
 #include "engine/core/Object.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/ui/LayoutReader.h"
+#include "tests/support/Harness.h"
 
 namespace {
 
@@ -176,6 +177,37 @@ TEST_F(ContentCheck, EveryLayoutHoldsTheWidgetsAndAnimationsTheGameLooksUp) {
             EXPECT_NE(std::find(names.begin(), names.end(), std::string(a)), names.end()) << "no animation " << a;
             EXPECT_GT(ui::LayoutReader::animationDuration(need.file, a), 0.0f) << a;
         }
+    }
+}
+
+// The end-of-game panel waits above the screen, drops onto it, and leaves the bonus label below
+// the score label: the bonus lines fly upwards from one to the other.
+TEST_F(ContentCheck, TheBonusPanelDropsInBelowTheScore) {
+    for (const char* file : {"playscene.ExportJson", "playscene_classic.ExportJson"}) {
+        SCOPED_TRACE(file);
+        test::Harness h;
+        Scene* scene = Scene::create();
+        h.engine.runWithScene(scene);
+        ui::Widget* root = ui::LayoutReader::widgetFromFile(file);
+        ASSERT_NE(root, nullptr);
+        scene->addChild(root);
+        ui::Widget* panel = root->findByName("bonuspanel");
+        ASSERT_NE(panel, nullptr);
+        auto bottom = [&] { return panel->convertToWorldSpace({0, 0}).y; };
+        auto top = [&] { return panel->convertToWorldSpace({0, panel->getContentSize().height}).y; };
+        EXPECT_GE(bottom(), 1136) << "the panel shows before it drops";
+        auto handle = ui::LayoutReader::playAnimation(file, "compeleteanimdown", root);
+        ASSERT_TRUE(handle);
+        h.seconds(1);
+        EXPECT_FALSE(handle.isPlaying());
+        EXPECT_GT(bottom(), 0);
+        EXPECT_LT(top(), 1136);
+        Vec2 bonus = root->findByName("bonusscore")->getWorldPosition();
+        Vec2 score = root->findByName("curscore")->getWorldPosition();
+        EXPECT_GT(score.y, bonus.y + 5);
+        handle = ui::LayoutReader::playAnimation(file, "compeleteanimup", root);
+        h.seconds(1);
+        EXPECT_GE(bottom(), 1136) << "the panel leaves the screen again";
     }
 }
 
