@@ -134,6 +134,44 @@ private:
     std::string buffer_;
 };
 
+using Board = std::vector<std::vector<int>>;  // rows from the bottom, -1 empty
+
+// The cells of the largest group of two or more of one colour (none: empty).
+std::vector<std::pair<int, int>> largestGroup(const Board& b) {
+    const int rows = static_cast<int>(b.size()), cols = static_cast<int>(b[0].size());
+    std::vector<std::vector<bool>> seen(rows, std::vector<bool>(cols, false));
+    std::vector<std::pair<int, int>> best;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            if (seen[r][c] || b[r][c] < 0) continue;
+            std::vector<std::pair<int, int>> g{{r, c}};
+            seen[r][c] = true;
+            for (std::size_t i = 0; i < g.size(); ++i)
+                for (auto [dr, dc] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    int y = g[i].first + dr, x = g[i].second + dc;
+                    if (y < 0 || y >= rows || x < 0 || x >= cols || seen[y][x] || b[y][x] != b[r][c]) continue;
+                    seen[y][x] = true;
+                    g.push_back({y, x});
+                }
+            if (g.size() >= 2 && g.size() > best.size()) best = g;
+        }
+    return best;
+}
+
+// The board once a group has burst: the tiles above fall, empty columns close up to the left.
+Board afterBurst(Board b, const std::vector<std::pair<int, int>>& group) {
+    for (auto [r, c] : group) b[r][c] = -1;
+    Board out(b.size(), std::vector<int>(b[0].size(), -1));
+    std::size_t to = 0;
+    for (std::size_t c = 0; c < b[0].size(); ++c) {
+        std::size_t r2 = 0;
+        for (std::size_t r = 0; r < b.size(); ++r)
+            if (b[r][c] >= 0) out[r2++][to] = b[r][c];
+        if (r2 > 0) ++to;
+    }
+    return out;
+}
+
 TEST(Automation, StandardInputIsReadAsItArrivesAndEveryStateLineComesAtOnce) {
     Scratch s;
     Conversation c({"--seed", "4", "--store", s.file("store.db")});
@@ -200,6 +238,49 @@ TEST(Automation, TheDailyBonusOpensOnTheFirstRunNotAgainThatDayAndAgainTheNextDa
     Played nextDay = play({"--seed", "13", "--date", "2026-12-24", "--store", store}, "wait 6\nstate\n");
     ASSERT_EQ(nextDay.exitCode, 0) << nextDay.err;
     EXPECT_EQ(nextDay.states.at(0)["dialogs"], json::array({"GameDailyBonusLayer"}));
+}
+
+TEST(Automation, AClassicGameFromTheMenuBurstsTheTappedGroupWithItsPointsAndSounds) {
+    Scratch s;
+    Conversation game({"--seed", "11", "--date", "2026-01-01", "--store", s.file("store.db")});
+    ASSERT_TRUE(game.started());
+    game.say("wait 6\npress btnitem\nwait 5\npress btnclassic\nwait 2.5\nstate\n");
+    json dealt = json::parse(game.hear());
+    ASSERT_EQ(dealt["scene"], "classic");
+    ASSERT_EQ(dealt["mode"]["rows"], 14);
+    ASSERT_EQ(dealt["mode"]["cols"], 12);
+    EXPECT_EQ(dealt["music"]["file"], "plinkett_bg.mp3");
+    EXPECT_EQ(dealt["music"]["loop"], true);
+    Board board = dealt["mode"]["board"].get<Board>();
+    int score = 0;
+    // Three taps, each on the largest group left, the board settled between them.
+    for (int tap = 0; tap < 3; ++tap) {
+        auto group = largestGroup(board);
+        ASSERT_FALSE(group.empty());
+        const int n = static_cast<int>(group.size());
+        game.say("cell " + std::to_string(group[0].first) + " " + std::to_string(group[0].second) + "\nwait 3\nstate\n");
+        json after = json::parse(game.hear());
+        board = afterBurst(board, group);
+        score += 5 * n * n;
+        ASSERT_EQ(after["scene"], "classic");
+        EXPECT_EQ(after["mode"]["board"].get<Board>(), board) << "tap " << tap;
+        EXPECT_EQ(after["mode"]["displayScore"], score) << "tap " << tap;
+        EXPECT_EQ(after["mode"]["undoDepth"], tap + 1);
+        EXPECT_EQ(after["mode"]["gameState"], 0);
+        // The tap's sound, then one rising pop per tile (the sixteenth starts again), landings.
+        std::vector<std::string> pops, expected;
+        for (const auto& e : after["effects"])
+            if (e.get<std::string>().rfind("plinkett_pang", 0) == 0) pops.push_back(e);
+        for (int k = 0; k < n; ++k) {
+            char name[32];
+            std::snprintf(name, sizeof name, "plinkett_pang%02d.mp3", k % 15 + 1);
+            expected.push_back(name);
+        }
+        EXPECT_EQ(pops, expected) << after["effects"];
+        EXPECT_EQ(after["effects"][0], "plinkett2_dianjidandan.mp3") << after["effects"];
+    }
+    game.closeInput();
+    EXPECT_EQ(game.exitCode(), 0);
 }
 
 TEST(Automation, ALevelGameLeftAtTheEndOfOneRunIsContinuedInTheNext) {
