@@ -1,6 +1,7 @@
 // The monkey and its invariant checks.
 #include "desktop/Monkey.h"
 
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -17,6 +18,8 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 // Longer than the longest sequence a mode runs out of play (a level end paying many coins).
 constexpr double kLongestOutOfPlay = 90.0;
+// Longer than any fade between two screens.
+constexpr double kLongestEmpty = 10.0;
 
 // The monkey's own generator, so that it does not disturb the game's random sequence.
 struct Dice {
@@ -35,6 +38,24 @@ void visibleButtons(Node* node, std::vector<ui::Widget*>& out) {
 }
 
 bool knownState(int s) { return s == 0 || s == 1 || s == 3 || s == 4 || s == 5 || s == 6; }
+
+// Every tile of the board knows its own cell, stands in one cell only and is of a known kind.
+std::string boardFault(const GameBoardLayer& b) {
+    std::set<const GameElement*> seen;
+    for (int r = 0; r < b.rowCount; ++r)
+        for (int c = 0; c < b.colCount; ++c) {
+            const GameElement* t = b.elementAt(r, c);
+            if (!t) continue;
+            std::string cell = "(" + std::to_string(r) + ", " + std::to_string(c) + ")";
+            if (!seen.insert(t).second) return "a tile stands in two cells, one of them " + cell;
+            if (t->getRow() != r || t->getCol() != c)
+                return "the tile in cell " + cell + " believes it is in (" + std::to_string(t->getRow()) + ", " +
+                       std::to_string(t->getCol()) + ")";
+            if (t->getImgIndex() < 0 || t->getImgIndex() > 5)
+                return "the tile in cell " + cell + " is of kind " + std::to_string(t->getImgIndex());
+        }
+    return "";
+}
 }  // namespace
 
 std::string MonkeyResult::text(std::uint32_t seed) const {
@@ -42,6 +63,11 @@ std::string MonkeyResult::text(std::uint32_t seed) const {
     ss << (ok ? "monkey: ok" : "monkey: VIOLATION: " + violation) << "\n";
     ss << "seed " << seed << ", game seconds " << gameSeconds << ", frames " << frames << ", taps " << taps
        << ", buttons " << presses << ", keys " << keys << "\n";
+    ss << "screens";
+    for (const auto& n : screens) ss << " " << n;
+    ss << "\ndialogs";
+    for (const auto& n : dialogs) ss << " " << n;
+    ss << "\n";
     return ss.str();
 }
 
@@ -51,7 +77,7 @@ MonkeyResult runMonkey(Engine& engine, double seconds, std::uint32_t seed, Setti
     Dice dice{seed * 2654435761ULL + 1};
     const double start = engine.getTime();
     PlayerData best = GameManage::playerData;
-    double outOfPlaySince = -1;
+    double outOfPlaySince = -1, emptySince = -1;
     const GameBoardLayer* lastBoard = nullptr;
     auto fail = [&](const std::string& what) {
         r.ok = false;
@@ -86,6 +112,13 @@ MonkeyResult runMonkey(Engine& engine, double seconds, std::uint32_t seed, Setti
         engine.step(kFrame);
         ++r.frames;
         if (afterFrame) afterFrame();
+        const std::string screen = sceneKind(engine);
+        r.screens.insert(screen);
+        // A scene with none of the game's screens in it is a black screen the player cannot leave.
+        if (screen != "none") emptySince = -1;
+        else if (emptySince < 0) emptySince = engine.getTime();
+        else if (engine.getTime() - emptySince > kLongestEmpty) fail("the screen stayed empty for " + std::to_string(static_cast<int>(kLongestEmpty)) + " s");
+        for (auto& d : openDialogs(engine)) r.dialogs.insert(d);
 
         const PlayerData& p = GameManage::playerData;
         if (p.jinBi < 0) fail("coins below 0: " + std::to_string(p.jinBi));
@@ -101,6 +134,8 @@ MonkeyResult runMonkey(Engine& engine, double seconds, std::uint32_t seed, Setti
         lastBoard = board;
         if (board) {
             if (!knownState(board->gameState)) fail("unknown gameState " + std::to_string(board->gameState));
+            if (auto fault = boardFault(*board); !fault.empty()) fail(fault);
+            if (board->displayScore < 0) fail("a negative score: " + std::to_string(board->displayScore));
             if (board->gameState == 0) {
                 outOfPlaySince = -1;
             } else if (outOfPlaySince < 0) {
