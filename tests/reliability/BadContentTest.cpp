@@ -96,8 +96,6 @@ TEST_P(BadContent, EachBrokenFileSaysSoOnceAndTheGameGoesOn) {
         s = g.waitUntil([](const json& st) { return onScene(st, "classic") && st["mode"]["gameState"] == 0; }, 10);
         if (s.is_null()) {
             ASSERT_FALSE(g.state().is_null()) << "the program stopped\n" << g.stderrText();
-            g.quit();
-            if (!modeExists(kModeButtons[1], dir.path())) GTEST_SKIP() << "the classic mode is not built yet";
             FAIL() << "the classic mode did not come into play\n" << g.stderrText();
         }
         // Burst groups until a few have gone (the particles and the score labels are made then).
@@ -126,12 +124,14 @@ TEST_P(BadContent, EachBrokenFileSaysSoOnceAndTheGameGoesOn) {
     for (const Edit& e : c.edits) {
         std::string name = fs::path(e.file).filename().string();
         auto lines = linesNaming(log, name);
-        // Pictures are drawn only by a real renderer; the headless run never opens them.
-        if (name.size() > 4 && name.substr(name.size() - 4) == ".png") continue;
         ASSERT_FALSE(lines.empty()) << name << " was never reported\n" << log;
         EXPECT_EQ(lines.size(), 1u) << name << " is reported more than once\n" << log;
         EXPECT_EQ(lines[0].rfind("E/", 0), 0u) << "an error line: " << lines[0];
-        EXPECT_NE(lines[0].find(name + ": "), std::string::npos) << "it names the file, then what is wrong: " << lines[0];
+        // Content files are reported as "FILE: what is wrong"; a picture names its path.
+        if (name.find(".png") == std::string::npos)
+            EXPECT_NE(lines[0].find(name + ": "), std::string::npos) << "it names the file, then what is wrong: " << lines[0];
+        else
+            EXPECT_NE(lines[0].find("is not a PNG or JPEG image"), std::string::npos) << lines[0];
     }
 }
 

@@ -322,26 +322,32 @@ TEST_P(BadStoredData, GameStartsLoadsByTheRulesAndEveryModePlays) {
         json s = g.waitUntil([](const json& st) { return st["scene"] != "menu" || !st["dialogs"].empty(); }, 5);
         ASSERT_FALSE(s.is_null()) << "nothing happened on " << m.button << "\n" << g.stderrText();
         if (hasDialog(s, "GameProgressTipsLayer")) answer(g, "GameProgressTipsLayer", "btnyes");  // continue the saved level
-        s = g.waitUntil([&](const json& st) { return onScene(st, m.scene) && st["mode"]["gameState"] == 0; }, 15);
+        // Into play, or straight to the game's end when the restored board has no group left.
+        auto ended = [](const json& st) { return st["scene"] == "result" || hasDialog(st, "GameJieSuanLayer"); };
+        s = g.waitUntil([&](const json& st) { return (onScene(st, m.scene) && st["mode"]["gameState"] == 0) || ended(st); },
+                        30);
         if (s.is_null()) {
             json now = g.state();
             ASSERT_FALSE(now.is_null()) << "the program stopped\n" << g.stderrText();
-            if (!modeExists(m, dir.path())) {
-                g.quit();
-                continue;  // this mode is not built yet
-            }
-            FAIL() << "the " << m.scene << " mode did not come into play: " << now.dump().substr(0, 400);
+            FAIL() << "the " << m.scene << " mode did not come into play: scene " << now["scene"] << ", dialogs "
+                   << now["dialogs"] << ", mode " << now["mode"].dump().substr(0, 300);
         }
-        for (const auto& row : s["mode"]["board"])
-            for (const auto& cell : row) {
-                EXPECT_GE(cell.get<int>(), -1);
-                EXPECT_LE(cell.get<int>(), 5);
-            }
-        // A few taps over the board, then the app goes to the background (which saves the board).
-        const int rows = s["mode"]["rows"], cols = s["mode"]["cols"];
-        for (auto [r, cl] : {std::pair{0, 0}, std::pair{1, 2}, std::pair{rows - 1, cols - 1}, std::pair{0, 1}}) {
+        if (s["mode"].is_object())
+            for (const auto& row : s["mode"]["board"])
+                for (const auto& cell : row) {
+                    EXPECT_GE(cell.get<int>(), -1);
+                    EXPECT_LE(cell.get<int>(), 5);
+                }
+        // A few taps over the board while it is in play, then the app goes to the background
+        // (which saves a board in play).
+        for (auto [r, cl] : {std::pair{0, 0}, std::pair{1, 2}, std::pair{-1, -1}, std::pair{0, 1}}) {
+            if (!onScene(s, m.scene) || !s["mode"].is_object()) break;
+            const int rows = s["mode"]["rows"], cols = s["mode"]["cols"];
+            if (r < 0) r = rows - 1, cl = cols - 1;
             ASSERT_TRUE(g.command("cell " + std::to_string(r) + " " + std::to_string(cl)));
             g.command("wait 1.5");
+            s = g.state();
+            ASSERT_FALSE(s.is_null()) << g.stderrText();
         }
         g.command("background");
         g.command("foreground");

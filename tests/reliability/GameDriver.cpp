@@ -66,18 +66,6 @@ bool closeBonus(GameDriver& g) {
     return !g.waitUntil([](const nlohmann::json& st) { return !hasDialog(st, "GameDailyBonusLayer"); }, 20).is_null();
 }
 
-bool modeExists(const ModeButton& m, const std::string& folder) {
-    std::string store = folder + "/reference-" + m.scene + ".db";
-    GameDriver g({"--store", store, "--date", "2025-03-14"}, folder + "/reference.err");
-    if (toMenu(g).is_null() || !closeBonus(g)) return false;
-    g.command(std::string("press ") + m.button);
-    g.command("wait 0.5");
-    answer(g, "GameProgressTipsLayer", "btnno");
-    nlohmann::json s = g.waitUntil([&](const nlohmann::json& st) { return st["scene"] == m.scene; }, 5);
-    g.quit();
-    return !s.is_null();
-}
-
 bool onScene(const nlohmann::json& s, const std::string& scene) {
     return s.is_object() && s["scene"] == scene && s["dialogs"].empty();
 }

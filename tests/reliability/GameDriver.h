@@ -49,10 +49,6 @@ struct ModeButton {
 };
 inline constexpr ModeButton kModeButtons[] = {{"casual", "btncasual"}, {"classic", "btnclassic"}, {"survive", "btnsurvival"}};
 
-// Whether the mode opens from the menu on a fresh store in `folder` (a mode that is not built
-// yet leaves the menu or an empty scene).
-bool modeExists(const ModeButton& mode, const std::string& folder);
-
 // Whether a state line shows that scene, with no dialog open.
 bool onScene(const nlohmann::json& state, const std::string& scene);
 bool hasDialog(const nlohmann::json& state, const std::string& dialog);

@@ -23,7 +23,6 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
-#include <set>
 #include <thread>
 
 #include "engine/core/Log.h"
@@ -247,7 +246,6 @@ protected:
     bool haveLast = false;
     int profilesThisRun = 0;
     Figures figures;
-    std::set<std::string> missingModes;
 };
 
 TEST_F(KillTest, KilledAtRandomMomentsTheStoreKeepsEveryAcknowledgedWrite) {
@@ -257,7 +255,6 @@ TEST_F(KillTest, KilledAtRandomMomentsTheStoreKeepsEveryAcknowledgedWrite) {
     auto began = Clock::now();
     for (long i = 0; i < kills; ++i) {
         const Plan& plan = kPlans[i % std::size(kPlans)];
-        if (missingModes.count(plan.mode)) continue;
         std::string where = "kill " + std::to_string(i + 1) + " (" + plan.mode + ", " + nameOf(plan.moment) + ")";
         SCOPED_TRACE(where);
         std::string errFile = dir / ("run-" + std::to_string(i) + ".err");
@@ -267,12 +264,6 @@ TEST_F(KillTest, KilledAtRandomMomentsTheStoreKeepsEveryAcknowledgedWrite) {
         bool atMoment = waitForMoment(*run, plan, dice, why);
         run->kill(SIGKILL);
         int code = run->wait(30);
-        if (!atMoment && readFile(errFile).find(std::string("the ") + plan.mode + " mode did not open") != std::string::npos &&
-            !figures.byMode.count(plan.mode)) {
-            // Not built yet on this branch: its plans are left out and the figures say so.
-            missingModes.insert(plan.mode);
-            continue;
-        }
         ASSERT_TRUE(atMoment) << where << ": " << why << " (exit " << code << ")\n" << readFile(errFile);
         ASSERT_EQ(code, 128 + SIGKILL) << readFile(errFile);
         std::string err = readFile(errFile);
@@ -283,8 +274,6 @@ TEST_F(KillTest, KilledAtRandomMomentsTheStoreKeepsEveryAcknowledgedWrite) {
         ++figures.byMode[plan.mode];
         ++figures.byMoment[nameOf(plan.moment)];
     }
-
-    if (figures.kills == 0) GTEST_SKIP() << "the bot could not get into any mode";
 
     // Last, a run that ends normally reads exactly the profile the file holds.
     ProgramRun::Setup s;
@@ -312,9 +301,6 @@ TEST_F(KillTest, KilledAtRandomMomentsTheStoreKeepsEveryAcknowledgedWrite) {
     std::string modes, moments;
     for (const auto& [m, n] : figures.byMode) modes += " " + m + " " + std::to_string(n);
     for (const auto& [m, n] : figures.byMoment) moments += " " + m + " " + std::to_string(n);
-    std::string missing;
-    for (const auto& m : missingModes) missing += " " + m;
-    if (!missing.empty()) std::printf("kill test: modes the bot could not enter (left out):%s\n", missing.c_str());
     std::printf("kill test: %d kills in %.1f s (seed %ld); by mode:%s; by moment:%s; %ld acknowledged writes checked, "
                 "the write in flight was found stored after %d kills; final coins %d, level %d, best scores %d/%d/%d\n",
                 figures.kills, seconds, seed, modes.c_str(), moments.c_str(), figures.checkedWrites,
