@@ -62,7 +62,7 @@ std::string junk(std::size_t n) {
 }
 
 // What the file as a whole suffers after its values are written.
-enum class Damage { None, Truncated, Garbage, JournalGarbage };
+enum class Damage { None, Truncated, Garbage, TablePagesScribbled, JournalGarbage };
 
 struct Case {
     const char* name = "";
@@ -209,6 +209,7 @@ const std::vector<Case>& cases() {
         // A fresh store has no bonus date: the dialog opens.
         c.push_back(withBonus(withDamage(mk("FileTruncated", {}, kFresh), Damage::Truncated), true));
         c.push_back(withBonus(withDamage(mk("FileOfGarbage", {}, kFresh), Damage::Garbage), true));
+        c.push_back(withBonus(withDamage(mk("TablePagesScribbled", {}, kFresh), Damage::TablePagesScribbled), true));
         c.push_back(withDamage(mk("JournalOfGarbage", {}, kPlayed), Damage::JournalGarbage));
         return c;
     }();
@@ -235,6 +236,7 @@ protected:
             case Damage::None: break;
             case Damage::Truncated: writeFile(template_, bytes.substr(0, bytes.size() / 2 + 100)); break;
             case Damage::Garbage: writeFile(template_, junk(bytes.size())); break;
+            case Damage::TablePagesScribbled: writeFile(template_, bytes.substr(0, 4096) + junk(bytes.size() - 4096)); break;
             case Damage::JournalGarbage: writeFile(template_ + "-wal", junk(9000)); break;
         }
         damaged_ = readFile(template_);
@@ -291,14 +293,15 @@ TEST_P(BadStoredData, GameStartsLoadsByTheRulesAndEveryModePlays) {
             if (f.find(".damaged-") != std::string::npos && f.find("-wal") == std::string::npos &&
                 f.find("-shm") == std::string::npos)
                 aside.push_back(f);
-        bool wholeFileDamaged = c.damage == Damage::Truncated || c.damage == Damage::Garbage;
+        bool wholeFileDamaged =
+            c.damage == Damage::Truncated || c.damage == Damage::Garbage || c.damage == Damage::TablePagesScribbled;
         if (wholeFileDamaged) {
             std::size_t says = 0;
             for (std::size_t at = err.find("was damaged"); at != std::string::npos; at = err.find("was damaged", at + 1)) ++says;
             EXPECT_EQ(says, 1u) << err;
             ASSERT_EQ(aside.size(), 1u);
             EXPECT_NE(err.find(aside[0]), std::string::npos) << "the warning names where the file went\n" << err;
-            EXPECT_EQ(readFile(dir / ("menu/" + aside[0])), damaged_) << "the damaged file is kept as it was";
+            EXPECT_TRUE(readFile(dir / ("menu/" + aside[0])) == damaged_) << "the damaged file is kept as it was";
         } else {
             EXPECT_TRUE(aside.empty());
             EXPECT_EQ(err.find("damaged"), std::string::npos) << err;
