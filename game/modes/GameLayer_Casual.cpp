@@ -20,6 +20,7 @@
 #include "game/app/StringConverter.h"
 #include "game/app/VisibleRect.h"
 #include "game/app/WorkingLayers.h"
+#include "game/board/ClampedAdd.h"
 #include "game/board/GameElementPool.h"
 #include "game/dialogs/CommonSure.h"
 #include "game/dialogs/GameChangeColorLayer.h"
@@ -421,13 +422,13 @@ void GameLayer_Casual::noMoveLeft(int tilesLeft) {
     // The level is settled in the profile before any animation runs. The points of the last
     // burst still flying to the score label belong to the level.
     int inFlight = 0;
-    for (const FlyScore& f : flyScores) inFlight += f.score;
-    const int finalScore = displayScore + inFlight + endBonus;
+    for (const FlyScore& f : flyScores) inFlight = clampedAdd(inFlight, f.score);
+    const int finalScore = clampedAdd(clampedAdd(displayScore, inFlight), endBonus);
     if (finalScore < targetScore) {
         GameManage::setCurLevel(1);
         GameManage::setCurScore(0);
     } else {
-        GameManage::setCurLevel(currentLevel + 1);
+        GameManage::setCurLevel(clampedAdd(currentLevel, 1));
         GameManage::setCurScore(finalScore);
     }
     gameState = 4;
@@ -496,7 +497,7 @@ void GameLayer_Casual::checkOver() {
             }
         }
     } else {
-        currentLevel += 1;
+        currentLevel = clampedAdd(currentLevel, 1);
         GameManage::playSoundEffect("plinkett_success.mp3");
         GameManage::setCurLevel(currentLevel);
         GameManage::setCurScore(displayScore);

@@ -102,16 +102,7 @@ TEST_P(BadContent, EachBrokenFileSaysSoOnceAndTheGameGoesOn) {
         for (int burst = 0; burst < 6; ++burst) {
             s = g.state();
             ASSERT_FALSE(s.is_null()) << g.stderrText();
-            const auto& board = s["mode"]["board"];
-            bool tapped = false;
-            for (std::size_t r = 0; r + 1 < board.size() && !tapped; ++r)
-                for (std::size_t col = 0; col + 1 < board[r].size() && !tapped; ++col) {
-                    int k = board[r][col];
-                    if (k >= 0 && k < 5 && (board[r][col + 1] == k || board[r + 1][col] == k)) {
-                        g.command("cell " + std::to_string(r) + " " + std::to_string(col));
-                        tapped = true;
-                    }
-                }
+            if (auto cell = groupCell(s)) g.command("cell " + std::to_string(cell->first) + " " + std::to_string(cell->second));
             g.command("wait 2");
         }
         s = g.state();

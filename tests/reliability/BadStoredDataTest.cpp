@@ -341,16 +341,21 @@ TEST_P(BadStoredData, GameStartsLoadsByTheRulesAndEveryModePlays) {
                     EXPECT_GE(cell.get<int>(), -1);
                     EXPECT_LE(cell.get<int>(), 5);
                 }
-        // A few taps over the board while it is in play, then the app goes to the background
-        // (which saves a board in play).
-        for (auto [r, cl] : {std::pair{0, 0}, std::pair{1, 2}, std::pair{-1, -1}, std::pair{0, 1}}) {
-            if (!onScene(s, m.scene) || !s["mode"].is_object()) break;
-            const int rows = s["mode"]["rows"], cols = s["mode"]["cols"];
-            if (r < 0) r = rows - 1, cl = cols - 1;
-            ASSERT_TRUE(g.command("cell " + std::to_string(r) + " " + std::to_string(cl)));
+        // A few groups burst while the board is in play, then the app goes to the background
+        // (which saves a board in play). The score only ever grows from where the game started
+        // it, however large that was.
+        const long long startScore = s["mode"].is_object() ? s["mode"]["displayScore"].get<long long>() : 0;
+        for (int burst = 0; burst < 4; ++burst) {
+            if (!onScene(s, m.scene)) break;
+            auto cell = groupCell(s);
+            if (!cell) break;
+            ASSERT_TRUE(g.command("cell " + std::to_string(cell->first) + " " + std::to_string(cell->second)));
             g.command("wait 1.5");
             s = g.state();
             ASSERT_FALSE(s.is_null()) << g.stderrText();
+            if (s["mode"].is_object()) {
+                EXPECT_GE(s["mode"]["displayScore"].get<long long>(), startScore) << "the score wrapped round";
+            }
         }
         g.command("background");
         g.command("foreground");

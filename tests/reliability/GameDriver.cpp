@@ -66,6 +66,19 @@ bool closeBonus(GameDriver& g) {
     return !g.waitUntil([](const nlohmann::json& st) { return !hasDialog(st, "GameDailyBonusLayer"); }, 20).is_null();
 }
 
+std::optional<std::pair<int, int>> groupCell(const nlohmann::json& s) {
+    if (!s.is_object() || !s["mode"].is_object()) return std::nullopt;
+    const auto& board = s["mode"]["board"];
+    for (std::size_t r = 0; r < board.size(); ++r)
+        for (std::size_t c = 0; c < board[r].size(); ++c) {
+            int k = board[r][c];
+            if (k < 0 || k > 4) continue;
+            if ((c + 1 < board[r].size() && board[r][c + 1] == k) || (r + 1 < board.size() && board[r + 1][c] == k))
+                return std::pair{static_cast<int>(r), static_cast<int>(c)};
+        }
+    return std::nullopt;
+}
+
 bool onScene(const nlohmann::json& s, const std::string& scene) {
     return s.is_object() && s["scene"] == scene && s["dialogs"].empty();
 }

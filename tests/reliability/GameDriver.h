@@ -3,6 +3,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -48,6 +50,9 @@ struct ModeButton {
     const char* button;  // the menu's button
 };
 inline constexpr ModeButton kModeButtons[] = {{"casual", "btncasual"}, {"classic", "btnclassic"}, {"survive", "btnsurvival"}};
+
+// A cell of the running board that has a neighbour of its colour (a group to burst), if any.
+std::optional<std::pair<int, int>> groupCell(const nlohmann::json& state);
 
 // Whether a state line shows that scene, with no dialog open.
 bool onScene(const nlohmann::json& state, const std::string& scene);
