@@ -39,6 +39,7 @@ ProgramRun::ProgramRun(const Setup& s) {
     posix_spawn_file_actions_addopen(&fa, 2, s.stderrFile.empty() ? "/dev/null" : s.stderrFile.c_str(),
                                      O_WRONLY | O_CREAT | O_APPEND, 0600);
     if (s.fd3 >= 0) posix_spawn_file_actions_adddup2(&fa, s.fd3, 3);
+    if (!s.cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, s.cwd.c_str());
 
     std::string program = s.program.empty() ? programPath() : s.program;
     std::vector<std::string> argStore{program};

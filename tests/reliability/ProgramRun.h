@@ -19,6 +19,7 @@ public:
         std::string stderrFile;         // "" = /dev/null
         int fd3 = -1;                   // handed over as descriptor 3
         std::string program;            // "" = the program built beside the tests
+        std::string cwd;                // "" = the test's own working folder
     };
 
     explicit ProgramRun(const Setup& setup);
