@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <map>
 #include <numeric>
 #include <sstream>
 
@@ -126,9 +127,16 @@ std::string BotSummary::text(const BotOptions& o) const {
     ss << "score mean " << static_cast<long>(meanScore() + 0.5) << ", median " << medianScore() << ", best "
        << bestScore() << "\n";
     if (o.mode == "casual" && !levels.empty()) {
-        ss << "levels reached:";
-        for (int l : levels) ss << " " << l;
-        ss << "\n";
+        // How many games got to each level, and the furthest.
+        std::map<int, int> reached;
+        for (int l : levels) ++reached[l];
+        ss << "levels reached (level: games)";
+        const char* sep = " ";
+        for (auto [level, count] : reached) {
+            ss << sep << level << ": " << count;
+            sep = ", ";
+        }
+        ss << "; best " << reached.rbegin()->first << "\n";
     }
     double fps = cpuSeconds > 0 ? static_cast<double>(frames) / cpuSeconds : 0;
     ss << "frames " << frames << ", cpu seconds " << cpuSeconds << ", frames per cpu second "

@@ -361,7 +361,7 @@ TEST_P(BotGame, PlaysAWholeGameThroughTheScreensAndSumsItUp) {
     ASSERT_EQ(std::sscanf(r.out.c_str() + at, "score mean %ld, median %lf, best %ld", &mean, &median, &best), 3);
     EXPECT_GT(mean, 0);
     EXPECT_EQ(best, mean);
-    EXPECT_EQ(r.out.find("levels reached: ") != std::string::npos, mode == "casual") << r.out;
+    EXPECT_EQ(r.out.find("levels reached (level: games) ") != std::string::npos, mode == "casual") << r.out;
     EXPECT_NE(r.out.find("frames per cpu second "), std::string::npos) << r.out;
 }
 
