@@ -10,6 +10,7 @@
 #include "desktop/GameProbe.h"
 #include "desktop/Script.h"
 #include "engine/core/Engine.h"
+#include "engine/input/Touch.h"
 #include "game/app/AutomationInfo.h"
 #include "game/board/GameBoardLayer.h"
 #include "game/state/GameManage.h"
@@ -278,17 +279,15 @@ BotSummary runBot(Engine& engine, const BotOptions& o, const std::function<void(
         if (engine.getTime() - gameStarted > o.maxSecondsPerGame) {
             ++s.abandoned;
             endGame(score);
-            // Leave the game through the pause panel's way to the menu: the next one starts afresh.
-            auto until = [&](auto done, double seconds) {
-                for (long i = 0; i < static_cast<long>(seconds * 60) && !done(); ++i) step();
-                return done();
-            };
-            bool left = press("btnpause") &&
-                        until([&] { return !openDialogs(engine).empty() && !engine.isInTransition(); }, 3) &&
-                        press("btnrate") && until([&] { return sceneKind(engine) == "menu"; }, 5);
+            // Leave the game for the menu with the back key (Backspace): the next one starts afresh.
+            engine.queueKeyPressed(KeyCode::Backspace);
+            engine.queueKeyReleased(KeyCode::Backspace);
+            step();
+            bool left = false;
+            for (long i = 0; i < 5 * 60 && !left; ++i, step()) left = sceneKind(engine) == "menu";
             if (!left) {
                 s.error = "a game ran past " + std::to_string(static_cast<long>(o.maxSecondsPerGame)) +
-                          " s and could not be left through the pause panel";
+                          " s and the back key did not lead to the menu";
                 break;
             }
             continue;
