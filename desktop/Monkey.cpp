@@ -1,6 +1,7 @@
 // The monkey and its invariant checks.
 #include "desktop/Monkey.h"
 
+#include <cstdio>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -46,13 +47,14 @@ std::string boardFault(const GameBoardLayer& b) {
         for (int c = 0; c < b.colCount; ++c) {
             const GameElement* t = b.elementAt(r, c);
             if (!t) continue;
-            std::string cell = "(" + std::to_string(r) + ", " + std::to_string(c) + ")";
-            if (!seen.insert(t).second) return "a tile stands in two cells, one of them " + cell;
+            char cell[48];
+            std::snprintf(cell, sizeof cell, "(%d, %d)", r, c);
+            if (!seen.insert(t).second) return std::string("a tile stands in two cells, one of them ") + cell;
             if (t->getRow() != r || t->getCol() != c)
-                return "the tile in cell " + cell + " believes it is in (" + std::to_string(t->getRow()) + ", " +
+                return std::string("the tile in cell ") + cell + " believes it is in (" + std::to_string(t->getRow()) + ", " +
                        std::to_string(t->getCol()) + ")";
             if (t->getImgIndex() < 0 || t->getImgIndex() > 5)
-                return "the tile in cell " + cell + " is of kind " + std::to_string(t->getImgIndex());
+                return std::string("the tile in cell ") + cell + " is of kind " + std::to_string(t->getImgIndex());
         }
     return "";
 }
