@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/core/Layer.h"
+#include "game/modes/GameLayer_Casual.h"
 #include "game/modes/GameLayer_Classic.h"
 #include "game/modes/GameLayer_Survive.h"
 
@@ -20,7 +21,7 @@ gf::Layer* createModeLayer(int mode) {
     if (knownMode(mode) && testFactories()[static_cast<std::size_t>(mode)])
         return testFactories()[static_cast<std::size_t>(mode)]();
     switch (mode) {
-        // Each mode's layer is created here once it exists.
+        case kModeCasual: return GameLayer_Casual::create();
         case kModeClassic: return GameLayer_Classic::create();
         case kModeSurvive: return GameLayer_Survive::create();
         default: return nullptr;

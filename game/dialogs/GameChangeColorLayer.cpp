@@ -1,0 +1,174 @@
+// The colour picker dialog.
+#include "game/dialogs/GameChangeColorLayer.h"
+
+#include <string>
+
+#include "engine/actions/Action.h"
+#include "engine/assets/SpriteFrame.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Sprite.h"
+#include "engine/ui/LayoutReader.h"
+#include "game/board/GameElement.h"
+#include "game/modes/GameLayer_Casual.h"
+#include "game/state/GameManage.h"
+
+using gf::ui::TouchEventType;
+using gf::ui::Widget;
+
+namespace {
+constexpr int kPrice = 100;
+
+gf::Size visibleSize() {
+    gf::Engine* e = gf::Engine::get();
+    return e ? e->getVisibleSize() : gf::Size(640, 1136);
+}
+
+std::string colourFrame(int colour) { return std::string(elementNormal[colour]) + ".png"; }
+}  // namespace
+
+void GameChangeColorLayer::InitMenu() {
+    if (!mask) {
+        if ((mask = gf::Sprite::create("layermask.png"))) {
+            const gf::Size vis = visibleSize();
+            mask->setScale(vis.height / 128.0f);
+            mask->setPosition(vis.width * 0.5f, vis.height * 0.5f);
+            mask->setVisible(false);
+            addChild(mask, 90);
+        }
+    }
+    if (!blockerMade_) {
+        blockerMade_ = true;
+        auto listener = gf::TouchListener::create();
+        listener->swallowTouches = true;
+        listener->onTouchBegan = [this](gf::Touch& t) { return onTouchBegan(t); };
+        listener->onTouchMoved = [this](gf::Touch& t) { onTouchMoved(t); };
+        listener->onTouchEnded = [this](gf::Touch& t) { onTouchEnded(t); };
+        addTouchListener(listener);
+    }
+    LoadLayout();
+}
+
+void GameChangeColorLayer::LoadLayout() {
+    if (mask) mask->setVisible(true);
+    if (layoutRoot) return;
+    layoutRoot = gf::ui::LayoutReader::widgetFromFile("changecolor.ExportJson");
+    if (!layoutRoot) return;
+    layoutRoot->setPosition(0, 0);
+    addChild(layoutRoot, 100);
+
+    if (Widget* close = Widget::seekByName(layoutRoot, "btnclose"))
+        close->addTouchEventListener([this](Widget* s, TouchEventType t) { onBtnClose(s, t); });
+    pointer = Widget::seekByName(layoutRoot, "zhishiqi");
+    if ((notice = Widget::seekByName(layoutRoot, "samecolortips"))) notice->setOpacity(0);
+
+    for (int k = 1; k <= 5; ++k) {
+        Widget* b = Widget::seekByName(layoutRoot, "btnegg" + std::to_string(k));
+        if (!b) continue;
+        b->addTouchEventListener([this, k](Widget* s, TouchEventType t) { onColourButton(k, s, t); });
+        const int tag = b->getTag();
+        if (auto* button = dynamic_cast<gf::ui::Button*>(b); button && tag >= 0 && tag <= 5)
+            if (gf::SpriteFrameCache::instance().getSpriteFrameByName(colourFrame(tag)))
+                button->loadTextureNormal(colourFrame(tag), true);
+    }
+
+    layoutRoot->runAction(gf::Sequence::create({
+        gf::DelayTime::create(0.1),
+        gf::MoveBy::create(0.05, {0, 6}),
+        gf::MoveBy::create(0.05, {0, -6}),
+        gf::MoveBy::create(0.05, {0, 3}),
+        gf::MoveBy::create(0.05, {0, -3}),
+    }));
+}
+
+void GameChangeColorLayer::ConfigLayout() {
+    if (!layoutRoot) return;
+    layoutRoot->setPosition(layoutPosition);
+    if (pointer && tile) {
+        const gf::Node* parent = tile->getParent();
+        const float tileX = parent ? parent->convertToWorldSpace(tile->getPosition()).x : tile->getPositionX();
+        pointer->setPositionX(tileX - layoutPosition.x);
+    }
+}
+
+void GameChangeColorLayer::onBtnItem1(Widget* s, TouchEventType t) { onColourButton(1, s, t); }
+void GameChangeColorLayer::onBtnItem2(Widget* s, TouchEventType t) { onColourButton(2, s, t); }
+void GameChangeColorLayer::onBtnItem3(Widget* s, TouchEventType t) { onColourButton(3, s, t); }
+void GameChangeColorLayer::onBtnItem4(Widget* s, TouchEventType t) { onColourButton(4, s, t); }
+void GameChangeColorLayer::onBtnItem5(Widget* s, TouchEventType t) { onColourButton(5, s, t); }
+
+void GameChangeColorLayer::onColourButton(int k, Widget* sender, TouchEventType type) {
+    if (type != TouchEventType::Ended || !sender) return;
+    // One choice per opening: one replacement of the tile, one payment.
+    if (choiceMade) return;
+    if (sameColor(sender->getTag())) return;
+    changeToColor(k - 1, sender->getWorldPosition());
+}
+
+bool GameChangeColorLayer::sameColor(int colour) {
+    if (!tile || colour != tile->getImgIndex()) return false;
+    if (notice) {
+        notice->stopAllActions();
+        notice->setOpacity(0);
+        notice->runAction(gf::Sequence::create({
+            gf::FadeIn::create(0.2),
+            gf::DelayTime::create(0.1),
+            gf::FadeOut::create(0.2),
+        }));
+    }
+    return true;
+}
+
+void GameChangeColorLayer::changeToColor(int colour, gf::Vec2 from) {
+    if (colour < 0 || colour > 4 || choiceMade) return;
+    choiceMade = true;
+    gf::Sprite* ball = nullptr;
+    if (gf::SpriteFrame* f = gf::SpriteFrameCache::instance().getSpriteFrameByName(colourFrame(colour)))
+        ball = gf::Sprite::createWithSpriteFrame(f);
+    if (!ball) ball = gf::Sprite::create();  // without its picture the ball still lands
+    ball->setPosition(convertToNodeSpace(from));
+    addChild(ball, 100);
+    gf::Vec2 target = ball->getPosition();
+    if (tile) {
+        const gf::Node* parent = tile->getParent();
+        target = convertToNodeSpace(parent ? parent->convertToWorldSpace(tile->getPosition()) : tile->getPosition());
+    }
+    ball->runAction(gf::Sequence::create({
+        gf::JumpTo::create(0.3, target, 100, 1),
+        gf::DelayTime::create(0.13),
+        gf::CallFunc::create([this, colour] { land(colour); }),
+    }));
+}
+
+void GameChangeColorLayer::land(int colour) {
+    // Paid only when the tile did take the colour (it may have left the board meanwhile).
+    if (owner && owner->changeElementColor(tile, colour)) {
+        owner->spawnChangeColorEffect();
+        GameManage::addJinBi(-kPrice);
+        owner->updateItemCount();
+        GameManage::playSoundEffect("item3.mp3");
+    }
+    if (tile) tile->setLocalZOrder(0);
+    disarmOwner();
+    removeFromParent();  // the ball and the mask go with it
+}
+
+void GameChangeColorLayer::onBtnClose(Widget*, TouchEventType type) {
+    if (type != TouchEventType::Ended) return;
+    GameManage::playSoundEffect("plinkett_click2.mp3");
+    OnClose();
+}
+
+void GameChangeColorLayer::OnClose() {
+    if (tile) tile->setLocalZOrder(0);
+    disarmOwner();
+    removeFromParent();
+}
+
+void GameChangeColorLayer::disarmOwner() {
+    if (!owner) return;
+    if (gf::ui::Widget* b = owner->itemButton3) {
+        b->stopAllActions();
+        b->setScale(1.0f);
+    }
+    owner->itemMode = 0;
+}

@@ -1,0 +1,69 @@
+// The colour picker of the third play item: five colour buttons over the tapped tile; the chosen
+// colour is thrown onto the tile as a ball, and when it lands the tile takes that colour and the
+// item is paid. Choosing the tile's own colour is refused; closing costs nothing.
+#pragma once
+
+#include "engine/core/Layer.h"
+#include "engine/input/Touch.h"
+#include "engine/ui/Widget.h"
+
+namespace gf {
+class Sprite;
+}
+class GameElement;
+class GameLayer_Casual;
+
+class GameChangeColorLayer : public gf::Layer {
+public:
+    static GameChangeColorLayer* create() { return gf::createNode<GameChangeColorLayer>(); }
+    GameChangeColorLayer() = default;
+    ~GameChangeColorLayer() override = default;
+
+    void onEnter() override { gf::Layer::onEnter(); }
+    void onExit() override { gf::Layer::onExit(); }
+    // The dialog takes every touch, so the board cannot be played while it is open.
+    virtual bool onTouchBegan(gf::Touch&) { return true; }
+    virtual void onTouchMoved(gf::Touch&) {}
+    virtual void onTouchEnded(gf::Touch&) {}
+
+    // Mask, touch blocker and layout; called by the opener once owner, tile and layoutPosition
+    // are set.
+    void InitMenu();
+    // Loads "changecolor.ExportJson" once.
+    void LoadLayout();
+    // Places the layout at layoutPosition and the pointer over the tile.
+    void ConfigLayout();
+
+    // "btnegg1" to "btnegg5": colours 0 to 4.
+    void onBtnItem1(gf::ui::Widget* sender, gf::ui::TouchEventType type);
+    void onBtnItem2(gf::ui::Widget* sender, gf::ui::TouchEventType type);
+    void onBtnItem3(gf::ui::Widget* sender, gf::ui::TouchEventType type);
+    void onBtnItem4(gf::ui::Widget* sender, gf::ui::TouchEventType type);
+    void onBtnItem5(gf::ui::Widget* sender, gf::ui::TouchEventType type);
+    // True (and the notice flashes) when `colour` is the tile's own.
+    bool sameColor(int colour);
+    // Throws a ball of `colour` from the world point `from` onto the tile.
+    void changeToColor(int colour, gf::Vec2 from);
+    // Leaves without a change or a cost.
+    void onBtnClose(gf::ui::Widget* sender, gf::ui::TouchEventType type);
+    void OnClose();
+
+    // Set by the opener; not owned.
+    GameLayer_Casual* owner = nullptr;
+    GameElement* tile = nullptr;
+    gf::Vec2 layoutPosition;
+    // Children of the dialog; not owned.
+    gf::ui::Widget* layoutRoot = nullptr;
+    gf::ui::Widget* pointer = nullptr;  // "zhishiqi"
+    gf::ui::Widget* notice = nullptr;   // "samecolortips"
+    gf::Sprite* mask = nullptr;
+    // A colour has been chosen: the ball is on its way and every further choice is ignored.
+    bool choiceMade = false;
+
+private:
+    void onColourButton(int k, gf::ui::Widget* sender, gf::ui::TouchEventType type);
+    void land(int colour);
+    // Puts the owner's colour-picker item down (its button and its mode).
+    void disarmOwner();
+    bool blockerMade_ = false;
+};

@@ -1,0 +1,776 @@
+// The level mode's layer: levels and targets, the level end with its coin payout, and the play items.
+#include "game/modes/GameLayer_Casual.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "engine/actions/Action.h"
+#include "engine/anim/Armature.h"
+#include "engine/assets/SpriteFrame.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Engine.h"
+#include "engine/core/LabelAtlas.h"
+#include "engine/core/Services.h"
+#include "engine/core/Sprite.h"
+#include "engine/input/Touch.h"
+#include "engine/store/SettingsStore.h"
+#include "game/app/GameEnv.h"
+#include "game/app/LoginLayer.h"
+#include "game/app/StringConverter.h"
+#include "game/app/VisibleRect.h"
+#include "game/app/WorkingLayers.h"
+#include "game/board/GameElementPool.h"
+#include "game/dialogs/CommonSure.h"
+#include "game/dialogs/GameChangeColorLayer.h"
+#include "game/dialogs/GameJieSuanLayer.h"
+#include "game/dialogs/GamePauseLayer.h"
+#include "game/platform/GlobalPlatform.h"
+#include "game/state/GameManage.h"
+
+using gf::ui::TouchEventType;
+using gf::ui::Widget;
+
+const std::int32_t GameLayer_Casual::someModeTargetSclore[29] = {
+    1000,  3000,  5500,  8000,  10000, 12500, 15000, 17000, 19500, 22000, 25000, 27500, 30500, 33500, 36000,
+    39500, 42500, 45000, 48000, 51000, 54500, 57500, 61000, 64500, 67500, 71000, 74500, 77000, 80500};
+
+namespace {
+
+constexpr const char* kClick = "plinkett_click2.mp3";
+
+// What sets the three play items apart: the item mode while armed, the coins needed to arm it
+// (and paid when it acts) and its hint.
+struct PlayItemTerms {
+    int mode;
+    int price;
+    const char* hintFrame;
+};
+constexpr PlayItemTerms kItems[3] = {
+    {1, 20, "daoju_shiyong_1.png"},   // 1, hammer
+    {3, 50, "daoju_shiyong_2.png"},   // 2, block recolour
+    {2, 100, "daoju_shiyong_3.png"},  // 3, colour picker
+};
+
+int itemOfMode(int mode) {
+    for (int k = 1; k <= 3; ++k)
+        if (kItems[k - 1].mode == mode) return k;
+    return 0;
+}
+
+gf::Size winSize() {
+    gf::Engine* e = gf::Engine::get();
+    return e ? e->getWinSize() : gf::Size(640, 1136);
+}
+
+gf::Size visibleSize() {
+    gf::Engine* e = gf::Engine::get();
+    return e ? e->getVisibleSize() : gf::Size(640, 1136);
+}
+
+gf::Sprite* spriteOfFrame(const char* name) {
+    if (gf::SpriteFrame* f = gf::SpriteFrameCache::instance().getSpriteFrameByName(name))
+        return gf::Sprite::createWithSpriteFrame(f);
+    return nullptr;
+}
+
+GameElementPool* pool() { return gEnv ? gEnv->elementPool : nullptr; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- creation
+
+gf::Scene* GameLayer_Casual::createScene() {
+    gf::Scene* scene = gf::Scene::create();
+    if (GameLayer_Casual* layer = create()) scene->addChild(layer);
+    return scene;
+}
+
+GameLayer_Casual* GameLayer_Casual::create() {
+    auto* layer = new GameLayer_Casual();
+    if (!layer->init()) {
+        layer->release();
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+GameLayer_Casual::GameLayer_Casual() : GameBoardLayer(kCasualBoardParams) {}
+
+GameLayer_Casual::~GameLayer_Casual() {
+    // A newer level-mode layer may already have taken the pointer.
+    if (gWorkingLayer.get() == this) gWorkingLayer = nullptr;
+}
+
+int GameLayer_Casual::getTargetScore_SomeMode(int level) {
+    if (level <= 0) return 0;
+    if (level <= 29) return someModeTargetSclore[level - 1];
+    const std::int64_t n = level;
+    std::int64_t target = n <= 81 ? (10 * n + 2690) * (n - 30) + 84500 : 263000 + 4000 * (n - 81);
+    return static_cast<int>(std::min<std::int64_t>(target, std::numeric_limits<std::int32_t>::max()));
+}
+
+int GameLayer_Casual::remainingBonus(int tilesLeft) {
+    int bonus = 2000;
+    for (int k = 0; k < std::min(tilesLeft, 10); ++k) bonus -= 20 + 40 * k;
+    return std::max(bonus, 0);
+}
+
+bool GameLayer_Casual::init() {
+    if (!gf::ColorLayer::initWithColor({0, 0, 0, 0})) return false;
+    restoreSaved = GameManage::matrixProgressValid;
+    gWorkingLayer = this;
+
+    createElementLayer();
+    bannerLayer = gf::Node::create();
+    bannerLayer->setPosition(0, 0);
+    bannerLayer->setScale(0.88f);
+    addChild(bannerLayer, 10);
+    GameManage::registerCoinListener(this);
+
+    // The geometry first: it gives flying numbers a default target that the layout then moves.
+    initGeometry();
+    loadLayout();
+
+    if (gf::Sprite* bg = gf::Sprite::create("youxijiem_di.jpg")) {
+        bg->setAnchorPoint({0.5f, 0.5f});
+        bg->setPosition(VisibleRect::center());
+        bg->setScale(visibleSize().height / 1136.0f);
+        addChild(bg, 0);
+    }
+
+    currentLevel = GameManage::playerData.curLevel;
+    displayScore = GameManage::playerData.curScore;
+    committedScore = displayScore;
+    targetScore = getTargetScore_SomeMode(currentLevel);
+    targetReached = false;
+    settleStep = &GameBoardLayer::tickClassic;
+    itemMode = 0;
+    endSequence = nullptr;
+
+    initInput();
+
+    const gf::Size win = winSize();
+    tipPoint = {win.width * 0.5f, win.height * 0.73f};
+    gf::Sprite** hints[3] = {&itemHint1, &itemHint2, &itemHint3};
+    for (int k = 0; k < 3; ++k) {
+        if (gf::Sprite* s = spriteOfFrame(kItems[k].hintFrame)) {
+            s->setPosition(tipPoint);
+            s->setOpacity(0);
+            addChild(s, 200);
+            *hints[k] = s;
+        }
+    }
+    initTipPreview(tipPoint);
+
+    GlobalPlatform::prepareFullAd();
+
+    auto keys = gf::KeyListener::create();
+    // Backspace leads back to the menu, without saving (the phone's back key is Escape).
+    keys->onKeyReleased = [](int code) {
+        if (code != gf::KeyCode::Backspace) return;
+        if (gf::Engine* e = gf::Engine::get()) e->replaceScene(LoginLayer::createScene(), 0.5f);
+    };
+    addKeyListener(keys);
+
+    restart();
+    initBackGroundGrid();
+    return true;
+}
+
+void GameLayer_Casual::loadLayout() {
+    Widget* root = gf::ui::LayoutReader::widgetFromFile("playscene.ExportJson");
+    if (root) {
+        addChild(root, 1000);
+        // The side panels stick to the screen's edges whatever its width.
+        const gf::Size vis = visibleSize();
+        if (Widget* w = Widget::seekByName(root, "middle")) w->setPosition(vis.width * 0.5f, vis.height);
+        for (const char* name : {"middle_left", "middle_left_bottom"})
+            if (Widget* w = Widget::seekByName(root, name)) w->setPositionX(-vis.width * 0.5f);
+        if (Widget* w = Widget::seekByName(root, "middle_right")) w->setPositionX(vis.width * 0.5f);
+
+        itemBadge1 = Widget::seekByName(root, "item1nowcount");
+        itemCountLabel1 = Widget::seekByName(root, "item1curcount");
+        itemBadge2 = Widget::seekByName(root, "item2nowcount");
+        itemCountLabel2 = Widget::seekByName(root, "item2curcount");
+        itemBadge3 = Widget::seekByName(root, "item3nowcount");
+        itemCountLabel3 = Widget::seekByName(root, "item3curcount");
+
+        attachLayout(root);  // bonus, remaining, score, best and reward labels; the score's place
+        targetScoreLabel = Widget::seekByName(root, "targetscore");
+        levelLabel = Widget::seekByName(root, "curlevel");
+
+        if (Widget* b = Widget::seekByName(root, "btnpause"))
+            b->addTouchEventListener([this](Widget* s, TouchEventType t) { onBtnPause(s, t); });
+        itemButton1 = Widget::seekByName(root, "item1btn");
+        itemButton2 = Widget::seekByName(root, "item2btn");
+        itemButton3 = Widget::seekByName(root, "item3btn");
+        if (itemButton1) itemButton1->addTouchEventListener([this](Widget* s, TouchEventType t) { onBtnItem1(s, t); });
+        if (itemButton2) itemButton2->addTouchEventListener([this](Widget* s, TouchEventType t) { onBtnItem2(s, t); });
+        if (itemButton3) itemButton3->addTouchEventListener([this](Widget* s, TouchEventType t) { onBtnItem3(s, t); });
+
+        coinCountLabel = Widget::seekByName(root, "curjinbicount");
+        setLabelNumber(coinCountLabel, GameManage::playerData.jinBi);
+        if (Widget* w = Widget::seekByName(root, "curjinbipos")) coinTarget = w->getWorldPosition();
+        if (auto* w = dynamic_cast<Widget*>(targetScoreLabel)) targetLabelPos = w->getWorldPosition();
+    }
+    updateItemCount();
+}
+
+// ---------------------------------------------------------------- the level start
+
+void GameLayer_Casual::restart() {
+    displayScore = GameManage::playerData.curScore;
+    endBonus = 2000;
+    targetReached = false;
+    targetScore = getTargetScore_SomeMode(currentLevel);
+    panelUpAction.stop();
+    panelUpAction = {};
+    setLabelNumber(targetScoreLabel, targetScore);
+    setLabelNumber(levelLabel, currentLevel);
+    // The mark of the last level's target pops away: this level's target is not reached yet.
+    if (auto* mark = dynamic_cast<gf::Armature*>(targetMark)) {
+        targetMark = nullptr;
+        if (mark->getAnimation()->hasMovement("targetxiao")) {
+            mark->getAnimation()->setMovementEventCallFunc(
+                [this](gf::Armature* a, gf::MovementEventType type, const std::string& name) { animationEvent(a, type, name); });
+            mark->getAnimation()->play("targetxiao");
+        } else {
+            mark->removeFromParent();
+        }
+    }
+    GameBoardLayer::restart();  // tiles back to the pool, state 1, the entry sequence, the labels
+}
+
+void GameLayer_Casual::readyElements() {
+    const gf::Size win = winSize();
+    elementLayer->setPositionX(-win.width);
+    std::fill(matrix.begin(), matrix.end(), nullptr);
+    initMatrix();
+    pendingArray.clear();
+    idleTime = 0;
+    bonusStarted = false;
+    // An item left armed at the end of the last level is put down, its button and hint with it.
+    if (int k = itemOfMode(itemMode)) disarmItem(k);
+    itemMode = 0;
+    hammerInFlight = false;
+
+    bannerLayer->stopAllActions();
+    bannerLayer->removeAllChildren();
+    bannerLayer->setPositionX(-win.width);
+    fillBanner();
+    bannerLayer->runAction(gf::Sequence::create({
+        gf::EaseSineIn::create(gf::MoveBy::create(0.4, {win.width, 0})),
+        gf::DelayTime::create(0.8),
+        gf::CallFunc::create([this] { goElements(); }),
+    }));
+}
+
+void GameLayer_Casual::fillBanner() {
+    const gf::Size win = winSize();
+    if (gf::Sprite* s = spriteOfFrame("da_level_wenzi.png")) {
+        s->setPosition(win.width * 0.5f - 60, win.height * 0.55f);
+        bannerLayer->addChild(s, 1000);
+    }
+    if (gf::LabelAtlas* l = gf::LabelAtlas::create(StringConverter::toString(currentLevel), "scoreOshuzi_46064.png", 46, 64, '0')) {
+        l->setScale(0.86f);
+        l->setAnchorPoint({0.0f, 0.5f});
+        l->setPosition(win.width * 0.5f + 66, win.height * 0.55f);
+        bannerLayer->addChild(l, 3);
+    }
+    if (gf::Sprite* s = spriteOfFrame("da_taret_wenzi.png")) {
+        s->setPosition(win.width * 0.5f - 90, win.height * 0.47f);
+        bannerLayer->addChild(s, 1000);
+    }
+    const std::string target = StringConverter::toString(getTargetScore_SomeMode(currentLevel));
+    if (gf::LabelAtlas* l = gf::LabelAtlas::create(target, "scoreOshuzi_46064.png", 46, 64, '0')) {
+        l->setAnchorPoint({0.0f, 0.5f});
+        l->setPosition(win.width * 0.5f + 60, win.height * 0.47f);
+        bannerLayer->addChild(l, 3);
+    }
+}
+
+void GameLayer_Casual::goElements() {
+    gf::Node* banner = bannerLayer;
+    banner->runAction(gf::Sequence::create({
+        gf::MoveBy::create(0.5, {winSize().width, 0}),
+        gf::CallFunc::create([banner] { banner->removeAllChildren(); }),
+    }));
+    GameBoardLayer::goElements();  // the board slides in behind the banner, then play begins
+}
+
+void GameLayer_Casual::initMatrix() {
+    // A saved region with no tile in it is no board to continue (progress may be only a level).
+    if (restoreSaved && GameManage::validMatrixData()) {
+        layBoard(GameManage::playerMatrixData.casualMatrix, rowCount * colCount);
+    } else {
+        for (int r = 0; r < rowCount; ++r)
+            for (int c = 0; c < colCount; ++c) createAndDropElement(r, c, false);
+    }
+    restoreSaved = false;
+    committedScore = displayScore;
+    // The board being played is not in the saved record until the mode saves it again.
+    GameManage::resetMatrixData();
+    GameManage::saveData();
+    addScore(0);
+}
+
+// ---------------------------------------------------------------- scoring and the target
+
+void GameLayer_Casual::addScore(int points) {
+    GameBoardLayer::addScore(points);  // running score, its label, the best score
+    if (displayScore >= targetScore && points >= 1 && !targetReached) celebrateTarget();
+}
+
+void GameLayer_Casual::celebrateTarget() {
+    targetReached = true;
+    GameManage::playSoundEffect("plinkett_levelcompelete.mp3");
+    if (gf::Armature* a = gf::Armature::create("mubiaodacheng")) {
+        GameManage::playSoundEffect("plinkett2_youximubiaodacheng.mp3");
+        a->getAnimation()->setMovementEventCallFunc(
+            [this](gf::Armature* arm, gf::MovementEventType type, const std::string& name) { animationEvent(arm, type, name); });
+        a->getAnimation()->play("stageclear");
+        a->setScale(0.7f);
+        const gf::Size win = winSize();
+        a->setPosition(win.width * 0.5f, win.height * 0.5f);
+        addChild(a, 1100);
+    }
+    saveMatrixData();
+    GameManage::saveData();
+}
+
+void GameLayer_Casual::shakeCurScore() {
+    if (!curScoreLabel || curScoreLabel->getNumberOfRunningActions() > 0) return;
+    curScoreLabel->runAction(gf::Sequence::create({
+        gf::ScaleTo::create(0.2, 0.73f),
+        gf::ScaleTo::create(0.2, 0.85f),
+        gf::ScaleTo::create(0.2, 0.78f),
+        gf::ScaleTo::create(0.2, 0.8f),
+    }));
+}
+
+void GameLayer_Casual::animationEvent(gf::Armature* armature, gf::MovementEventType type, const std::string& movement) {
+    if (type != gf::MovementEventType::Complete || !armature) return;
+    if (movement == "stageclear") {
+        // The banner shrinks onto the target label and leaves a mark there.
+        armature->runAction(gf::Sequence::create({
+            gf::DelayTime::create(0.1),
+            gf::Spawn::create({gf::MoveTo::create(0.4, targetLabelPos), gf::ScaleTo::create(0.4, 0.1f)}),
+            gf::CallFunc::create([this, armature] {
+                if (targetMark) targetMark->removeFromParent();
+                targetMark = nullptr;
+                // A level that has started meanwhile has not reached its target.
+                gf::Armature* mark = targetReached ? gf::Armature::create("egg_target_xiao") : nullptr;
+                if (mark) {
+                    mark->getAnimation()->play("close");
+                    mark->setPosition(targetLabelPos);
+                    addChild(mark, 1100);
+                    targetMark = mark;
+                }
+                armature->removeFromParent();
+            }),
+        }));
+    } else if (movement == "bomb3") {
+        armature->removeFromParent();
+    } else if (movement == "chuizianim") {
+        armature->removeFromParent();
+        landHammer();
+    } else if (movement == "33_2_anim") {
+        // Repainting is done by the handler each recolour animation carries (it knows its colour).
+        armature->removeFromParent();
+    } else {
+        GameBoardLayer::animationEvent(armature, type, movement);
+    }
+}
+
+// ---------------------------------------------------------------- saving
+
+void GameLayer_Casual::saveMatrixData() {
+    std::int32_t* cells = GameManage::playerMatrixData.casualMatrix;
+    for (int i = 0; i < rowCount * colCount; ++i) {
+        GameElement* t = matrix[static_cast<std::size_t>(i)];
+        cells[i] = t ? t->getImgIndex() : -1;
+    }
+    if (displayScore > GameManage::playerData.casualMaxScore) GameManage::setCasualGameMaxScore(displayScore);
+    GameManage::setCurLevel(currentLevel);
+    GameManage::setCurScore(displayScore);
+}
+
+void GameLayer_Casual::onCoinChange() { setLabelNumber(coinCountLabel, GameManage::playerData.jinBi); }
+
+void GameLayer_Casual::describe(const std::function<void(const char* key, int value)>& put) const {
+    put("level", currentLevel);
+    put("targetScore", targetScore);
+}
+
+// ---------------------------------------------------------------- the level end
+
+void GameLayer_Casual::noMoveLeft(int tilesLeft) {
+    // No item rescues a board without moves: an open colour picker closes without cost.
+    std::vector<gf::Node*> children = getChildren();
+    for (gf::Node* child : children)
+        if (auto* picker = dynamic_cast<GameChangeColorLayer*>(child)) picker->OnClose();
+
+    remainingCount = tilesLeft;
+    GameManage::resetMatrixData();
+    GameManage::saveData();
+    rewardCoins = computeRewardCoins(tilesLeft);
+    endBonus = remainingBonus(tilesLeft);
+
+    // The level is settled in the profile before any animation runs. The points of the last
+    // burst still flying to the score label belong to the level.
+    int inFlight = 0;
+    for (const FlyScore& f : flyScores) inFlight += f.score;
+    const int finalScore = displayScore + inFlight + endBonus;
+    if (finalScore < targetScore) {
+        GameManage::setCurLevel(1);
+        GameManage::setCurScore(0);
+    } else {
+        GameManage::setCurLevel(currentLevel + 1);
+        GameManage::setCurScore(finalScore);
+    }
+    gameState = 4;
+    runAfter(0.3f, [this] { showLastTips(); });
+}
+
+void GameLayer_Casual::compeleteBonus() {
+    float d = payBonusLines();
+    const int coins = rewardCoins;
+    if (coins > 0) {
+        coinSource = VisibleRect::center();
+        if (Widget* w = layoutRoot ? Widget::seekByName(layoutRoot, "rewardcoinpos") : nullptr)
+            coinSource = w->getWorldPosition();
+        for (int i = 1; i <= coins; ++i) rewardLastCoin(coinSource, 1, d + 0.1f * static_cast<float>(i));
+        d += 0.1f * static_cast<float>(coins) + 0.8f;
+    }
+    runAction(gf::Sequence::create({
+        gf::DelayTime::create(d + 1.0),
+        gf::CallFunc::create([this] {
+            if (layoutRoot)
+                panelUpAction = gf::ui::LayoutReader::playAnimation(params.layoutFile, "compeleteanimup", layoutRoot);
+            GameManage::playSoundEffect("plinkett2_xingxingmianb_feizou.mp3");
+        }),
+        gf::DelayTime::create(1.0),
+        gf::CallFunc::create([this] { gameState = 5; }),
+    }));
+}
+
+void GameLayer_Casual::rewardLastCoin(gf::Vec2 from, int coins, float delay) {
+    // Without its picture the coin still makes its way and is credited.
+    gf::Sprite* coin = spriteOfFrame("bonus_gold.png");
+    if (!coin) coin = gf::Sprite::create();
+    coin->setTag(coins);
+    coin->setPosition(convertToNodeSpace(from));
+    coin->setScale(0.7f);
+    addChild(coin, 1000);
+    coin->runAction(gf::Sequence::create({
+        gf::DelayTime::create(delay),
+        gf::CallFunc::create([this] {
+            rewardCoins = std::max(rewardCoins - 1, 0);
+            setLabelNumber(rewardCoinLabel, rewardCoins);
+        }),
+        gf::MoveTo::create(0.8, convertToNodeSpace(coinTarget)),
+        gf::CallFunc::create([coin] {
+            GameManage::addJinBi(coin->getTag());
+            GameManage::playSoundEffect("plinkett_jiesuan_jinbishangfei.mp3");
+            coin->removeFromParent();
+        }),
+    }));
+}
+
+void GameLayer_Casual::checkOver() {
+    if (displayScore < getTargetScore_SomeMode(currentLevel)) {
+        GameManage::playSoundEffect("plinkett_fail.mp3");
+        GameManage::setCurLevel(1);
+        GameManage::setCurScore(0);
+        gameState = 6;
+        gf::Scene* scene = GameJieSuanLayer::show(kModeCasual, displayScore);  // fades over in 0.5 s
+        const int rated = gEnv && gEnv->settingsStore ? gEnv->settingsStore->getInt("rate", 0) : 0;
+        if (scene && currentLevel >= 6 && rated == 0) {
+            if (CommonSure* prompt = CommonSure::create()) {
+                prompt->InitMenu(0);
+                prompt->RegisterSureCallBack(&GameLayer_Casual::onRateYes);
+                prompt->RegisterCancelCallBack(&GameLayer_Casual::onRateNo);
+                scene->addChild(prompt, 3005);
+            }
+        }
+    } else {
+        currentLevel += 1;
+        GameManage::playSoundEffect("plinkett_success.mp3");
+        GameManage::setCurLevel(currentLevel);
+        GameManage::setCurScore(displayScore);
+        restart();
+    }
+    gameState = 6;
+}
+
+void GameLayer_Casual::onRateYes(Widget*, TouchEventType type) {
+    if (type != TouchEventType::Ended) return;
+    if (gEnv && gEnv->settingsStore) gEnv->settingsStore->setInt("rate", 1);
+    GlobalPlatform::jumpToCommentArea();
+}
+
+void GameLayer_Casual::onRateNo(Widget*, TouchEventType) {}
+
+// ---------------------------------------------------------------- pause
+
+void GameLayer_Casual::onBtnPause(Widget*, TouchEventType type) {
+    if (type != TouchEventType::Ended) return;
+    GameManage::playSoundEffect(kClick);
+    if (gameState != 0) return;
+    if (GamePauseLayer* pause = GamePauseLayer::create()) addChild(pause, 3000);
+}
+
+// ---------------------------------------------------------------- play items
+
+Widget* GameLayer_Casual::itemButton(int k) const {
+    return k == 1 ? itemButton1 : k == 2 ? itemButton2 : k == 3 ? itemButton3 : nullptr;
+}
+
+gf::Sprite* GameLayer_Casual::itemHint(int k) const {
+    return k == 1 ? itemHint1 : k == 2 ? itemHint2 : k == 3 ? itemHint3 : nullptr;
+}
+
+void GameLayer_Casual::updateItemCount() {
+    Widget* badges[3] = {itemBadge1, itemBadge2, itemBadge3};
+    Widget* labels[3] = {itemCountLabel1, itemCountLabel2, itemCountLabel3};
+    for (int k = 1; k <= 3; ++k) {
+        Widget* badge = badges[k - 1];
+        if (!badge) continue;
+        badge->setVisible(false);
+        const int stock = GameManage::getItemCount(k);
+        if (stock > 0) {
+            badge->setVisible(true);
+            setLabelNumber(labels[k - 1], stock);
+        }
+    }
+}
+
+void GameLayer_Casual::onBtnItem1(Widget*, TouchEventType type) { onBtnItem(1, type); }
+void GameLayer_Casual::onBtnItem2(Widget*, TouchEventType type) { onBtnItem(2, type); }
+void GameLayer_Casual::onBtnItem3(Widget*, TouchEventType type) { onBtnItem(3, type); }
+
+void GameLayer_Casual::onBtnItem(int k, TouchEventType type) {
+    if (type != TouchEventType::Ended) return;
+    GameManage::playSoundEffect(kClick);
+    const PlayItemTerms& item = kItems[k - 1];
+    // The price is only tested here; the item is paid when it acts.
+    if (GameManage::playerData.jinBi < item.price) return;
+    for (gf::Node* n : {tipScoreLabel, tipCountLabel, tipTextSprite})
+        if (n) n->setVisible(false);
+    if (itemMode == item.mode) {
+        disarmItem(k);
+        itemMode = 0;
+        return;
+    }
+    if (int other = itemOfMode(itemMode)) disarmItem(other);
+    armItem(k);
+    itemMode = item.mode;
+}
+
+void GameLayer_Casual::disarmItem(int k) {
+    if (Widget* b = itemButton(k)) {
+        b->stopAllActions();
+        b->setScale(1.0f);
+    }
+    if (gf::Sprite* hint = itemHint(k)) {
+        hint->stopAllActions();
+        hint->runAction(gf::FadeOut::create(0.3));
+    }
+}
+
+void GameLayer_Casual::armItem(int k) {
+    if (Widget* b = itemButton(k)) {
+        b->stopAllActions();
+        b->runAction(gf::RepeatForever::create(
+            gf::Sequence::create({gf::ScaleTo::create(1.0, 1.2f), gf::ScaleTo::create(1.0, 1.0f)})));
+    }
+    if (gf::Sprite* hint = itemHint(k)) {
+        hint->stopAllActions();
+        hint->setOpacity(0);
+        hint->runAction(gf::FadeIn::create(0.3));
+    }
+}
+
+bool GameLayer_Casual::itemTouch(GameElement* touched) {
+    if (itemMode == 0 || !touched) return false;  // a tap beside the tiles leaves the item armed
+    // A tile that is already bursting takes no item: it is about to leave the board.
+    if (touched->exploding) return true;
+    switch (itemMode) {
+        case 3: changeMatrixColor(touched); return true;
+        case 2: openColourPicker(touched); return true;
+        case 1:
+            // One blow at a time: taps while the hammer is in the air are ignored.
+            if (!hammerInFlight) bombSelectItem(touched);
+            return true;
+        default: return false;
+    }
+}
+
+std::vector<GameElement*> GameLayer_Casual::blockAround(const GameElement* tile) const {
+    std::vector<GameElement*> block;
+    if (!tile) return block;
+    const int r = tile->getRow(), c = tile->getCol();
+    block.push_back(const_cast<GameElement*>(tile));
+    const int cells[8][2] = {{r, c - 1},     {r, c + 1},     {r - 1, c},     {r + 1, c},
+                             {r + 1, c - 1}, {r + 1, c + 1}, {r - 1, c - 1}, {r - 1, c + 1}};
+    for (const auto& cell : cells)
+        if (GameElement* t = elementAt(cell[0], cell[1])) block.push_back(t);
+    return block;
+}
+
+gf::Vec2 GameLayer_Casual::worldOfTile(const GameElement* tile) const {
+    const gf::Node* parent = tile->getParent() ? tile->getParent() : elementLayer;
+    return parent->convertToWorldSpace(tile->getPosition());
+}
+
+void GameLayer_Casual::clearHintAndSelection() {
+    clearTips();
+    idleTime = 0;
+    clearSelection();
+    forEachTile([](GameElement* t) { t->visited = false; });
+    updateTipScore();
+}
+
+void GameLayer_Casual::bombSelectItem(GameElement* tile) {
+    GameManage::setItemCount(1, GameManage::getItemCount(1) - 1);
+    updateItemCount();
+    hammerRow = tile->getRow();
+    hammerCol = tile->getCol();
+    hammerInFlight = true;
+    if (gf::Armature* a = gf::Armature::create("daoju_chuizi")) {
+        a->setPosition(convertToNodeSpace(worldOfTile(tile)));
+        a->getAnimation()->setMovementEventCallFunc(
+            [this](gf::Armature* arm, gf::MovementEventType type, const std::string& name) { animationEvent(arm, type, name); });
+        a->getAnimation()->play("chuizianim");
+        addChild(a, 3000);
+    } else {
+        landHammer();  // no swing to show: the blow lands at once
+    }
+}
+
+void GameLayer_Casual::landHammer() {
+    hammerInFlight = false;
+    // A level that has ended meanwhile keeps its remaining tiles for the bonus.
+    if (gameState != 0) return;
+    if (GameElement* tile = elementAt(hammerRow, hammerCol)) useComboItem(tile);
+}
+
+void GameLayer_Casual::useComboItem(GameElement* tile) {
+    if (!tile) return;
+    clearHintAndSelection();
+    const std::vector<GameElement*> block = blockAround(tile);
+    for (GameElement* t : block) t->burstScore = 0;
+    tile->burstScore = 10 * static_cast<std::int32_t>(block.size());
+    for (GameElement* t : block) markRemove(t);
+    boardBusy = true;
+    popSoundIndex = 0;
+    for (GameElement* t : matrix) {
+        if (!t || !t->getIsNeedRemove()) continue;
+        needFill = true;
+        explodeElement(t, 0);
+    }
+    // Another item armed while the hammer was in the air stays armed.
+    if (itemMode == 1) itemMode = 0;
+    disarmItem(1);
+    GameManage::addJinBi(-kItems[0].price);
+}
+
+void GameLayer_Casual::changeMatrixColor(GameElement* tile) {
+    clearHintAndSelection();
+    const std::vector<GameElement*> block = blockAround(tile);
+    recolourIndex = gf::Random::next() % 5;
+    const int colour = recolourIndex;
+    for (GameElement* t : block) {
+        const int row = t->getRow(), col = t->getCol();
+        if (gf::Armature* a = gf::Armature::create("33_2")) {
+            a->setPosition(convertToNodeSpace(worldOfTile(t)));
+            a->setTag(row + col * 65536);
+            // Each cell is repainted as its own animation ends, in the colour drawn for this tap.
+            a->getAnimation()->setMovementEventCallFunc(
+                [this, colour](gf::Armature* arm, gf::MovementEventType type, const std::string& name) {
+                    if (type == gf::MovementEventType::Complete && name == "33_2_anim")
+                        repaintCell(arm->getTag() & 0xFF, arm->getTag() / 65536, colour);
+                    animationEvent(arm, type, name);
+                });
+            a->getAnimation()->play("33_2_anim");
+            addChild(a, 3000);
+        } else {
+            repaintCell(row, col, colour);
+        }
+    }
+    // Heard even with sound effects switched off.
+    if (gEnv && gEnv->audioEngine) gEnv->audioEngine->playEffect("item2.mp3", false, 1.0f, 0.0f, 1.0f);
+    if (itemMode == 3) itemMode = 0;
+    disarmItem(2);
+    GameManage::addJinBi(-kItems[1].price);
+    updateItemCount();
+}
+
+void GameLayer_Casual::repaintCell(int row, int col, int colour) {
+    GameElement* old = elementAt(row, col);
+    // An empty cell stays empty; a tile already bursting is left to burst.
+    if (!old || old->exploding) return;
+    // The selection and the hint must not keep a tile that goes back to the pool.
+    if (std::find(pendingArray.begin(), pendingArray.end(), old) != pendingArray.end()) {
+        clearSelection();
+        updateTipScore();
+    }
+    if (std::find(tipsArray.begin(), tipsArray.end(), old) != tipsArray.end()) clearTips();
+    matrix[static_cast<std::size_t>(cellIndex(row, col))] = nullptr;
+    old->onRemove();
+    GameElementPool* pl = pool();
+    GameElement* tile = pl ? pl->GetElement(static_cast<eElementType>(colour)) : nullptr;
+    if (!tile) return;
+    tile->setRow(row);
+    tile->setCol(col);
+    tile->setScale(0.88f);
+    tile->setPosition(positionOfElement(row, col));
+    elementLayer->addChild(tile, 10);
+    matrix[static_cast<std::size_t>(cellIndex(row, col))] = tile;
+}
+
+void GameLayer_Casual::openColourPicker(GameElement* tile) {
+    idleTime = 0;
+    clearSelection();
+    updateTipScore();
+    GameChangeColorLayer* picker = GameChangeColorLayer::create();
+    if (!picker) return;
+    const gf::Size win = winSize();
+    picker->layoutPosition = {win.width * 0.5f + static_cast<float>(tile->getCol() * 10 - 50), tile->getPositionY() + 120};
+    picker->owner = this;
+    picker->tile = tile;
+    picker->InitMenu();
+    picker->ConfigLayout();
+    tile->setLocalZOrder(5000);
+    addChild(picker, 3000);
+    if (itemHint3) {
+        itemHint3->stopAllActions();
+        itemHint3->runAction(gf::FadeOut::create(0.3));
+    }
+}
+
+bool GameLayer_Casual::changeElementColor(GameElement* tile, int colour) {
+    if (!tile || tile->exploding || colour < 0 || colour > 4) return false;
+    const int row = tile->getRow(), col = tile->getCol();
+    if (elementAt(row, col) != tile) return false;  // gone back to the pool meanwhile
+    repaintCell(row, col, colour);
+    changedRow_ = row;
+    changedCol_ = col;
+    return true;
+}
+
+void GameLayer_Casual::spawnChangeColorEffect() {
+    gf::Armature* a = gf::Armature::create("daoju_huojian_3_1");
+    if (!a) return;
+    // At the picked cell (its first tile is back in the pool by now).
+    gf::Vec2 at = VisibleRect::center();
+    if (insideBoard(changedRow_, changedCol_)) at = elementLayer->convertToWorldSpace(positionOfElement(changedRow_, changedCol_));
+    else if (touchedElement) at = worldOfTile(touchedElement);
+    a->setPosition(convertToNodeSpace(at));
+    a->getAnimation()->setMovementEventCallFunc(
+        [this](gf::Armature* arm, gf::MovementEventType type, const std::string& name) { animationEvent(arm, type, name); });
+    a->getAnimation()->play("bomb3");
+    addChild(a, 1100);
+}

@@ -1,0 +1,154 @@
+// The level mode: a 10 × 10 board cleared level after level, each level with a target score;
+// coins paid at every level end, three play items bought with them, and the level, score and
+// board kept so that an unfinished game can be continued.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/ui/LayoutReader.h"
+#include "engine/ui/Widget.h"
+#include "game/app/AutomationInfo.h"
+#include "game/app/ModeScenes.h"
+#include "game/board/GameBoardLayer.h"
+
+namespace gf {
+class Layer;
+class Scene;
+class Sprite;
+}  // namespace gf
+
+class GameLayer_Casual : public GameBoardLayer, public AutomationInfo, public RestorableModeLayer {
+public:
+    // Target scores of levels 1 to 29 (entry n − 1 for level n).
+    static const std::int32_t someModeTargetSclore[29];
+
+    // A new scene holding a new, initialised level-mode layer (without it if init fails).
+    static gf::Scene* createScene();
+    // A new, initialised layer (autoreleased), or null when it cannot be initialised.
+    static GameLayer_Casual* create();
+
+    GameLayer_Casual();
+    ~GameLayer_Casual() override;
+
+    // Builds the screen and starts the first level (the saved one when there is progress).
+    bool init() override;
+
+    // Target of a level: the table up to level 29, then a quadratic rise to level 81, then
+    // 4000 more per level. Level 0 needs 0; a negative level has no target (0).
+    static int getTargetScore_SomeMode(int level);
+    static int getTargetScore(int level) { return getTargetScore_SomeMode(level); }
+
+    // The progress prompt's "continue": whether the first board is the saved one. In time when
+    // called before the board is laid (0.8 s after init).
+    void setRestoreSaved(bool restore) override { restoreSaved = restore; }
+
+    // ---- the level start ----
+    void restart() override;
+    void readyElements() override;
+    void goElements() override;
+    // Restores the saved board (or deals a new one) without touching the running score, then
+    // empties the saved board.
+    void initMatrix() override;
+
+    // ---- scoring, the target and saving ----
+    void addScore(int points) override;
+    void shakeCurScore() override;
+    void animationEvent(gf::Armature* armature, gf::MovementEventType type, const std::string& movement) override;
+    // Board, level and running score into the profile (which saves).
+    void saveMatrixData() override;
+    void lastTipsSaveData() {}
+    void onCoinChange() override;
+    void undoAction() override {}  // this mode keeps no undo history
+
+    // ---- the level end ----
+    void noMoveLeft(int tilesLeft) override;
+    void compeleteBonus() override;
+    // One coin sprite from `from` to the coin counter, leaving after `delay`; `coins` is
+    // credited when it lands.
+    void rewardLastCoin(gf::Vec2 from, int coins, float delay);
+    void checkOver() override;
+    // 2000 − 20 × n² for n ≤ 10 remaining tiles, 0 from ten on.
+    static int remainingBonus(int tilesLeft);
+
+    // ---- buttons ----
+    void onBtnPause(gf::ui::Widget* sender, gf::ui::TouchEventType type);
+    // The rating prompt's answers. They use nothing of a layer: the prompt may outlive it.
+    static void onRateYes(gf::ui::Widget* sender, gf::ui::TouchEventType type);
+    static void onRateNo(gf::ui::Widget* sender, gf::ui::TouchEventType type);
+
+    // ---- play items ----
+    void onBtnItem1(gf::ui::Widget* sender, gf::ui::TouchEventType type);  // hammer
+    void onBtnItem2(gf::ui::Widget* sender, gf::ui::TouchEventType type);  // block recolour
+    void onBtnItem3(gf::ui::Widget* sender, gf::ui::TouchEventType type);  // colour picker
+    void updateItemCount();
+    bool itemTouch(GameElement* touched) override;
+    void bombSelectItem(GameElement* tile);
+    void useComboItem(GameElement* tile);
+    void changeMatrixColor(GameElement* tile);
+    // Replaces a tile standing on the board by a tile of `colour`; false (nothing done) when the
+    // tile is null, already bursting or no longer on the board.
+    bool changeElementColor(GameElement* tile, int colour);
+    void spawnChangeColorEffect();
+    // The tile and those of its eight neighbours that hold a tile: left, right, below, above,
+    // above-left, above-right, below-left, below-right.
+    std::vector<GameElement*> blockAround(const GameElement* tile) const;
+
+    // The state line of the automation: "level" and "targetScore".
+    void describe(const std::function<void(const char* key, int value)>& put) const override;
+
+    // ---- the level ----
+    std::int32_t currentLevel = 1;
+    std::int32_t targetScore = 0;
+    bool targetReached = false;
+    std::int32_t endBonus = 2000;
+
+    // ---- screen (non-owning pointers to children of the layer) ----
+    gf::Node* bannerLayer = nullptr;
+    gf::Node* targetScoreLabel = nullptr;  // "targetscore"
+    gf::Node* levelLabel = nullptr;        // "curlevel"
+    gf::Node* coinCountLabel = nullptr;    // "curjinbicount"
+    gf::Node* targetMark = nullptr;        // the "egg_target_xiao" mark of a reached target
+    gf::Vec2 coinTarget;                   // world position of "curjinbipos"
+    gf::Vec2 targetLabelPos;               // world position of "targetscore"
+    gf::Vec2 coinSource;                   // world position of "rewardcoinpos" when the coins leave
+    gf::Vec2 tipPoint;                     // centre of the group preview and of the item hints
+    gf::ui::AnimationHandle panelUpAction;
+
+    // ---- play items (non-owning) ----
+    gf::ui::Widget* itemButton1 = nullptr;
+    gf::ui::Widget* itemButton2 = nullptr;
+    gf::ui::Widget* itemButton3 = nullptr;
+    gf::ui::Widget* itemBadge1 = nullptr;
+    gf::ui::Widget* itemBadge2 = nullptr;
+    gf::ui::Widget* itemBadge3 = nullptr;
+    gf::ui::Widget* itemCountLabel1 = nullptr;
+    gf::ui::Widget* itemCountLabel2 = nullptr;
+    gf::ui::Widget* itemCountLabel3 = nullptr;
+    gf::Sprite* itemHint1 = nullptr;
+    gf::Sprite* itemHint2 = nullptr;
+    gf::Sprite* itemHint3 = nullptr;
+    std::int32_t hammerRow = 0, hammerCol = 0;
+    std::int32_t recolourIndex = 0;
+    bool hammerInFlight = false;  // a blow has been started and has not landed yet
+
+private:
+    // Item k (1 to 3): its button, badge, count label and hint.
+    gf::ui::Widget* itemButton(int k) const;
+    gf::Sprite* itemHint(int k) const;
+    void onBtnItem(int k, gf::ui::TouchEventType type);
+    void disarmItem(int k);
+    void armItem(int k);
+    void openColourPicker(GameElement* tile);
+    void landHammer();
+    void repaintCell(int row, int col, int colour);
+    void clearHintAndSelection();
+    void celebrateTarget();
+    void fillBanner();
+    void loadLayout();
+    gf::Vec2 worldOfTile(const GameElement* tile) const;
+
+    int changedRow_ = -1, changedCol_ = -1;  // the cell the colour picker last repainted
+};

@@ -1,0 +1,246 @@
+// The level mode's targets, its board and screen, and the level start with its banner.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "engine/core/LabelAtlas.h"
+#include "engine/input/Touch.h"
+#include "game/app/LoginLayer.h"
+#include "game/app/ModeScenes.h"
+#include "game/dialogs/GamePauseLayer.h"
+#include "tests/game/casual/CasualFixture.h"
+
+namespace {
+
+using gf::test::BoardFixture;
+using gf::test::CasualFixture;
+
+int pauseDialogs(GameLayer_Casual* layer) {
+    int n = 0;
+    for (gf::Node* child : layer->getChildren())
+        if (dynamic_cast<GamePauseLayer*>(child)) {
+            EXPECT_EQ(child->getLocalZOrder(), 3000);
+            ++n;
+        }
+    return n;
+}
+
+std::string shown(gf::Node* label) {
+    if (auto* a = dynamic_cast<gf::ui::TextAtlas*>(label)) return a->getString();
+    if (auto* t = dynamic_cast<gf::ui::Text*>(label)) return t->getString();
+    if (auto* l = dynamic_cast<gf::LabelAtlas*>(label)) return l->getString();
+    return "?";
+}
+
+TEST(CasualTargets, TableThenQuadraticThenFourThousandALevel) {
+    const struct {
+        int level, target;
+    } cases[] = {{0, 0},      {1, 1000},    {2, 3000},    {29, 80500},  {30, 84500}, {31, 87500},
+                 {32, 90520}, {81, 263000}, {82, 267000}, {100, 339000}, {-3, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        EXPECT_EQ(GameLayer_Casual::getTargetScore_SomeMode(c.level), c.target);
+        EXPECT_EQ(GameLayer_Casual::getTargetScore(c.level), c.target);
+    }
+    // The closed form from level 82 on keeps rising by 4000 and never wraps.
+    EXPECT_EQ(GameLayer_Casual::getTargetScore_SomeMode(10081), 263000 + 4000 * 10000);
+    EXPECT_GT(GameLayer_Casual::getTargetScore_SomeMode(2000000000), 0);
+}
+
+TEST(CasualBoard, TenByTenAtPitchSixtyTwoWithTilesAtPointEightyNine) {
+    CasualFixture f;
+    GameLayer_Casual* layer = f.startCasual();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(gWorkingLayer.get(), layer);
+    EXPECT_EQ(layer->colCount, 10);
+    EXPECT_EQ(layer->rowCount, 10);
+    EXPECT_FLOAT_EQ(layer->originX, 320.0f - 279.0f);
+    EXPECT_FLOAT_EQ(layer->originY, 1136.0f * 0.19f);
+    EXPECT_FLOAT_EQ(layer->touchRect[0], layer->originX - 31);
+    EXPECT_FLOAT_EQ(layer->touchRect[2], layer->originX + 558 + 31);
+    EXPECT_FLOAT_EQ(layer->touchRect[3], layer->originY + 558 + 31);
+    EXPECT_EQ(layer->positionOfElement(9, 9), gf::Vec2(layer->originX + 558, layer->originY + 558));
+    EXPECT_EQ(BoardFixture::tileCount(layer), 100);
+    for (GameElement* t : layer->matrix) {
+        ASSERT_NE(t, nullptr);
+        EXPECT_FLOAT_EQ(t->getScale(), 0.89f);
+        EXPECT_LE(t->getImgIndex(), 4);
+    }
+    // Bursts keep no undo history in this mode.
+    BoardFixture::setBoard(layer, {"00.44"});
+    f.tapCell(layer, 0, 0);
+    f.h.seconds(0.3);
+    ASSERT_TRUE(f.h.until([layer] { return layer->flyScores.empty(); }, 5));
+    EXPECT_TRUE(layer->undo.history.empty());
+    EXPECT_EQ(layer->displayScore, 20);
+}
+
+TEST(CasualStart, BannerRestsThenTheBoardSlidesInAboutTwoAndAHalfSecondsAfterTheStart) {
+    CasualFixture f;
+    GameManage::setCurLevel(4);
+    GameManage::setCurScore(7000);
+    GameManage::matrixProgressValid = false;
+    f.h.engine.runWithScene(GameLayer_Casual::createScene());
+    GameLayer_Casual* layer = gWorkingLayer.get();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->gameState, 1);
+    EXPECT_EQ(layer->currentLevel, 4);
+    EXPECT_EQ(layer->targetScore, 8000);
+    EXPECT_EQ(layer->displayScore, 7000);
+    EXPECT_EQ(f.h.audio.effects.front().file, "plinkett_readygo.mp3");
+
+    // 0.8 s to the banner, which slides in over 0.4 s and rests 0.8 s; the board then takes 0.5 s.
+    f.h.seconds(0.85);
+    ASSERT_EQ(layer->bannerLayer->getChildrenCount(), 4u);  // two captions, the level and its target
+    EXPECT_LT(layer->bannerLayer->getPositionX(), 0);
+    f.h.seconds(0.5);
+    EXPECT_FLOAT_EQ(layer->bannerLayer->getPositionX(), 0);
+    EXPECT_EQ(layer->gameState, 1);
+    if (layer->layoutRoot) {
+        CasualFixture::press(CasualFixture::widget(layer, "btnpause"));
+        EXPECT_EQ(pauseDialogs(layer), 0);  // the pause button only clicks while the banner shows
+    }
+    f.h.seconds(2.45 - 1.35);
+    EXPECT_EQ(layer->gameState, 1);
+    f.h.seconds(0.1);
+    EXPECT_EQ(layer->gameState, 0);
+    EXPECT_FLOAT_EQ(layer->elementLayer->getPositionX(), 0);
+    f.h.seconds(0.1);
+    EXPECT_EQ(layer->bannerLayer->getChildrenCount(), 0u);
+
+    if (layer->layoutRoot) {
+        CasualFixture::press(CasualFixture::widget(layer, "btnpause"));
+        EXPECT_EQ(pauseDialogs(layer), 1);
+        f.h.frames(1);
+        EXPECT_EQ(f.h.audio.countEffect("plinkett_click2.mp3"), 2);
+    }
+}
+
+TEST(CasualStart, BackspaceLeadsBackToTheMenuAndEscapeDoesNot) {
+    CasualFixture f;
+    GameLayer_Casual* layer = f.startCasual();
+    ASSERT_NE(layer, nullptr);
+    f.h.key(gf::KeyCode::Escape);
+    f.h.seconds(0.7);
+    EXPECT_EQ(gWorkingLayer.get(), layer);
+    f.h.key(gf::KeyCode::Backspace);
+    f.h.seconds(0.7);
+    EXPECT_EQ(gWorkingLayer.get(), nullptr);
+    ASSERT_NE(f.h.scene(), nullptr);
+    bool menu = false;
+    for (gf::Node* child : f.h.scene()->getChildren()) menu = menu || dynamic_cast<LoginLayer*>(child) != nullptr;
+    EXPECT_TRUE(menu);
+}
+
+TEST(CasualScreen, LayoutWidgetsShowLevelTargetCoinsAndStickToTheEdges) {
+    GF_REQUIRE_CASUAL_CONTENT();
+    CasualFixture f({720, 1136});  // a wider screen: the side panels follow its edges
+    GameLayer_Casual* layer = f.startAt(3, 6100);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->layoutRoot, nullptr);
+    const gf::Size vis = f.h.engine.getVisibleSize();
+    EXPECT_EQ(CasualFixture::widget(layer, "middle")->getPosition(), gf::Vec2(vis.width * 0.5f, vis.height));
+    EXPECT_FLOAT_EQ(CasualFixture::widget(layer, "middle_left")->getPositionX(), -vis.width * 0.5f);
+    EXPECT_FLOAT_EQ(CasualFixture::widget(layer, "middle_left_bottom")->getPositionX(), -vis.width * 0.5f);
+    EXPECT_FLOAT_EQ(CasualFixture::widget(layer, "middle_right")->getPositionX(), vis.width * 0.5f);
+
+    EXPECT_EQ(shown(layer->targetScoreLabel), "5500");
+    EXPECT_EQ(shown(layer->levelLabel), "3");
+    EXPECT_EQ(shown(layer->curScoreLabel), "6100");
+    EXPECT_EQ(shown(layer->coinCountLabel), "500");  // the first-run grant
+    EXPECT_EQ(layer->scoreTarget, CasualFixture::widget(layer, "curscore")->getWorldPosition());
+    EXPECT_EQ(layer->coinTarget, CasualFixture::widget(layer, "curjinbipos")->getWorldPosition());
+    GameManage::addJinBi(7);
+    EXPECT_EQ(shown(layer->coinCountLabel), "507");
+
+    std::map<std::string, int> described;
+    layer->describe([&described](const char* key, int value) { described[key] = value; });
+    EXPECT_EQ(described, (std::map<std::string, int>{{"level", 3}, {"targetScore", 5500}}));
+}
+
+TEST(CasualScreen, TheMenuOpensTheModeThroughModeScenesAndTheLayerClearsItsPointer) {
+    CasualFixture f;
+    {
+        gf::Ref<gf::Layer> layer(createModeLayer(kModeCasual));
+        ASSERT_NE(dynamic_cast<GameLayer_Casual*>(layer.get()), nullptr);
+        EXPECT_EQ(gWorkingLayer.get(), layer.get());
+        EXPECT_EQ(gWorkingLayer.savable(), static_cast<SavableModeLayer*>(static_cast<GameLayer_Casual*>(layer.get())));
+        f.h.frames(1);  // the autorelease pool lets go of it
+    }
+    EXPECT_EQ(gWorkingLayer.get(), nullptr);
+    EXPECT_EQ(gWorkingLayer.savable(), nullptr);
+}
+
+TEST(CasualScore, TheScoreLabelPulsesAroundItsRestingScale) {
+    GF_REQUIRE_CASUAL_CONTENT();
+    CasualFixture f;
+    GameLayer_Casual* layer = f.startCasual();
+    ASSERT_NE(layer->curScoreLabel, nullptr);
+    layer->shakeCurScore();
+    const float expected[] = {0.73f, 0.85f, 0.78f, 0.8f};
+    for (float scale : expected) {
+        f.h.seconds(0.2);
+        EXPECT_NEAR(layer->curScoreLabel->getScale(), scale, 0.02f);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+int armatures(gf::Node* parent, const std::string& name) {
+    int n = 0;
+    for (gf::Node* child : parent->getChildren())
+        if (auto* a = dynamic_cast<gf::Armature*>(child); a && a->getArmatureName() == name) ++n;
+    return n;
+}
+
+TEST(CasualTarget, ReachingTheTargetCelebratesOnceSavesAndLeavesAMarkUntilTheNextLevel) {
+    GF_REQUIRE_CASUAL_CONTENT();
+    CasualFixture f;
+    GameLayer_Casual* layer = f.startAt(1, 990);
+    BoardFixture::setBoard(layer, {"00.44"});
+    f.tapCell(layer, 0, 0);
+    ASSERT_TRUE(f.h.until([layer] { return layer->targetReached; }, 5));
+    EXPECT_EQ(layer->displayScore, 1010);
+    EXPECT_EQ(f.h.audio.countEffect("plinkett_levelcompelete.mp3"), 1);
+    EXPECT_EQ(f.h.audio.countEffect("plinkett2_youximubiaodacheng.mp3"), 1);
+    ASSERT_EQ(armatures(layer, "mubiaodacheng"), 1);
+    // The board as it stands, the level and the score are saved at once.
+    EXPECT_TRUE(GameManage::validMatrixData());
+    EXPECT_EQ(GameManage::playerMatrixData.casualMatrix[0], 4);
+    EXPECT_EQ(GameManage::playerData.curLevel, 1);
+    EXPECT_EQ(GameManage::playerData.curScore, 1010);
+
+    // The banner plays, shrinks onto the target label and leaves the mark there.
+    f.h.seconds(2.1);
+    EXPECT_EQ(armatures(layer, "mubiaodacheng"), 0);
+    ASSERT_NE(layer->targetMark, nullptr);
+    EXPECT_EQ(layer->targetMark->getPosition(), layer->targetLabelPos);
+    f.h.seconds(1);
+    EXPECT_EQ(armatures(layer, "egg_target_xiao"), 1);  // it stays when its movement ends
+
+    // The last pair empties the board: no second celebration; the next level pops the mark away.
+    f.tapCell(layer, 0, 0);
+    ASSERT_TRUE(f.h.until([layer] { return layer->currentLevel == 2; }, 15));
+    EXPECT_EQ(f.h.audio.countEffect("plinkett_levelcompelete.mp3"), 1);
+    f.h.seconds(0.6);
+    EXPECT_EQ(armatures(layer, "egg_target_xiao"), 0);
+    EXPECT_EQ(layer->targetMark, nullptr);
+}
+
+TEST(CasualTarget, WithoutTheCelebrationAnimationTheTargetIsStillSaved) {
+    CasualFixture f;
+    gf::ArmatureDataManager::instance().clear();
+    BoardFixture::registerTestArmatures();  // the tiles only
+    GameLayer_Casual* layer = f.startAt(2, 2990);
+    BoardFixture::setBoard(layer, {"00.44"});
+    f.tapCell(layer, 0, 0);
+    ASSERT_TRUE(f.h.until([layer] { return layer->targetReached; }, 5));
+    EXPECT_EQ(f.h.audio.countEffect("plinkett_levelcompelete.mp3"), 1);
+    EXPECT_EQ(f.h.audio.countEffect("plinkett2_youximubiaodacheng.mp3"), 0);
+    EXPECT_EQ(GameManage::playerData.curScore, 3010);
+    EXPECT_TRUE(GameManage::validMatrixData());
+}
+
+}  // namespace
