@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <ctime>
+#include <map>
 #include <numeric>
 #include <sstream>
 
 #include "desktop/GameProbe.h"
 #include "desktop/Script.h"
 #include "engine/core/Engine.h"
+#include "engine/input/Touch.h"
 #include "game/app/AutomationInfo.h"
 #include "game/board/GameBoardLayer.h"
 #include "game/state/GameManage.h"
@@ -126,9 +128,16 @@ std::string BotSummary::text(const BotOptions& o) const {
     ss << "score mean " << static_cast<long>(meanScore() + 0.5) << ", median " << medianScore() << ", best "
        << bestScore() << "\n";
     if (o.mode == "casual" && !levels.empty()) {
-        ss << "levels reached:";
-        for (int l : levels) ss << " " << l;
-        ss << "\n";
+        // How many games got to each level, and the furthest.
+        std::map<int, int> reached;
+        for (int l : levels) ++reached[l];
+        ss << "levels reached (level: games)";
+        const char* sep = " ";
+        for (auto [level, count] : reached) {
+            ss << sep << level << ": " << count;
+            sep = ", ";
+        }
+        ss << "; best " << reached.rbegin()->first << "\n";
     }
     double fps = cpuSeconds > 0 ? static_cast<double>(frames) / cpuSeconds : 0;
     ss << "frames " << frames << ", cpu seconds " << cpuSeconds << ", frames per cpu second "
@@ -270,17 +279,15 @@ BotSummary runBot(Engine& engine, const BotOptions& o, const std::function<void(
         if (engine.getTime() - gameStarted > o.maxSecondsPerGame) {
             ++s.abandoned;
             endGame(score);
-            // Leave the game through the pause panel's way to the menu: the next one starts afresh.
-            auto until = [&](auto done, double seconds) {
-                for (long i = 0; i < static_cast<long>(seconds * 60) && !done(); ++i) step();
-                return done();
-            };
-            bool left = press("btnpause") &&
-                        until([&] { return !openDialogs(engine).empty() && !engine.isInTransition(); }, 3) &&
-                        press("btnrate") && until([&] { return sceneKind(engine) == "menu"; }, 5);
+            // Leave the game for the menu with the back key (Backspace): the next one starts afresh.
+            engine.queueKeyPressed(KeyCode::Backspace);
+            engine.queueKeyReleased(KeyCode::Backspace);
+            step();
+            bool left = false;
+            for (long i = 0; i < 5 * 60 && !left; ++i, step()) left = sceneKind(engine) == "menu";
             if (!left) {
                 s.error = "a game ran past " + std::to_string(static_cast<long>(o.maxSecondsPerGame)) +
-                          " s and could not be left through the pause panel";
+                          " s and the back key did not lead to the menu";
                 break;
             }
             continue;

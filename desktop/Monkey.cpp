@@ -1,6 +1,7 @@
 // The monkey and its invariant checks.
 #include "desktop/Monkey.h"
 
+#include <cstdio>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -46,13 +47,14 @@ std::string boardFault(const GameBoardLayer& b) {
         for (int c = 0; c < b.colCount; ++c) {
             const GameElement* t = b.elementAt(r, c);
             if (!t) continue;
-            std::string cell = "(" + std::to_string(r) + ", " + std::to_string(c) + ")";
-            if (!seen.insert(t).second) return "a tile stands in two cells, one of them " + cell;
+            char cell[48];
+            std::snprintf(cell, sizeof cell, "(%d, %d)", r, c);
+            if (!seen.insert(t).second) return std::string("a tile stands in two cells, one of them ") + cell;
             if (t->getRow() != r || t->getCol() != c)
-                return "the tile in cell " + cell + " believes it is in (" + std::to_string(t->getRow()) + ", " +
+                return std::string("the tile in cell ") + cell + " believes it is in (" + std::to_string(t->getRow()) + ", " +
                        std::to_string(t->getCol()) + ")";
             if (t->getImgIndex() < 0 || t->getImgIndex() > 5)
-                return "the tile in cell " + cell + " is of kind " + std::to_string(t->getImgIndex());
+                return std::string("the tile in cell ") + cell + " is of kind " + std::to_string(t->getImgIndex());
         }
     return "";
 }
@@ -85,14 +87,25 @@ MonkeyResult runMonkey(Engine& engine, double seconds, std::uint32_t seed, Setti
     };
     const Size win = engine.getWinSize();
     while (r.ok && !engine.isEnded() && engine.getTime() - start < seconds) {
-        // About three actions a second: mostly taps, some buttons, now and then a key.
+        // About three actions a second: mostly taps, some buttons, now and then a key. On a board
+        // in play the taps go to the board and buttons are rare, so that games run to their end
+        // (and to the result screen) as well as being left half-way.
+        const GameBoardLayer* playing = runningBoard(engine);
+        if (playing && (playing->gameState != 0 || !openDialogs(engine).empty())) playing = nullptr;
+        const double tapShare = playing ? 0.06 : 0.035, buttonShare = playing ? 0.0002 : 0.015,
+                     keyShare = playing ? 0.0001 : 0.0005;
         double roll = dice.unit();
-        if (roll < 0.035) {
+        if (roll < tapShare) {
             Vec2 p(static_cast<float>(dice.unit() * win.width), static_cast<float>(dice.unit() * win.height));
+            if (playing) {
+                const float* t = playing->touchRect;
+                p = playing->convertToWorldSpace({t[0] + static_cast<float>(dice.unit()) * (t[2] - t[0]),
+                                                  t[1] + static_cast<float>(dice.unit()) * (t[3] - t[1])});
+            }
             engine.queueTouchBegan(0, p);
             engine.queueTouchEnded(0, p);
             ++r.taps;
-        } else if (roll < 0.05) {
+        } else if (roll < tapShare + buttonShare) {
             std::vector<ui::Widget*> buttons;
             if (Scene* s = engine.getRunningScene()) visibleButtons(s, buttons);
             if (!buttons.empty()) {
@@ -103,7 +116,7 @@ MonkeyResult runMonkey(Engine& engine, double seconds, std::uint32_t seed, Setti
                 engine.queueTouchEnded(0, p);
                 ++r.presses;
             }
-        } else if (roll < 0.0505) {
+        } else if (roll < tapShare + buttonShare + keyShare) {
             int key = dice.next() % 2 ? 7 : 6;
             engine.queueKeyPressed(key);
             engine.queueKeyReleased(key);

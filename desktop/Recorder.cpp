@@ -82,7 +82,8 @@ void Recorder::flushRaw() {
     if (pending_.empty()) return;
     writeIdle();
     for (const auto& ev : pending_) {
-        std::string p = number(ev.point.x) + " " + number(ev.point.y) + (ev.id ? " " + std::to_string(ev.id) : "");
+        std::string p = number(ev.point.x) + " " + number(ev.point.y);
+        if (ev.id) p.append(" ").append(std::to_string(ev.id));
         switch (ev.kind) {
             case Engine::InputEvent::Began: line("down " + p); break;
             case Engine::InputEvent::Moved: line("move " + p); break;

@@ -112,6 +112,35 @@ TEST(ScriptRun, QueuedTouchesLandOnTheirFramesAndPressRefusesWhileScreensFade) {
     EXPECT_EQ(err2.str(), "t:2: touches are off while the screens fade (wait first)\n");
 }
 
+TEST(ScriptPress, FindsTheTopmostVisibleWidgetOfThatName) {
+    test::Harness h;
+    Scene* scene = Scene::create();
+    h.engine.runWithScene(scene);
+    auto button = [](Vec2 at) {
+        auto* b = ui::Button::create();
+        b->setName("btnno");
+        b->setContentSize({40, 40});
+        b->setPosition(at.x, at.y);
+        return b;
+    };
+    Layer* menu = Layer::create();
+    menu->addChild(button({100, 100}));
+    Layer* dialog = Layer::create();
+    dialog->addChild(button({200, 200}));
+    Layer* below = Layer::create();
+    below->addChild(button({300, 300}));
+    scene->addChild(menu, 3);
+    scene->addChild(dialog, 100);  // drawn above the menu, although added before `below`
+    scene->addChild(below, 1);
+    Vec2 p;
+    ASSERT_TRUE(findPressPoint(h.engine, "btnno", p));
+    EXPECT_EQ(p.x, 200);
+    dialog->setVisible(false);  // a hidden dialog's buttons are not there to press
+    ASSERT_TRUE(findPressPoint(h.engine, "btnno", p));
+    EXPECT_EQ(p.x, 100);
+    EXPECT_FALSE(findPressPoint(h.engine, "btnyes", p));
+}
+
 TEST(ScriptRun, QuitEndsTheGame) {
     test::Harness h;
     h.engine.runWithScene(Scene::create());

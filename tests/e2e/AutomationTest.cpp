@@ -321,5 +321,60 @@ TEST(Automation, ALevelGameLeftAtTheEndOfOneRunIsContinuedInTheNext) {
     EXPECT_EQ(resumed["level"], left["level"]);
 }
 
+TEST(Automation, HeadlessRunsOnlyNoteThePlatformCallsAndNeverStartABrowser) {
+    Scratch s;
+    // A stand-in xdg-open that leaves a mark when anything starts it.
+    const std::string bin = s.file("bin");
+    std::filesystem::create_directory(bin);
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\ntouch " << s.file("opened") << "\n";
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    ProcessResult r = runProcess(programPath(), {"--headless", "--seed", "2", "--date", "2026-03-01", "--store",
+                                                 s.file("store.db"), "--script", "-"},
+                                 "wait 5\npress btnitem\nwait 6\nstate\npress btnfbleader\npress btnleaderboard\nstate\n",
+                                 {"PATH=" + bin});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::istringstream out(r.out);
+    std::string line;
+    std::getline(out, line);
+    std::getline(out, line);
+    json calls = json::parse(line)["platform"];
+    std::vector<std::string> names;
+    for (const auto& c : calls) names.push_back(c["name"]);
+    EXPECT_NE(std::find(names.begin(), names.end(), "openURL"), names.end()) << calls;
+    EXPECT_NE(std::find(names.begin(), names.end(), "showLeaderboards"), names.end()) << calls;
+    EXPECT_FALSE(std::filesystem::exists(s.file("opened"))) << "a headless run started a browser";
+}
+
+class BotGame : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BotGame, PlaysAWholeGameThroughTheScreensAndSumsItUp) {
+    Scratch s;
+    const std::string mode = GetParam();
+    ProcessResult r =
+        runProcess(programPath(), {"--headless", "--bot", "1", "--mode", mode, "--seed", "1", "--store", s.file("store.db")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("mode " + mode + ", strategy greedy\ngames 1\n"), std::string::npos) << r.out;
+    long mean = -1, best = -1;
+    double median = -1;
+    auto at = r.out.find("score mean ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + at, "score mean %ld, median %lf, best %ld", &mean, &median, &best), 3);
+    EXPECT_GT(mean, 0);
+    EXPECT_EQ(best, mean);
+    EXPECT_EQ(r.out.find("levels reached (level: games) ") != std::string::npos, mode == "casual") << r.out;
+    EXPECT_NE(r.out.find("frames per cpu second "), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BotGame, ::testing::Values("classic", "casual", "survive"));
+
+TEST(Automation, TheMonkeyRunsItsTimeWithoutABrokenRule) {
+    Scratch s;
+    ProcessResult m = runProcess(programPath(), {"--headless", "--monkey", "120", "--seed", "7", "--store", s.file("m.db")});
+    ASSERT_EQ(m.exitCode, 0) << m.err;
+    EXPECT_NE(m.out.find("monkey: ok\nseed 7, game seconds 120"), std::string::npos) << m.out;
+    EXPECT_NE(m.out.find("screens"), std::string::npos) << m.out;
+    EXPECT_NE(m.out.find(" menu"), std::string::npos) << m.out;
+}
+
 }  // namespace
 }  // namespace gf::test

@@ -263,13 +263,9 @@ TEST_F(JniTest, JavaLoadingTheGameLibraryRunsTheLoadHookAndFindsTheQuitFunction)
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<std::string> argv = {GF_JAVA, "-Xrs", "-cp", GF_JAVA_CLASSES, "LoadGameLibrary", GF_JNI_LIBRARY};
     std::vector<std::string> envs;
-    // The sanitizer settings of the test run (scripts/test sets its own) give way to the VM's below.
-    for (char** e = environ; *e; ++e) {
-        std::string v = *e;
-        if (v.rfind("GF_LOG_LEVEL=", 0) != 0 && v.rfind("LD_PRELOAD=", 0) != 0 && v.rfind("ASAN_OPTIONS=", 0) != 0 &&
-            v.rfind("LSAN_OPTIONS=", 0) != 0)
-            envs.push_back(v);
-    }
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("GF_LOG_LEVEL=", 0) != 0 && std::string(*e).rfind("LD_PRELOAD=", 0) != 0)
+            envs.push_back(*e);
     envs.push_back("GF_LOG_LEVEL=debug");  // the phone's log keeps debug lines
 #if defined(GF_SANITIZED)
     envs.push_back(std::string("LD_PRELOAD=") + GF_ASAN_RUNTIME);
