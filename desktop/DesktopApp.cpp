@@ -255,7 +255,9 @@ private:
         h.date = o_.date ? *o_.date : Clock::today();
         h.frame = frame;
         h.script = o_.record;
-        if (auto* sqlite = dynamic_cast<SqliteStore*>(store_.get()); sqlite && sqlite->isPersistent()) {
+        SettingsStore* file = store_.get();
+        if (auto* logged = dynamic_cast<WriteLogStore*>(file)) file = logged->inner();  // GF_STORE_WRITE_LOG_FD
+        if (auto* sqlite = dynamic_cast<SqliteStore*>(file); sqlite && sqlite->isPersistent()) {
             sqlite->flush();
             std::string copy = o_.record + ".store.db";
             std::error_code ec;
