@@ -15,6 +15,7 @@
 #include "engine/audio/RecordingAudio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Layer.h"
+#include "engine/core/Object.h"
 #include "engine/render/Renderer.h"
 #include "engine/store/MemoryStore.h"
 #include "game/app/GameEnv.h"
@@ -89,9 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     for (int mode : {kModeCasual, kModeClassic, kModeSurvive}) {
         gf::Layer* layer = createModeLayer(mode, true);
         if (!layer) continue;
+        gf::Ref<gf::Layer> hold(layer);  // a game that ends at once replaces its scene; the layer stays readable
         world->engine.replaceScene(createSceneWith(layer));
         step(world->engine, 150);
-        if (auto* board = dynamic_cast<GameBoardLayer*>(layer)) {
+        bool playing = false;
+        if (gf::Scene* running = world->engine.getRunningScene())
+            for (gf::Node* child : running->getChildren()) playing = playing || child == layer;
+        if (auto* board = dynamic_cast<GameBoardLayer*>(layer); board && playing) {
             for (int i = 0; i < 4; ++i) {
                 int r = bytes[i % size] % std::max(board->rowCount, 1), c = bytes[(i + 1) % size] % std::max(board->colCount, 1);
                 gf::Vec2 p = board->convertToWorldSpace(board->positionOfElement(r, c));
