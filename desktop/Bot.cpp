@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <ctime>
+#include <map>
 #include <numeric>
 #include <sstream>
 
 #include "desktop/GameProbe.h"
 #include "desktop/Script.h"
 #include "engine/core/Engine.h"
+#include "engine/input/Touch.h"
+#include "game/app/AutomationInfo.h"
 #include "game/board/GameBoardLayer.h"
 #include "game/state/GameManage.h"
 
@@ -125,15 +128,44 @@ std::string BotSummary::text(const BotOptions& o) const {
     ss << "score mean " << static_cast<long>(meanScore() + 0.5) << ", median " << medianScore() << ", best "
        << bestScore() << "\n";
     if (o.mode == "casual" && !levels.empty()) {
-        ss << "levels reached:";
-        for (int l : levels) ss << " " << l;
-        ss << "\n";
+        // How many games got to each level, and the furthest.
+        std::map<int, int> reached;
+        for (int l : levels) ++reached[l];
+        ss << "levels reached (level: games)";
+        const char* sep = " ";
+        for (auto [level, count] : reached) {
+            ss << sep << level << ": " << count;
+            sep = ", ";
+        }
+        ss << "; best " << reached.rbegin()->first << "\n";
     }
     double fps = cpuSeconds > 0 ? static_cast<double>(frames) / cpuSeconds : 0;
     ss << "frames " << frames << ", cpu seconds " << cpuSeconds << ", frames per cpu second "
        << static_cast<long>(fps) << "\n";
     return ss.str();
 }
+
+namespace {
+// What the bot says to a dialog on top of the screen: the way that keeps it playing whole games.
+// The daily bonus takes a cell and closes itself; the progress prompt starts the level mode
+// from level 1; the rating prompt is declined; pause and the colour picker are left.
+const char* answerTo(const std::string& dialog) {
+    if (dialog == "GameDailyBonusLayer") return "btnitem";
+    if (dialog == "GameProgressTipsLayer" || dialog == "CommonSure") return "btnno";
+    if (dialog == "GamePauseLayer") return "btncontinue";
+    if (dialog == "GameChangeColorLayer") return "btnclose";
+    return nullptr;
+}
+
+int levelOf(const GameBoardLayer* board) {
+    int level = 0;
+    if (auto* info = dynamic_cast<const AutomationInfo*>(board))
+        info->describe([&level](const char* key, int value) {
+            if (std::string(key) == "level") level = value;
+        });
+    return level;
+}
+}  // namespace
 
 BotSummary runBot(Engine& engine, const BotOptions& o, const std::function<void()>& afterFrame) {
     BotSummary s;
@@ -145,95 +177,135 @@ BotSummary runBot(Engine& engine, const BotOptions& o, const std::function<void(
             if (afterFrame) afterFrame();
         }
     };
-    auto press = [&](const std::string& name) {
-        Vec2 p;
-        if (!findPressPoint(engine, name, p)) return false;
+    auto tap = [&](Vec2 p) {
         engine.queueTouchBegan(0, p);
         engine.queueTouchEnded(0, p);
         step();
+    };
+    auto press = [&](const std::string& name) {
+        Vec2 p;
+        if (!findPressPoint(engine, name, p)) return false;
+        tap(p);
         return true;
     };
-    auto waitFor = [&](auto done, double seconds) {
-        for (long i = 0; i < static_cast<long>(seconds * 60); ++i) {
-            if (done()) return true;
-            step();
-        }
-        return done();
-    };
     const std::string button = o.mode == "classic" ? "btnclassic" : o.mode == "casual" ? "btncasual" : "btnsurvival";
-    const std::string scene = o.mode;
+    // A screen that stays the same this long without the bot being able to act is stuck.
+    const double kStuckSeconds = 120;
 
-    if (!waitFor([&] { return sceneKind(engine) == "menu"; }, 60)) {
-        s.error = "the menu never appeared";
-        return s;
-    }
-    for (int game = 0; game < o.games && !engine.isEnded(); ++game) {
-        // Into the mode: from the menu (through the progress prompt's "continue" in the level
-        // mode when it offers one) or by restarting from the result dialog.
-        // A prompt over the result (the rating prompt) or the menu (the progress prompt) is
-        // answered "no": no rating, and a new level-mode game from level 1.
-        // The daily bonus over the menu (the first start of a day) closes only once a cell is
-        // opened: the bot opens one and waits for the dialog to leave.
-        auto dialogs = openDialogs(engine);
-        if (std::find(dialogs.begin(), dialogs.end(), "GameDailyBonusLayer") != dialogs.end() && press("btnitem"))
-            waitFor([&] { return openDialogs(engine).empty(); }, 15);
-        for (int tries = 0; tries < 3 && !openDialogs(engine).empty(); ++tries) press("btnno");
-        if (sceneKind(engine) == "result") press("btnrestart");
-        else if (sceneKind(engine) == "menu") {
-            press(button);
-            step(2);
-            if (!openDialogs(engine).empty()) press("btnno");
-        }
-        if (!waitFor([&] { return sceneKind(engine) == scene && runningBoard(engine); }, 10)) {
-            s.error = "the " + o.mode + " mode did not open (screen: " + sceneKind(engine);
-            for (const auto& d : openDialogs(engine)) s.error += ", " + d;
-            s.error += ")";
-            break;
-        }
-        double started = engine.getTime();
-        int level = 0, score = 0;
-        while (!engine.isEnded()) {
-            if (sceneKind(engine) == "result") break;
-            GameBoardLayer* b = runningBoard(engine);
-            if (!b) {
-                step();
-                continue;
-            }
-            if (!openDialogs(engine).empty()) {  // a prompt over the board: take the default way on
-                if (!press("btnno") && !press("btnclose")) step();
-                continue;
-            }
-            score = b->displayScore;
-            if (b->gameState != 0 || b->boardBusy || !b->flyScores.empty()) {
-                step();
-                continue;
-            }
-            BotMove m = chooseMove(boardOf(*b), o.strategy);
-            if (m.row < 0) {
-                step();
-                continue;
-            }
-            Vec2 p = b->convertToWorldSpace(b->positionOfElement(m.row, m.col));
-            engine.queueTouchBegan(0, p);
-            engine.queueTouchEnded(0, p);
-            step();
-            if (GameManage::getClickPattern() == 0) {  // the two-tap mode confirms the selection
-                engine.queueTouchBegan(0, p);
-                engine.queueTouchEnded(0, p);
-                step();
-            }
-            if (engine.getTime() - started > o.maxSecondsPerGame) {
-                ++s.abandoned;
-                break;
-            }
-        }
-        level = GameManage::playerData.curLevel;
-        // Touches are off while the result fades in.
-        waitFor([&] { return sceneKind(engine) == "result" && !engine.isInTransition(); }, 10);
-        if (auto final = resultFinalScore(engine)) score = *final;
-        s.scores.push_back(score);
+    bool inGame = false;         // a game of this run is being played
+    double gameStarted = 0;      // game time at its start
+    double lastProgress = engine.getTime();
+    int score = 0, level = 0;
+    const void* answered = nullptr;  // the dialog already answered (some close only by themselves)
+    auto endGame = [&](int finalScore) {
+        s.scores.push_back(finalScore);
         s.levels.push_back(level);
         ++s.games;
+        inGame = false;
+        lastProgress = engine.getTime();
+    };
+    while (s.games < o.games && !engine.isEnded()) {
+        if (engine.getTime() - lastProgress > kStuckSeconds) {
+            GameBoardLayer* b = runningBoard(engine);
+            std::string dialogs;
+            for (const auto& d : openDialogs(engine)) dialogs += " " + d;
+            s.error = "stuck for " + std::to_string(static_cast<int>(kStuckSeconds)) + " s on the " + sceneKind(engine) +
+                      " screen" + (dialogs.empty() ? "" : " under" + dialogs) +
+                      (b ? " (gameState " + std::to_string(b->gameState) + ")" : "");
+            break;
+        }
+        const std::string scene = sceneKind(engine);
+        if (engine.isInTransition() || scene == "loading" || scene == "none") {
+            step();
+            continue;
+        }
+        auto dialogs = openDialogs(engine);
+        if (!dialogs.empty()) {
+            const Node* top = nullptr;
+            Scene* sc = engine.getRunningScene();
+            // The dialog drawn last is on top; answer it once, then let it close.
+            std::vector<Node*> stack{sc};
+            while (!stack.empty()) {
+                Node* n = stack.back();
+                stack.pop_back();
+                if (className(n) == dialogs.back()) top = n;
+                for (Node* c : n->getChildren()) stack.push_back(c);
+            }
+            const char* answer = answerTo(dialogs.back());
+            if (answer && top != answered && press(answer)) {
+                answered = top;
+                lastProgress = engine.getTime();
+            } else {
+                step();
+            }
+            continue;
+        }
+        if (scene == "menu") {
+            if (inGame) {  // the game left for the menu without a result: count what it scored
+                endGame(score);
+                continue;
+            }
+            if (!press(button)) step();
+            step(2);
+            continue;
+        }
+        if (scene == "result") {
+            if (inGame) {
+                auto final = resultFinalScore(engine);
+                endGame(final ? *final : score);
+                continue;
+            }
+            if (!press("btnrestart")) step();
+            step(2);
+            continue;
+        }
+        if (scene != o.mode) {
+            s.error = "the " + scene + " screen opened instead of the " + o.mode + " mode";
+            break;
+        }
+        GameBoardLayer* b = runningBoard(engine);
+        if (!b) {
+            step();
+            continue;
+        }
+        if (!inGame) {
+            inGame = true;
+            gameStarted = engine.getTime();
+            score = 0;
+            level = 0;
+        }
+        score = b->displayScore;
+        level = std::max(level, levelOf(b));
+        if (engine.getTime() - gameStarted > o.maxSecondsPerGame) {
+            ++s.abandoned;
+            endGame(score);
+            // Leave the game for the menu with the back key (Backspace): the next one starts afresh.
+            engine.queueKeyPressed(KeyCode::Backspace);
+            engine.queueKeyReleased(KeyCode::Backspace);
+            step();
+            bool left = false;
+            for (long i = 0; i < 5 * 60 && !left; ++i, step()) left = sceneKind(engine) == "menu";
+            if (!left) {
+                s.error = "a game ran past " + std::to_string(static_cast<long>(o.maxSecondsPerGame)) +
+                          " s and the back key did not lead to the menu";
+                break;
+            }
+            continue;
+        }
+        if (b->gameState != 0 || b->boardBusy || !b->flyScores.empty()) {
+            if (b->gameState != 0) lastProgress = engine.getTime();  // the board is ending or entering
+            step();
+            continue;
+        }
+        BotMove m = chooseMove(boardOf(*b), o.strategy);
+        if (m.row < 0) {  // no group left: the settle step ends the game
+            step();
+            continue;
+        }
+        Vec2 p = b->convertToWorldSpace(b->positionOfElement(m.row, m.col));
+        tap(p);
+        if (GameManage::getClickPattern() == 0) tap(p);  // the two-tap mode confirms the selection
+        lastProgress = engine.getTime();
     }
     s.frames = engine.getFrameCount() - frameStart;
     s.cpuSeconds = cpuNow() - cpuStart;

@@ -4,10 +4,13 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <fcntl.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -16,6 +19,7 @@
 #include "desktop/GameProbe.h"
 #include "desktop/GameScriptHost.h"
 #include "desktop/Monkey.h"
+#include "desktop/Recorder.h"
 #include "desktop/Script.h"
 #include "desktop/InputProbe.h"
 #include "desktop/ResourceRoot.h"
@@ -31,9 +35,11 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/store/MemoryStore.h"
 #include "engine/store/SqliteStore.h"
+#include "engine/store/WriteLogStore.h"
 #include "game/app/AppDelegate.h"
 #include "game/platform/GlobalPlatform.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -56,10 +62,28 @@ bool probeWanted() {
 
 std::string storePath(const Options& o) { return o.store.empty() ? SqliteStore::defaultPath() : o.store; }
 
+// GF_STORE_WRITE_LOG_FD=N: every write the store acknowledges is logged to descriptor N (the
+// crash tests read it); -1 when unset or not an open descriptor.
+int storeWriteLogFd() {
+    const char* v = std::getenv("GF_STORE_WRITE_LOG_FD");
+    if (!v || !*v) return -1;
+    char* end = nullptr;
+    long fd = std::strtol(v, &end, 10);
+    if (*end != '\0' || fd < 0 || fd > 1000000 || ::fcntl(static_cast<int>(fd), F_GETFL) == -1) {
+        std::fprintf(stderr, "glimmerfold: GF_STORE_WRITE_LOG_FD=%s is not an open file descriptor; no write log\n", v);
+        return -1;
+    }
+    // Programs the game starts (a browser) do not inherit it.
+    ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+    return static_cast<int>(fd);
+}
+
 // The player's settings file; the check screen never touches it.
 std::unique_ptr<SettingsStore> makeStore(const Options& o) {
     if (probeWanted()) return std::make_unique<MemoryStore>();
-    return std::make_unique<SqliteStore>(storePath(o));
+    std::unique_ptr<SettingsStore> store = std::make_unique<SqliteStore>(storePath(o));
+    if (int fd = storeWriteLogFd(); fd >= 0) return std::make_unique<WriteLogStore>(std::move(store), fd);
+    return store;
 }
 
 // Starts the game on an engine whose services are plugged in; `frame` is the window in pixels.
@@ -196,23 +220,77 @@ public:
             return 1;
         }
         audio_ = std::make_unique<SdlAudio>();
-        engine_.setAudio(audio_.get());
         store_ = makeStore(o_);
         engine_.setSettingsStore(store_.get());
         engine_.setRenderer(renderer_.get());
-        setUp(engine_, delegate_, o_, frameSize());
+        Size frame = frameSize();
+        if (recorder_) startRecording(frame);
+        engine_.setAudio(tappedAudio_ ? static_cast<Audio*>(tappedAudio_.get()) : audio_.get());
+        setUp(engine_, delegate_, o_, frame);
         updateWindowSize();
         if (o_.frameStats)
             std::fprintf(stderr, "glimmerfold: drawing with %s%s, sound through %s\n", renderer_->driverName(),
                          renderer_->hasVsync() ? " (vsync)" : "",
                          audio_->isOpen() ? audio_->driverName().c_str() : "nothing");
         int rc = loop();
+        if (recorder_) stopRecording();
         events_.quit();
         if (o_.frameStats) std::fputs(stats_.report(seconds() - started_).c_str(), stderr);
         return rc;
     }
 
+    // Opens the recording before anything else, so that a file that cannot be written stops the
+    // program at once. False (with the reason printed) when it cannot be opened.
+    bool openRecording() {
+        if (o_.record.empty()) return true;
+        recordFile_.open(o_.record, std::ios::out | std::ios::trunc);
+        if (!recordFile_) {
+            std::fprintf(stderr, "glimmerfold: cannot write the recording %s: %s\n", o_.record.c_str(),
+                         std::strerror(errno));
+            return false;
+        }
+        recorder_ = std::make_unique<Recorder>(recordFile_);
+        return true;
+    }
+
 private:
+    // The replay needs the settings as the session began: a copy of the store file is kept beside
+    // the recording. Sound and platform calls are tapped for the final state line.
+    void startRecording(Size frame) {
+        RecordingHeader h;
+        h.seed = *o_.seed;
+        h.date = o_.date ? *o_.date : Clock::today();
+        h.frame = frame;
+        h.script = o_.record;
+        SettingsStore* file = store_.get();
+        if (auto* logged = dynamic_cast<WriteLogStore*>(file)) file = logged->inner();  // GF_STORE_WRITE_LOG_FD
+        if (auto* sqlite = dynamic_cast<SqliteStore*>(file); sqlite && sqlite->isPersistent()) {
+            sqlite->flush();
+            std::string copy = o_.record + ".store.db";
+            std::error_code ec;
+            std::filesystem::copy_file(sqlite->path(), copy, std::filesystem::copy_options::overwrite_existing, ec);
+            if (ec)
+                std::fprintf(stderr, "glimmerfold: cannot keep the starting settings in %s: %s\n", copy.c_str(),
+                             ec.message().c_str());
+            else
+                h.startStore = copy;
+        }
+        tappedAudio_ = std::make_unique<TappedAudio>(audio_.get());
+        tappedPlatform_ = std::make_unique<TappedPlatform>(&GlobalPlatform::bridge());
+        GlobalPlatform::setBridge(tappedPlatform_.get());
+        recorder_->begin(h);
+        recorder_->attach(engine_);
+        std::fprintf(stderr, "glimmerfold: recording to %s\n", o_.record.c_str());
+    }
+
+    void stopRecording() {
+        recorder_->end(stateLine(engine_, tappedAudio_.get(), tappedPlatform_.get()));
+        recorder_->detach();
+        if (recorder_->failed())
+            std::fprintf(stderr, "glimmerfold: the recording %s is incomplete (a write failed)\n", o_.record.c_str());
+        GlobalPlatform::setBridge(nullptr);
+    }
+
     // The icon drawn at build time: beside the program in the build tree, or where it is installed.
     void setIcon() {
         std::string exe = executableDir();
@@ -308,13 +386,29 @@ private:
     }
 
     void handle(const SDL_Event& ev) {
-        switch (events_.handle(ev)) {
+        const bool wasInBackground = events_.inBackground();
+        const WindowEvents::Outcome outcome = events_.handle(ev);
+        // The recording notes the app leaving and coming back after the touches it cancelled.
+        if (recorder_ && events_.inBackground() != wasInBackground) {
+            if (events_.inBackground())
+                recorder_->background();
+            else
+                recorder_->foreground();
+        }
+        switch (outcome) {
             case WindowEvents::Outcome::Quit: quit_ = true; break;
-            case WindowEvents::Outcome::Resized:
+            case WindowEvents::Outcome::Resized: {
                 // The frame follows the window; the resolution policy chosen at launch stays.
-                engine_.getView().setFrameSize(frameSize());
+                Size f = frameSize();
+                engine_.getView().setFrameSize(f);
                 updateWindowSize();
+                if (recorder_)
+                    recorder_->note("frame " + std::to_string(engine_.getFrameCount()) + ": the window became " +
+                                    std::to_string(static_cast<int>(f.width)) + "x" +
+                                    std::to_string(static_cast<int>(f.height)) +
+                                    " pixels; the replay keeps the first size");
                 break;
+            }
             case WindowEvents::Outcome::ToggleFullscreen: toggleFullscreen(); break;
             case WindowEvents::Outcome::None: break;
         }
@@ -328,9 +422,13 @@ private:
 
     const Options& o_;
     // Destroyed in reverse: the engine (and the scenes that may still call the audio) goes first.
+    std::ofstream recordFile_;
+    std::unique_ptr<Recorder> recorder_;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
     std::unique_ptr<SdlAudio> audio_;
+    std::unique_ptr<TappedAudio> tappedAudio_;
+    std::unique_ptr<TappedPlatform> tappedPlatform_;
     std::unique_ptr<SettingsStore> store_;
     AppDelegate delegate_;
     Engine engine_;
@@ -343,8 +441,18 @@ private:
     double started_ = 0;
 };
 
-int runWindowed(const Options& o) {
+// A window run always plays a known seed (the time's, when none is given), printed so that a
+// session can be dealt again, and so that a recording replays.
+int runWindowed(const Options& given) {
+    Options o = given;
+    if (!o.seed) {
+        o.seed = static_cast<std::uint32_t>(Clock::nowSeconds());
+        std::fprintf(stderr, "glimmerfold: seed %u (--seed %u deals the same tiles)\n", *o.seed, *o.seed);
+    }
+    // A recording keeps one date for the whole session, so that its replay sees the same.
+    if (!o.record.empty() && !o.date) o.date = Clock::today();
     WindowedRun run(o);
+    if (!run.openRecording()) return 2;
     return run.run();
 }
 }  // namespace
@@ -362,6 +470,10 @@ int runProgram(const Options& o) {
                      looked.c_str());
     }
     FileSystem::setResourceRoot(where.root);
+    if (o.headless && !o.record.empty()) {
+        std::fprintf(stderr, "glimmerfold: --record writes what a player does in the window; it does not go with --headless\n");
+        return 2;
+    }
     return o.headless ? runHeadless(o) : runWindowed(o);
 }
 

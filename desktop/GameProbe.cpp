@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "game/app/AutomationInfo.h"
 #include "game/board/GameBoardLayer.h"
+#include "game/dialogs/GameJieSuanLayer.h"
 #include "game/state/GameManage.h"
 
 namespace gf::desktop {
@@ -169,16 +170,19 @@ std::vector<std::string> openDialogs(Engine& engine) {
     return out;
 }
 
-std::optional<int> resultFinalScore(Engine& engine) {
+namespace {
+const GameJieSuanLayer* resultLayer(Engine& engine) {
     Scene* scene = engine.getRunningScene();
-    if (!scene) return std::nullopt;
-    std::optional<int> score;
+    if (!scene) return nullptr;
     for (Node* child : scene->getChildren())
-        if (auto* info = dynamic_cast<const AutomationInfo*>(child); info && className(child) == "GameJieSuanLayer")
-            info->describe([&score](const char* key, int value) {
-                if (std::string(key) == "finalScore") score = value;
-            });
-    return score;
+        if (auto* result = dynamic_cast<const GameJieSuanLayer*>(child)) return result;
+    return nullptr;
+}
+}  // namespace
+
+std::optional<int> resultFinalScore(Engine& engine) {
+    if (const GameJieSuanLayer* r = resultLayer(engine)) return r->finalScore;
+    return std::nullopt;
 }
 
 std::string stateLine(Engine& engine, TappedAudio* audio, TappedPlatform* platform) {
@@ -219,17 +223,10 @@ std::string stateLine(Engine& engine, TappedAudio* audio, TappedPlatform* platfo
     }
 
     // The result dialog tells its mode and final score.
-    s["result"] = nullptr;
-    if (Scene* scene = engine.getRunningScene()) {
-        for (Node* child : scene->getChildren())
-            if (className(child) == "GameJieSuanLayer")
-                if (auto* info = dynamic_cast<const AutomationInfo*>(child)) {
-                    json r = json::object();
-                    info->describe([&r](const char* key, int value) { r[key] = value; });
-                    s["result"] = r;
-                    break;
-                }
-    }
+    if (const GameJieSuanLayer* r = resultLayer(engine))
+        s["result"] = {{"resultMode", r->resultMode}, {"finalScore", r->finalScore}};
+    else
+        s["result"] = nullptr;
 
     const PlayerData& p = GameManage::playerData;
     s["profile"] = {{"curScore", p.curScore},         {"curLevel", p.curLevel},

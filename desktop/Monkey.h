@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 
 namespace gf {
@@ -19,6 +20,8 @@ struct MonkeyResult {
     double gameSeconds = 0;
     std::uint64_t frames = 0;
     long taps = 0, presses = 0, keys = 0;
+    std::set<std::string> screens;  // the screens it saw ("menu", "classic", ...)
+    std::set<std::string> dialogs;  // the dialogs it saw open
     std::string text(std::uint32_t seed) const;
 };
 

@@ -74,7 +74,8 @@ std::string usageText() {
            "  --frame-stats        at exit, print the median and 99th percentile frame times\n"
            "\n"
            "keys: F11 toggles full screen; Escape is the phone's back button.\n"
-           "environment: GF_INPUT_PROBE=1 shows a check screen that marks and prints every touch.\n";
+           "environment: GF_INPUT_PROBE=1 shows a check screen that marks and prints every touch;\n"
+           "  GF_STORE_WRITE_LOG_FD=N logs every settings write, once it is stored, to descriptor N.\n";
 }
 
 ParseResult parseOptions(int argc, const char* const* argv) {

@@ -14,14 +14,19 @@ class Engine;
 namespace gf::desktop {
 
 struct ScriptCommand {
-    enum Kind { Wait, Frames, Tap, Cell, Press, Key, Background, Foreground, Quit, State, Screenshot };
+    enum Kind {
+        Wait, Frames, Tap, Cell, Press, Key, Background, Foreground, Quit, State, Screenshot, Where,
+        // Queued for the next frame without stepping it (what a recording needs to be exact).
+        Down, Move, Up, Cancel, KeyDown, KeyUp,
+    };
     Kind kind = Frames;
     double seconds = 0;   // wait
     long frames = 0;      // frames
-    Vec2 point;           // tap
+    Vec2 point;           // tap, down, move, up, cancel
+    int touch = 0;        // down, move, up, cancel: the touch id
     int row = 0, col = 0; // cell
-    int key = 0;          // key
-    std::string text;     // press: the widget name; screenshot: the file
+    int key = 0;          // key, keydown, keyup
+    std::string text;     // press, where: the widget name; screenshot: the file
 };
 
 // Parses one line. Blank lines and `#` comments give no command and no error.

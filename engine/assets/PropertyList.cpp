@@ -53,14 +53,23 @@ const char* PlistValue::typeName(Type t) {
 }
 
 namespace {
+// "<name>" followed by `rest`. (Built by appending: GCC 12 at -O3 warns wrongly about
+// std::string("<") + name + rest.)
+std::string element(const char* name, const char* rest) {
+    std::string out = "<";
+    out += name;
+    out += '>';
+    out += rest;
+    return out;
+}
 
-// A value in quotes for a message (built by appending: GCC 12 at -O3 warns falsely about
-// `"literal" + std::string`).
-std::string quoted(const std::string& s) {
-    std::string q(1, '"');
-    q += s;
-    q += '"';
-    return q;
+
+std::string quoted(const std::string& text, const char* rest) {
+    std::string out = "\"";
+    out += text;
+    out += '"';
+    out += rest;
+    return out;
 }
 
 std::string trim(const char* s) {
@@ -107,7 +116,7 @@ struct Reader {
 
     // The text of a leaf element; false when it holds elements.
     bool leafText(pugi::xml_node n, const std::string& path, std::string& text) {
-        if (hasElementChild(n)) return fail(path, std::string("<") + n.name() + "> must not hold elements");
+        if (hasElementChild(n)) return fail(path, element(n.name(), "> must not hold elements"));
         text.clear();
         for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
             if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) text += c.value();
@@ -132,7 +141,7 @@ struct Reader {
                 if (c.type() != pugi::node_element) continue;
                 if (!haveKey) {
                     if (std::strcmp(c.name(), "key") != 0)
-                        return fail(path, std::string("<") + c.name() + "> in a <dict> where a <key> was expected");
+                        return fail(path, element(c.name(), "> in a <dict> where a <key> was expected"));
                     if (!leafText(c, path, key)) return false;
                     if (key.size() > 1024) return fail(path, "a key longer than 1024 characters");
                     if (out.find(key)) return fail(path, "duplicate key \"" + key + "\"");
@@ -171,24 +180,24 @@ struct Reader {
         if (std::strcmp(name, "integer") == 0) {
             if (!leafText(n, path, text)) return false;
             std::int64_t i = 0;
-            if (!toInteger(trim(text.c_str()), i)) return fail(path, quoted(trim(text.c_str())) + " is not an integer");
+            if (!toInteger(trim(text.c_str()), i)) return fail(path, quoted(trim(text.c_str()), " is not an integer"));
             out = PlistValue::makeInteger(i);
             return true;
         }
         if (std::strcmp(name, "real") == 0) {
             if (!leafText(n, path, text)) return false;
             double d = 0;
-            if (!toReal(trim(text.c_str()), d)) return fail(path, quoted(trim(text.c_str())) + " is not a real number");
+            if (!toReal(trim(text.c_str()), d)) return fail(path, quoted(trim(text.c_str()), " is not a real number"));
             out = PlistValue::makeReal(d);
             return true;
         }
         if (std::strcmp(name, "true") == 0 || std::strcmp(name, "false") == 0) {
             if (!leafText(n, path, text)) return false;
-            if (!trim(text.c_str()).empty()) return fail(path, std::string("<") + name + "/> must be empty");
+            if (!trim(text.c_str()).empty()) return fail(path, element(name, "/> must be empty"));
             out = PlistValue::makeBoolean(name[0] == 't');
             return true;
         }
-        return fail(path, std::string("unsupported element <") + name + ">");
+        return fail(path, "unsupported element " + element(name, ""));
     }
 };
 

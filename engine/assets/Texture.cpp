@@ -61,13 +61,13 @@ Texture* TextureCache::addImage(const std::string& name) {
     if (Texture* t = find(name)) return t;
     std::string path = FileSystem::fullPath(name);
     if (path.empty()) {
-        logPrint(LogPriority::Error, "assets", "missing image \"%s\"", name.c_str());
+        logContentError("assets", name, "missing image \"" + name + "\"");
         return nullptr;
     }
     auto bytes = FileSystem::readPath(path);
     int w = 0, h = 0;
     if (!bytes || !readImageSize(*bytes, w, h)) {
-        logPrint(LogPriority::Error, "assets", "\"%s\" is not a PNG or JPEG image", path.c_str());
+        logContentError("assets", name, "\"" + path + "\" is not a PNG or JPEG image");
         return nullptr;
     }
     auto tex = makeRef<Texture>(name, path, w, h);

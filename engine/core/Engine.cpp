@@ -98,12 +98,16 @@ void Engine::finishTransition() {
     Node::markSceneChanged();
 }
 
-void Engine::queueTouchBegan(int id, Vec2 p) { queue_.push_back({InputEvent::Began, id, p}); }
-void Engine::queueTouchMoved(int id, Vec2 p) { queue_.push_back({InputEvent::Moved, id, p}); }
-void Engine::queueTouchEnded(int id, Vec2 p) { queue_.push_back({InputEvent::Ended, id, p}); }
-void Engine::queueTouchCancelled(int id, Vec2 p) { queue_.push_back({InputEvent::Cancelled, id, p}); }
-void Engine::queueKeyPressed(int keyCode) { queue_.push_back({InputEvent::KeyDown, keyCode, {}}); }
-void Engine::queueKeyReleased(int keyCode) { queue_.push_back({InputEvent::KeyUp, keyCode, {}}); }
+void Engine::queueInput(const InputEvent& ev) {
+    queue_.push_back(ev);
+    if (inputObserver_) inputObserver_(ev);
+}
+void Engine::queueTouchBegan(int id, Vec2 p) { queueInput({InputEvent::Began, id, p}); }
+void Engine::queueTouchMoved(int id, Vec2 p) { queueInput({InputEvent::Moved, id, p}); }
+void Engine::queueTouchEnded(int id, Vec2 p) { queueInput({InputEvent::Ended, id, p}); }
+void Engine::queueTouchCancelled(int id, Vec2 p) { queueInput({InputEvent::Cancelled, id, p}); }
+void Engine::queueKeyPressed(int keyCode) { queueInput({InputEvent::KeyDown, keyCode, {}}); }
+void Engine::queueKeyReleased(int keyCode) { queueInput({InputEvent::KeyUp, keyCode, {}}); }
 
 void Engine::deliverInput() {
     while (!queue_.empty()) {

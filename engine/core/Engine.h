@@ -88,6 +88,14 @@ public:
     void queueKeyPressed(int keyCode);
     void queueKeyReleased(int keyCode);
     InputDispatcher& getInputDispatcher() { return input_; }
+    // One queued input event: a touch (id, point) or a key (its code in `id`).
+    struct InputEvent {
+        enum Kind { Began, Moved, Ended, Cancelled, KeyDown, KeyUp } kind;
+        int id;
+        Vec2 point;
+    };
+    // Sees every input event as it is queued, in order (the session recorder hooks in here).
+    void setInputObserver(std::function<void(const InputEvent&)> f) { inputObserver_ = std::move(f); }
     // Called after every frame (the automation driver and the desktop loop hook in here).
     void setAfterFrame(std::function<void()> f) { afterFrame_ = std::move(f); }
 
@@ -95,17 +103,13 @@ public:
     void drawFrame();
 
 private:
-    struct InputEvent {
-        enum Kind { Began, Moved, Ended, Cancelled, KeyDown, KeyUp } kind;
-        int id;
-        Vec2 point;
-    };
     struct Transition {
         bool active = false;
         Ref<Scene> from;
         float duration = 0;
         double elapsed = 0;
     };
+    void queueInput(const InputEvent& ev);
     void deliverInput();
     void applyPendingScene();
     void finishTransition();
@@ -126,6 +130,7 @@ private:
     std::deque<InputEvent> queue_;
     InputDispatcher input_;
     std::function<void()> afterFrame_;
+    std::function<void(const InputEvent&)> inputObserver_;
 
     double interval_ = 1.0 / 60.0;
     bool animating_ = true;

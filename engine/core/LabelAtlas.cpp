@@ -26,21 +26,27 @@ void LabelAtlas::setString(const std::string& text) {
     setContentSize({static_cast<float>(itemWidth_ * static_cast<int>(text_.size())), static_cast<float>(itemHeight_)});
 }
 
-void LabelAtlas::draw(Renderer& renderer, const Affine& world, std::uint8_t opacity) {
-    if (!texture_ || opacity == 0) return;
-    int perRow = texture_->width() / itemWidth_;
-    if (perRow <= 0) return;
-    int rows = texture_->height() / itemHeight_;
-    Color3B c = getColor();
-    for (std::size_t i = 0; i < text_.size(); ++i) {
-        int index = static_cast<unsigned char>(text_[i]) - static_cast<unsigned char>(startChar_);
+void drawAtlasText(Renderer& renderer, const Texture& atlas, const std::string& text, int itemWidth, int itemHeight,
+                   char startChar, const Affine& world, Color4B tint) {
+    if (itemWidth <= 0 || itemHeight <= 0 || tint.a == 0) return;
+    int perRow = atlas.width() / itemWidth;
+    int rows = atlas.height() / itemHeight;
+    if (perRow <= 0 || rows <= 0) return;
+    const Size cell{static_cast<float>(itemWidth), static_cast<float>(itemHeight)};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        int index = static_cast<unsigned char>(text[i]) - static_cast<unsigned char>(startChar);
         if (index < 0 || index >= perRow * rows) continue;
-        Rect src(static_cast<float>((index % perRow) * itemWidth_), static_cast<float>((index / perRow) * itemHeight_),
-                 static_cast<float>(itemWidth_), static_cast<float>(itemHeight_));
-        Affine at = world * Affine{1, 0, 0, 1, static_cast<float>(i) * static_cast<float>(itemWidth_), 0};
-        renderer.drawTexture(*texture_, src, at, {static_cast<float>(itemWidth_), static_cast<float>(itemHeight_)},
-                             {c.r, c.g, c.b, opacity}, BlendMode::Normal);
+        Rect src(static_cast<float>((index % perRow) * itemWidth), static_cast<float>((index / perRow) * itemHeight),
+                 cell.width, cell.height);
+        Affine at = world * Affine{1, 0, 0, 1, static_cast<float>(i) * cell.width, 0};
+        renderer.drawTexture(atlas, src, at, cell, tint, BlendMode::Normal);
     }
+}
+
+void LabelAtlas::draw(Renderer& renderer, const Affine& world, std::uint8_t opacity) {
+    if (!texture_) return;
+    Color3B c = getColor();
+    drawAtlasText(renderer, *texture_, text_, itemWidth_, itemHeight_, startChar_, world, {c.r, c.g, c.b, opacity});
 }
 
 }  // namespace gf

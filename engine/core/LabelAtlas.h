@@ -8,6 +8,13 @@
 
 namespace gf {
 
+class Renderer;
+
+// Draws `text` from a character atlas: characters of itemWidth × itemHeight pixels in rows,
+// the first being `startChar`; characters outside the atlas are skipped.
+void drawAtlasText(Renderer& renderer, const Texture& atlas, const std::string& text, int itemWidth, int itemHeight,
+                   char startChar, const Affine& world, Color4B tint);
+
 class LabelAtlas : public Node {
 public:
     // `charMapFile` holds characters of itemWidth × itemHeight pixels in rows, starting with

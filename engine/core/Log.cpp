@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <vector>
 
 namespace gf {
@@ -56,6 +58,16 @@ void logPrint(LogPriority priority, const char* tag, const char* format, ...) {
     va_end(args);
     if (priority >= threshold()) std::fprintf(stderr, "%c/%s: %s\n", letter(priority), tag, message.c_str());
     if (sink()) sink()(priority, tag, message);
+}
+
+void logContentError(const char* tag, const std::string& file, const std::string& message) {
+    static std::mutex lock;
+    static std::set<std::string> reported;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (!reported.insert(std::string(tag) + '\n' + file).second) return;
+    }
+    logPrint(LogPriority::Error, tag, "%s", message.c_str());
 }
 
 void setLogSink(LogSink s) { sink() = std::move(s); }

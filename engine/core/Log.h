@@ -12,6 +12,11 @@ enum class LogPriority { Verbose = 2, Debug = 3, Info = 4, Warn = 5, Error = 6 }
 void logPrint(LogPriority priority, const char* tag, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
+// Logs an error about a content file the first time that file fails to load; when the game asks
+// for the same missing or broken file again (a picture for every tile, a particle file for every
+// burst) nothing more is said. `file` is the name the game asked for.
+void logContentError(const char* tag, const std::string& file, const std::string& message);
+
 // Every logged line also goes to the sink, when one is set (tests use it to read the log).
 using LogSink = std::function<void(LogPriority, const std::string& tag, const std::string& message)>;
 void setLogSink(LogSink sink);

@@ -86,26 +86,21 @@ void InputDispatcher::cancelAll() {
     for (auto& [id, p] : ids) finish(id, p, true);
 }
 
-void InputDispatcher::keyPressed(Node* root, int keyCode) {
+void InputDispatcher::deliverKey(Node* root, int keyCode, bool pressed) {
     if (!root) return;
     std::vector<Ref<KeyListener>> listeners;
     visitInDrawOrder(root, [&](Node* n) {
         for (const auto& l : n->keyListeners()) listeners.push_back(l);
     });
     std::reverse(listeners.begin(), listeners.end());
-    for (auto& l : listeners)
-        if (l->enabled && l->owner && l->owner->isRunning() && l->onKeyPressed) l->onKeyPressed(keyCode);
+    for (auto& l : listeners) {
+        if (!l->enabled || !l->owner || !l->owner->isRunning()) continue;
+        auto& handler = pressed ? l->onKeyPressed : l->onKeyReleased;
+        if (handler) handler(keyCode);
+    }
 }
 
-void InputDispatcher::keyReleased(Node* root, int keyCode) {
-    if (!root) return;
-    std::vector<Ref<KeyListener>> listeners;
-    visitInDrawOrder(root, [&](Node* n) {
-        for (const auto& l : n->keyListeners()) listeners.push_back(l);
-    });
-    std::reverse(listeners.begin(), listeners.end());
-    for (auto& l : listeners)
-        if (l->enabled && l->owner && l->owner->isRunning() && l->onKeyReleased) l->onKeyReleased(keyCode);
-}
+void InputDispatcher::keyPressed(Node* root, int keyCode) { deliverKey(root, keyCode, true); }
+void InputDispatcher::keyReleased(Node* root, int keyCode) { deliverKey(root, keyCode, false); }
 
 }  // namespace gf

@@ -32,6 +32,7 @@ private:
         std::vector<Ref<TouchListener>> claimers;
     };
     void finish(int id, Vec2 point, bool cancelled);
+    void deliverKey(Node* root, int keyCode, bool pressed);
     std::map<int, Claim> active_;
 };
 

@@ -14,7 +14,7 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     ParticleConfig config;
     std::string error;
     if (!loadParticleConfig(plistFile, config, error)) {
-        logPrint(LogPriority::Error, "particles", "%s", error.c_str());
+        logContentError("particles", plistFile, error);
         return nullptr;
     }
     return createWithConfig(config);

@@ -132,8 +132,10 @@ bool SqliteStore::open(const std::string& file) {
         // Until the file has passed its check, closing must not fold the journal into it: a
         // damaged file and its journal are moved aside exactly as they were found.
         sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        if (pragmaText(db_, "PRAGMA journal_mode=WAL") != "wal") return false;
+        // The check comes first: switching the journal rewrites the file's header, and a damaged
+        // file must reach its place aside unchanged.
         if (pragmaText(db_, "PRAGMA quick_check") != "ok") return false;
+        if (pragmaText(db_, "PRAGMA journal_mode=WAL") != "wal") return false;
         sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     }
     if (!exec(db_, "PRAGMA synchronous=FULL")) return false;

@@ -488,7 +488,7 @@ Widget* LayoutReader::widgetFromFile(const std::string& file) {
     Widget* w = nullptr;
     if (auto bytes = FileSystem::readFile(file)) w = readLayout(*bytes, file, error);
     else error = file + ": file not found";
-    if (!w) logPrint(LogPriority::Error, "ui", "%s", error.c_str());
+    if (!w) logContentError("ui", file, error);
     return w;
 }
 

@@ -2,6 +2,7 @@
 #include "engine/ui/Widget.h"
 
 #include "engine/assets/SpriteFrame.h"
+#include "engine/core/LabelAtlas.h"
 #include "engine/core/Log.h"
 #include "engine/input/Touch.h"
 
@@ -240,20 +241,9 @@ void TextAtlas::setString(const std::string& s) {
 }
 
 void TextAtlas::draw(Renderer& renderer, const Affine& world, std::uint8_t opacity) {
-    if (!texture_ || opacity == 0) return;
-    int perRow = texture_->width() / itemWidth_;
-    int rows = texture_->height() / itemHeight_;
-    if (perRow <= 0 || rows <= 0) return;
+    if (!texture_) return;
     Color3B c = getColor();
-    for (std::size_t i = 0; i < text_.size(); ++i) {
-        int index = static_cast<unsigned char>(text_[i]) - static_cast<unsigned char>(startChar_);
-        if (index < 0 || index >= perRow * rows) continue;
-        Rect src(static_cast<float>((index % perRow) * itemWidth_), static_cast<float>((index / perRow) * itemHeight_),
-                 static_cast<float>(itemWidth_), static_cast<float>(itemHeight_));
-        Affine at = world * Affine{1, 0, 0, 1, static_cast<float>(i) * static_cast<float>(itemWidth_), 0};
-        renderer.drawTexture(*texture_, src, at, {static_cast<float>(itemWidth_), static_cast<float>(itemHeight_)},
-                             {c.r, c.g, c.b, opacity}, BlendMode::Normal);
-    }
+    drawAtlasText(renderer, *texture_, text_, itemWidth_, itemHeight_, startChar_, world, {c.r, c.g, c.b, opacity});
 }
 
 }  // namespace gf::ui

@@ -21,7 +21,6 @@ gf::Layer* createModeLayer(int mode) {
     if (knownMode(mode) && testFactories()[static_cast<std::size_t>(mode)])
         return testFactories()[static_cast<std::size_t>(mode)]();
     switch (mode) {
-        // Each mode's layer is created here once it exists.
         case kModeCasual: return GameLayer_Casual::create();
         case kModeClassic: return GameLayer_Classic::create();
         case kModeSurvive: return GameLayer_Survive::create();

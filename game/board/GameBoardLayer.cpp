@@ -14,6 +14,7 @@
 #include "game/app/GameEnv.h"
 #include "game/app/StringConverter.h"
 #include "game/app/VisibleRect.h"
+#include "game/board/ClampedAdd.h"
 #include "game/board/GameElementPool.h"
 #include "game/dialogs/GameJieSuanLayer.h"
 #include "game/platform/GlobalPlatform.h"
@@ -470,7 +471,7 @@ void GameBoardLayer::burstStep(GameElement* tile) {
     FlyScore fly = makeEffectScore(tile->getPosition(), tile);
     if (fly.score > 0) {
         flyScores.push_back(fly);
-        committedScore += fly.score;
+        committedScore = clampedAdd(committedScore, fly.score);
     }
     if (GameElementPool* pl = pool()) {
         if (gf::ParticleSystem* p = pl->GetParticle(static_cast<eParticleType>(tile->getImgIndex()))) {
@@ -549,8 +550,8 @@ void GameBoardLayer::updateFlyScores(float dt) {
 }
 
 void GameBoardLayer::addScore(int points) {
-    displayScore += points;
-    gainedScore += points;
+    displayScore = clampedAdd(displayScore, points);
+    gainedScore = clampedAdd(gainedScore, points);
     setLabelNumber(curScoreLabel, displayScore);
     if (params.bestScore && displayScore > params.bestScore()) {
         if (params.setBestScore) params.setBestScore(displayScore);
@@ -826,7 +827,7 @@ void GameBoardLayer::explodeLastFish() {
 float GameBoardLayer::payBonusLines() {
     const int e = bonusCounter;
     if (e < 1) return 0;
-    committedScore += e;
+    committedScore = clampedAdd(committedScore, e);
     const gf::Vec2 b = bonusLabel ? worldAnchor(bonusLabel) : VisibleRect::center();
     const gf::Vec2 s = scoreTarget;
     float angle = 180;

@@ -1,6 +1,9 @@
 // The screen of the classic and survival modes.
 #include "game/modes/ClassicScreenLayer.h"
 
+#include <utility>
+#include <vector>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Sprite.h"
 #include "engine/input/Touch.h"
@@ -83,8 +86,20 @@ void ClassicScreenLayer::onBtnPause(Widget*, TouchEventType type) {
     GlobalPlatform::showFullAd();
     GameManage::playSoundEffect("plinkett_click2.mp3");
     if (gameState != 0) return;
+    // The points of a burst still on their way belong to the game being left, not to the next.
+    landFlyingScores();
     restoreSaved = false;
     restart();
+}
+
+void ClassicScreenLayer::landFlyingScores() {
+    std::vector<FlyScore> flying = std::move(flyScores);
+    flyScores.clear();
+    for (const FlyScore& f : flying) {
+        f.label->removeFromParentAndCleanup(true);
+        f.plusSprite->removeFromParentAndCleanup(true);
+        addScore(f.score);
+    }
 }
 
 void ClassicScreenLayer::onBtnMenu(Widget*, TouchEventType type) {

@@ -29,4 +29,6 @@ protected:
     bool buildScreen();
     // The layout has been loaded and placed, its widgets found (root may be null).
     virtual void layoutLoaded(gf::ui::Widget* /*root*/) {}
+    // Points still flying to the score label land at once (they may raise the best score).
+    void landFlyingScores();
 };

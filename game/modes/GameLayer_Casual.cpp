@@ -20,6 +20,7 @@
 #include "game/app/StringConverter.h"
 #include "game/app/VisibleRect.h"
 #include "game/app/WorkingLayers.h"
+#include "game/board/ClampedAdd.h"
 #include "game/board/GameElementPool.h"
 #include "game/dialogs/CommonSure.h"
 #include "game/dialogs/GameChangeColorLayer.h"
@@ -41,12 +42,12 @@ constexpr const char* kClick = "plinkett_click2.mp3";
 
 // What sets the three play items apart: the item mode while armed, the coins needed to arm it
 // (and paid when it acts) and its hint.
-struct ItemSpec {
+struct PlayItemTerms {
     int mode;
     int price;
     const char* hintFrame;
 };
-constexpr ItemSpec kItems[3] = {
+constexpr PlayItemTerms kItems[3] = {
     {1, 20, "daoju_shiyong_1.png"},   // 1, hammer
     {3, 50, "daoju_shiyong_2.png"},   // 2, block recolour
     {2, 100, "daoju_shiyong_3.png"},  // 3, colour picker
@@ -421,13 +422,13 @@ void GameLayer_Casual::noMoveLeft(int tilesLeft) {
     // The level is settled in the profile before any animation runs. The points of the last
     // burst still flying to the score label belong to the level.
     int inFlight = 0;
-    for (const FlyScore& f : flyScores) inFlight += f.score;
-    const int finalScore = displayScore + inFlight + endBonus;
+    for (const FlyScore& f : flyScores) inFlight = clampedAdd(inFlight, f.score);
+    const int finalScore = clampedAdd(clampedAdd(displayScore, inFlight), endBonus);
     if (finalScore < targetScore) {
         GameManage::setCurLevel(1);
         GameManage::setCurScore(0);
     } else {
-        GameManage::setCurLevel(currentLevel + 1);
+        GameManage::setCurLevel(clampedAdd(currentLevel, 1));
         GameManage::setCurScore(finalScore);
     }
     gameState = 4;
@@ -496,7 +497,7 @@ void GameLayer_Casual::checkOver() {
             }
         }
     } else {
-        currentLevel += 1;
+        currentLevel = clampedAdd(currentLevel, 1);
         GameManage::playSoundEffect("plinkett_success.mp3");
         GameManage::setCurLevel(currentLevel);
         GameManage::setCurScore(displayScore);
@@ -554,7 +555,7 @@ void GameLayer_Casual::onBtnItem3(Widget*, TouchEventType type) { onBtnItem(3, t
 void GameLayer_Casual::onBtnItem(int k, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
     GameManage::playSoundEffect(kClick);
-    const ItemSpec& item = kItems[k - 1];
+    const PlayItemTerms& item = kItems[k - 1];
     // The price is only tested here; the item is paid when it acts.
     if (GameManage::playerData.jinBi < item.price) return;
     for (gf::Node* n : {tipScoreLabel, tipCountLabel, tipTextSprite})

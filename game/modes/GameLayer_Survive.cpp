@@ -102,13 +102,7 @@ void GameLayer_Survive::noMoveLeft(int /*tilesLeft*/) {
 void GameLayer_Survive::gameOver() {
     // Points of the last burst still on their way to the label belong to the final score (and
     // may raise the best score): they land now, before the result is shown.
-    std::vector<FlyScore> flying = std::move(flyScores);
-    flyScores.clear();
-    for (const FlyScore& f : flying) {
-        f.label->removeFromParentAndCleanup(true);
-        f.plusSprite->removeFromParentAndCleanup(true);
-        addScore(f.score);
-    }
+    landFlyingScores();
     showResult();
 }
 

@@ -84,9 +84,9 @@ void GameManage::loadData() {
     if (playerData.initialized == 0) {
         playerData.initialized = 1;
         playerData.jinBi = 500;
-        playerData.itemCount1 += 1;
-        playerData.itemCount2 += 1;
-        playerData.itemCount3 += 1;
+        // A damaged record may hold any count; one more never wraps round.
+        for (std::int32_t* count : {&playerData.itemCount1, &playerData.itemCount2, &playerData.itemCount3})
+            if (*count < INT32_MAX) *count += 1;
         saveData();
     }
 }

@@ -26,6 +26,9 @@ TEST(ScriptParse, CommandsAndTheirErrors) {
         {"screenshot a.png", true, true}, {"wait", false, false},  {"wait -1", false, false},
         {"frames 1.5", false, false},  {"tap 3", false, false},    {"tap x 3", false, false},
         {"jump 3", false, false},      {"state now", false, false}, {"key", false, false},
+        {"down 1.5 2", true, true},    {"move 1 2 3", true, true},  {"up 1 2 -1", false, false},
+        {"cancel 1", false, false},    {"keydown 6", true, true},   {"keyup x", false, false},
+        {"where btnno", true, true},   {"where", false, false},     {"cell 1 99999999999", false, false},
     };
     for (const auto& c : cases) {
         std::optional<ScriptCommand> cmd;
@@ -70,6 +73,72 @@ TEST(ScriptRun, StepsTimeTapsWidgetsAndStopsAtTheFirstBadLine) {
     EXPECT_EQ(out.str(), "{\"frame\":62}\n");
     EXPECT_EQ(pressed, 1);
     EXPECT_EQ(err.str(), "t.script:5: no visible widget named 'nothing'\n");
+}
+
+TEST(ScriptRun, QueuedTouchesLandOnTheirFramesAndPressRefusesWhileScreensFade) {
+    test::Harness h;
+    Scene* scene = Scene::create();
+    h.engine.runWithScene(scene);
+    auto* button = ui::Button::create();
+    button->setName("go");
+    button->setContentSize({100, 50});
+    button->setPosition(300, 300);
+    std::vector<std::uint64_t> endedAt;
+    button->addTouchEventListener([&](ui::Widget*, ui::TouchEventType t) {
+        if (t == ui::TouchEventType::Ended) endedAt.push_back(h.engine.getFrameCount());
+    });
+    scene->addChild(button);
+    FakeHost host(h.engine);
+    std::istringstream script(
+        "where go\n"
+        "down 300 300\nframes 3\nup 300 300\nframes 1\n"  // held over three frames: acts on the fourth
+        "state\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(runScript(script, "t", host, out, err), 0) << err.str();
+    EXPECT_EQ(out.str(), "{\"where\":\"go\",\"x\":300.0,\"y\":300.0}\n{\"frame\":4}\n");
+    EXPECT_EQ(endedAt, std::vector<std::uint64_t>{4});
+
+    Scene* next = Scene::create();
+    next->addChild(ui::Button::create());
+    h.engine.replaceScene(next, 0.5f);
+    h.frames(1);
+    ASSERT_TRUE(h.engine.isInTransition());
+    auto* other = ui::Button::create();
+    other->setName("go");
+    next->addChild(other);
+    std::istringstream fading("tap 1 1\npress go\n");
+    std::ostringstream out2, err2;
+    EXPECT_EQ(runScript(fading, "t", host, out2, err2), 3);
+    EXPECT_EQ(err2.str(), "t:2: touches are off while the screens fade (wait first)\n");
+}
+
+TEST(ScriptPress, FindsTheTopmostVisibleWidgetOfThatName) {
+    test::Harness h;
+    Scene* scene = Scene::create();
+    h.engine.runWithScene(scene);
+    auto button = [](Vec2 at) {
+        auto* b = ui::Button::create();
+        b->setName("btnno");
+        b->setContentSize({40, 40});
+        b->setPosition(at.x, at.y);
+        return b;
+    };
+    Layer* menu = Layer::create();
+    menu->addChild(button({100, 100}));
+    Layer* dialog = Layer::create();
+    dialog->addChild(button({200, 200}));
+    Layer* below = Layer::create();
+    below->addChild(button({300, 300}));
+    scene->addChild(menu, 3);
+    scene->addChild(dialog, 100);  // drawn above the menu, although added before `below`
+    scene->addChild(below, 1);
+    Vec2 p;
+    ASSERT_TRUE(findPressPoint(h.engine, "btnno", p));
+    EXPECT_EQ(p.x, 200);
+    dialog->setVisible(false);  // a hidden dialog's buttons are not there to press
+    ASSERT_TRUE(findPressPoint(h.engine, "btnno", p));
+    EXPECT_EQ(p.x, 100);
+    EXPECT_FALSE(findPressPoint(h.engine, "btnyes", p));
 }
 
 TEST(ScriptRun, QuitEndsTheGame) {

@@ -148,9 +148,9 @@ protected:
         }
         return g;
     }
-    // Polls the program's output until it holds `text` (at most 20 s).
-    bool waitForOutput(const std::string& file, const std::string& text) {
-        for (int i = 0; i < 2000; ++i) {
+    // Polls the program's output until it holds `text` (at most `polls` × 10 ms, 20 s by default).
+    bool waitForOutput(const std::string& file, const std::string& text, int polls = 2000) {
+        for (int i = 0; i < polls; ++i) {
             if (readWhole(file).find(text) != std::string::npos) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -171,9 +171,15 @@ TEST_F(WindowTest, ClickIsATouchAtTheDesignPointAndTheWindowShowsIt) {
     EXPECT_EQ(g["WIDTH"], 384);
     EXPECT_EQ(g["HEIGHT"], 512);
 
-    ASSERT_TRUE(runForOutput({"xdotool", "mousemove", "--window", window, "100", "50", "click", "1"},
-                             {{"DISPLAY", display->name()}}));
-    ASSERT_TRUE(waitForOutput(s.file("out"), "probe: ended")) << readWhole(s.file("out"));
+    // A click that arrives before the program reads its events (a loaded machine, a sanitizer
+    // build) is lost by the X server; click again until the program reports the touch.
+    bool ended = false;
+    for (int attempt = 0; attempt < 8 && !ended; ++attempt) {
+        ASSERT_TRUE(runForOutput({"xdotool", "mousemove", "--window", window, "100", "50", "click", "1"},
+                                 {{"DISPLAY", display->name()}}));
+        ended = waitForOutput(s.file("out"), "probe: ended", 300);
+    }
+    ASSERT_TRUE(ended) << readWhole(s.file("out"));
     // The 1136 design units span the 512 pixels of height; y counts up from the bottom.
     float x = 0, y = 0;
     int id = -1;

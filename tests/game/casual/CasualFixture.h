@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include "engine/anim/Armature.h"
 #include "engine/assets/FileSystem.h"
@@ -68,7 +69,10 @@ public:
             be32(file.h);
             b += std::string("\x08\x06\x00\x00\x00", 5);
             be32(0);
-            std::ofstream(dir / file.name, std::ios::binary) << b;
+            // Test programs run side by side: each file appears whole, by renaming a private copy.
+            std::filesystem::path temp = dir / (std::string(file.name) + "." + std::to_string(::getpid()));
+            std::ofstream(temp, std::ios::binary) << b;
+            std::filesystem::rename(temp, dir / file.name);
         }
     }
 

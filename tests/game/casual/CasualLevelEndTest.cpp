@@ -237,6 +237,16 @@ TEST(CasualLevelEnd, TheRatingPromptsYesWorksAfterTheLayerIsGone) {
     EXPECT_EQ(f.bridge.count("openURL"), 1);
     f.h.frames(1);
     EXPECT_EQ(childOf<CommonSure>(f.h.scene()), nullptr);
+
+    // The result's restart starts a new game from level 1.
+    auto* result = childOf<GameJieSuanLayer>(f.h.scene());
+    ASSERT_NE(result, nullptr);
+    gf::ui::Widget* restart = gf::ui::Widget::seekByName(result->resultRoot, "btnrestart");
+    ASSERT_NE(restart, nullptr);
+    f.h.tap(restart->getWorldPosition());
+    ASSERT_TRUE(f.h.until([] { return gWorkingLayer.get() && gWorkingLayer->gameState == 0; }, 5));
+    EXPECT_EQ(gWorkingLayer->currentLevel, 1);
+    EXPECT_EQ(gWorkingLayer->displayScore, 0);
 }
 
 TEST(CasualLevelEnd, TheRatingAnswersActOnlyWhenTheTouchEnds) {

@@ -133,6 +133,22 @@ TEST_F(ClassicModeTest, NewGameButtonDealsOnlyWhilePlayingAndOnlyClicksDuringThe
     EXPECT_TRUE(h.until([this] { return find<GameJieSuanLayer>() != nullptr; }, 8)) << "the game still ends";
 }
 
+// A new game while the last burst's numbers still fly: they count for the game being left (its
+// best score), never for the new board.
+TEST_F(ClassicModeTest, PointsStillFlyingWhenANewGameStartsStayWithTheOldGame) {
+    GameLayer_Classic* layer = openClassic();
+    ASSERT_NE(layer, nullptr);
+    BoardFixture::setBoard(layer, {"2", "2", "3", "114"});
+    tapCell(layer, 0, 0);
+    ASSERT_TRUE(h.until([layer] { return layer->flyScores.size() == 2; }, 2));
+    press(layer, "btnpause");
+    EXPECT_EQ(GameManage::playerData.classicMaxScore, 20);
+    ASSERT_TRUE(h.until([layer] { return layer->gameState == 0; }, 3));
+    h.seconds(1.5);
+    EXPECT_EQ(layer->displayScore, 0);
+    EXPECT_EQ(label(layer, "curscore"), "0");
+}
+
 TEST_F(ClassicModeTest, UndoButtonOnlyClicksRightAfterTheDealAndThenGoesBackOneBurstAtATime) {
     GameLayer_Classic* layer = openClassic();
     ASSERT_NE(layer, nullptr);

@@ -65,8 +65,9 @@ protected:
             },
             maxSeconds);
     }
-    // Taps a cell; with the two-tap touch mode (the default), `taps` 2 bursts its group.
-    void tapCell(GameBoardLayer* layer, int row, int col, int taps = 2) {
+    // Taps a cell `taps` times; by default as often as the touch mode needs to burst its group.
+    void tapCell(GameBoardLayer* layer, int row, int col, int taps = 0) {
+        if (taps == 0) taps = GameManage::getClickPattern() == 0 ? 2 : 1;
         for (int i = 0; i < taps; ++i) {
             h.tap(BoardFixture::cellPoint(layer, row, col));
             h.frames(1);

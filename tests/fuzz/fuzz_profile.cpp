@@ -1,0 +1,122 @@
+// Fuzzes the stored records as the game loads them: any bytes (or an integer) under "data" and
+// "mtdata" are loaded by GameManage::loadData, then every mode that exists is opened on the saved
+// board, played for a moment and saved again. Nothing may crash or reach outside a record, the
+// first-run grant follows the loaded record, and a board the game saves holds only -1 to 5.
+//
+// Input: byte 0 holds flags (1: "data" present, 2: "mtdata" present, 4: "data" is an integer,
+// 8: "mtdata" is an integer), bytes 1 and 2 the length of the "data" value (little-endian, cut to
+// what is there); "data" follows, then "mtdata" takes the rest.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "engine/audio/RecordingAudio.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Layer.h"
+#include "engine/core/Object.h"
+#include "engine/render/Renderer.h"
+#include "engine/store/MemoryStore.h"
+#include "game/app/GameEnv.h"
+#include "game/app/ModeScenes.h"
+#include "game/app/SavableModeLayer.h"
+#include "game/app/VisibleRect.h"
+#include "game/app/WorkingLayers.h"
+#include "game/board/GameBoardLayer.h"
+#include "game/state/GameManage.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+namespace {
+constexpr float kFrame = 1.0f / 60.0f;
+
+struct World {
+    gf::Engine engine;
+    gf::RecordingAudio audio;
+    gf::MemoryStore store;
+    gf::NullRenderer renderer;
+    World() {
+        engine.getView().setFrameSize({640, 1136});
+        engine.getView().setDesignResolutionSize({640, 1136}, gf::ResolutionPolicy::FixedHeight);
+        engine.setAudio(&audio);
+        engine.setSettingsStore(&store);
+        engine.setRenderer(&renderer);
+        engine.runWithScene(gf::Scene::create());
+        engine.step(kFrame);
+        gEnvObj.settingsStore = &store;
+        gEnvObj.audioEngine = &audio;
+        gEnvObj.elementPool = createElementPool();
+        VisibleRect::lazyInit();
+    }
+};
+
+void step(gf::Engine& e, int frames) {
+    for (int i = 0; i < frames; ++i) e.step(kFrame);
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    gf::fuzz::quietLog();
+    static World* world = new World();  // lives for the whole run, like the game's process
+    if (size < 3) return 0;
+    const int flags = bytes[0];
+    const std::size_t dataLength = std::min<std::size_t>(bytes[1] | (bytes[2] << 8), size - 3);
+    const std::string data(reinterpret_cast<const char*>(bytes + 3), dataLength);
+    const std::string mtdata(reinterpret_cast<const char*>(bytes + 3 + dataLength), size - 3 - dataLength);
+
+    gf::MemoryStore& store = world->store;
+    store.values.clear();
+    if (flags & 1) {
+        if (flags & 4) store.setInt("data", static_cast<int>(data.size()));
+        else store.setBytes("data", data);
+    }
+    if (flags & 2) {
+        if (flags & 8) store.setInt("mtdata", 5);
+        else store.setBytes("mtdata", mtdata);
+    }
+    GameManage::resetForTests();
+    GameManage::getInstance();
+    GameManage::loadData();
+
+    // The grant follows the loaded record: a profile that was not initialised gets the 500 coins.
+    // A short value leaves the missing bytes of the field 0.
+    std::int32_t storedInitialized = 0;
+    if ((flags & 5) == 1 && data.size() > 52)
+        std::memcpy(&storedInitialized, data.data() + 52, std::min<std::size_t>(data.size() - 52, 4));
+    if (storedInitialized == 0 && (GameManage::playerData.initialized != 1 || GameManage::playerData.jinBi != 500))
+        __builtin_trap();
+    if (storedInitialized != 0 && GameManage::playerData.initialized != storedInitialized) __builtin_trap();
+
+    for (int mode : {kModeCasual, kModeClassic, kModeSurvive}) {
+        gf::Layer* layer = createModeLayer(mode, true);
+        if (!layer) continue;
+        gf::Ref<gf::Layer> hold(layer);  // a game that ends at once replaces its scene; the layer stays readable
+        world->engine.replaceScene(createSceneWith(layer));
+        step(world->engine, 150);
+        bool playing = false;
+        if (gf::Scene* running = world->engine.getRunningScene())
+            for (gf::Node* child : running->getChildren()) playing = playing || child == layer;
+        if (auto* board = dynamic_cast<GameBoardLayer*>(layer); board && playing) {
+            for (int i = 0; i < 4; ++i) {
+                int r = bytes[i % size] % std::max(board->rowCount, 1), c = bytes[(i + 1) % size] % std::max(board->colCount, 1);
+                gf::Vec2 p = board->convertToWorldSpace(board->positionOfElement(r, c));
+                world->engine.queueTouchBegan(0, p);
+                world->engine.queueTouchEnded(0, p);
+                step(world->engine, 20);
+            }
+            if (auto* savable = dynamic_cast<SavableModeLayer*>(layer); savable && savable->getGameState() == 0) {
+                savable->saveMatrixData();
+                GameManage::saveData();
+                const std::int32_t* region = board->params.savedRegion ? board->params.savedRegion() : nullptr;
+                for (int i = 0; region && i < board->rowCount * board->colCount; ++i)
+                    if (region[i] < -1 || region[i] > 5) __builtin_trap();  // the game stores only -1 to 5
+            }
+        }
+        if (auto b = store.getBytes("data"); !b || b->size() != sizeof(PlayerData)) __builtin_trap();
+        if (auto m = store.getBytes("mtdata"); !m || m->size() != sizeof(MatrixData)) __builtin_trap();
+        world->engine.replaceScene(gf::Scene::create());
+        step(world->engine, 2);
+    }
+    if (GameManage::playerData.jinBi < 0 && storedInitialized == 0) __builtin_trap();
+    return 0;
+}
