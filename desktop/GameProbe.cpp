@@ -2,6 +2,8 @@
 #include "desktop/GameProbe.h"
 
 #include <cxxabi.h>
+#include <typeindex>
+#include <unordered_map>
 
 #include <cstdlib>
 #include <memory>
@@ -94,10 +96,16 @@ void TappedPlatform::share(const std::string& text) {
 
 std::string className(const Node* node) {
     if (!node) return "";
-    const char* mangled = typeid(*node).name();
+    // Demangled once per class: the bot and the scripts look at every node of the scene each
+    // frame, and demangling took a quarter of a bot's game.
+    static std::unordered_map<std::type_index, std::string> names;
+    const std::type_info& type = typeid(*node);
+    auto it = names.find(type);
+    if (it != names.end()) return it->second;
+    const char* mangled = type.name();
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
-    return status == 0 && name ? std::string(name.get()) : std::string(mangled);
+    return names.emplace(type, status == 0 && name ? std::string(name.get()) : std::string(mangled)).first->second;
 }
 
 namespace {
