@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "tests/e2e/Spawn.h"
 #include "tests/support/Process.h"
 
 extern char** environ;
@@ -22,21 +23,6 @@ namespace {
 
 using json = nlohmann::json;
 
-class Scratch {
-public:
-    Scratch() {
-        char pattern[] = "/tmp/gf-auto-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const std::string& n) const { return path_ + "/" + n; }
-
-private:
-    std::string path_;
-};
 
 struct Played {
     int exitCode = -1;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -11,6 +13,25 @@
 #include <sys/types.h>
 
 namespace gf::test {
+
+// A fresh folder under /tmp for one test's files, removed with its contents at the end.
+class Scratch {
+public:
+    Scratch() {
+        char pattern[] = "/tmp/gf-e2e-XXXXXX";
+        if (const char* made = mkdtemp(pattern)) path_ = made;
+    }
+    ~Scratch() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    std::string file(const std::string& n) const { return path_ + "/" + n; }
+
+private:
+    std::string path_;
+};
 
 class Spawned {
 public:

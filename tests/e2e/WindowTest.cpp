@@ -36,21 +36,6 @@ std::ostream& operator<<(std::ostream& os, Rgb c) { return os << describe(c); }
 
 namespace {
 
-class Scratch {
-public:
-    Scratch() {
-        char pattern[] = "/tmp/gf-e2e-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const std::string& n) const { return path_ + "/" + n; }
-
-private:
-    std::string path_;
-};
 
 struct Png {
     int width = 0, height = 0;
