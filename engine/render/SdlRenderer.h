@@ -127,8 +127,8 @@ private:
         bool failed;
     };
     static constexpr std::size_t kMaxStretched = 2048;
-    static constexpr long kMaxStretchPixels = 512L * 512;        // larger pictures are stretched as drawn
-    static constexpr long kMaxStretchedPixels = 2L * 1024 * 1024;  // 8 MiB of kept copies at most
+    static constexpr long kMaxStretchPixels = 1024L * 1024;       // larger pictures are stretched as drawn
+    static constexpr long kMaxStretchedPixels = 4L * 1024 * 1024;  // 16 MiB of kept copies at most
     static constexpr std::uint64_t kStretchKeepFrames = 120;
     bool software_ = false;
     std::unordered_map<StretchKey, StretchEntry, StretchKeyHash> stretched_;
