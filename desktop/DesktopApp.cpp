@@ -386,6 +386,7 @@ private:
     }
 
     void handle(const SDL_Event& ev) {
+        if (renderer_ && WindowEvents::needsWholeFrame(ev)) renderer_->invalidate();
         const bool wasInBackground = events_.inBackground();
         const WindowEvents::Outcome outcome = events_.handle(ev);
         // The recording notes the app leaving and coming back after the touches it cancelled.

@@ -29,6 +29,9 @@ public:
     WindowEvents(Engine& engine, SdlInput& input) : engine_(engine), input_(input) {}
 
     Outcome handle(const SDL_Event& event);
+    // Whether after this event the window must be drawn and shown whole (its picture was lost,
+    // or it came back or changed size), not only where the scene changed.
+    static bool needsWholeFrame(const SDL_Event& event);
     bool inBackground() const { return background_; }
 
     // Ends the app once (quitApp), touches in progress cancelled first.

@@ -55,17 +55,43 @@ void initImageDecoders() {
 
 SDL_Color toSdl(Color4B c) { return {c.r, c.g, c.b, c.a}; }
 
-// Two triangles: bottom-left, bottom-right, top-right, top-left.
-void drawQuad(SDL_Renderer* sdl, SDL_Texture* texture, SDL_Vertex (&v)[4], const Affine& world) {
-    // SDL's software renderer draws an axis-aligned quad as a plain copy, and gets a quarter
-    // turn wrong that way (it shows the picture mirrored instead). A thousandth of a pixel off
-    // square keeps it on the triangle path, which maps the texture exactly.
-    if (std::fabs(world.a) < 1e-6f && std::fabs(world.d) < 1e-6f) v[2].position.x += 1e-3f;
-    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(sdl, texture, v, 4, kIndices, 6);
+// Every SDL texture this renderer makes gets an id of its own: a freed texture's address may
+// be given to the next one, and a frame is compared with the last by what it draws.
+std::uint64_t newTextureId() {
+    static std::uint64_t next = 0;
+    return ++next;
+}
+
+bool sameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+// The whole pixels a rectangle of fractional pixel edges may touch, with a pixel to spare for
+// the renderer's rounding and filtering.
+SDL_Rect coverOf(float left, float top, float right, float bottom) {
+    const int x0 = static_cast<int>(std::floor(left)) - 1, y0 = static_cast<int>(std::floor(top)) - 1;
+    const int x1 = static_cast<int>(std::ceil(right)) + 1, y1 = static_cast<int>(std::ceil(bottom)) + 1;
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
 }  // namespace
+
+bool SdlRenderer::Op::sameAs(const Op& o) const {
+    if (kind != o.kind || textureId != o.textureId || mode != o.mode || !sameColor(color, o.color)) return false;
+    switch (kind) {
+        case Kind::Copy:
+            return src.x == o.src.x && src.y == o.src.y && src.w == o.src.w && src.h == o.src.h && dst.x == o.dst.x &&
+                   dst.y == o.dst.y && dst.w == o.dst.w && dst.h == o.dst.h && flip == o.flip;
+        case Kind::Triangles:
+            for (int i = 0; i < 4; ++i) {
+                const SDL_Vertex &a = v[i], &b = o.v[i];
+                if (a.position.x != b.position.x || a.position.y != b.position.y || a.tex_coord.x != b.tex_coord.x ||
+                    a.tex_coord.y != b.tex_coord.y || !sameColor(a.color, b.color))
+                    return false;
+            }
+            return true;
+        case Kind::Fill: return true;
+    }
+    return false;
+}
 
 std::string findFontFile() {
     static const char* const kNames[] = {"DejaVuSans-Bold.ttf", "DejaVuSans.ttf"};
@@ -82,8 +108,8 @@ std::string findFontFile() {
     return {};
 }
 
-SdlRenderer::SdlRenderer(SDL_Renderer* sdl, SDL_Surface* surface, const View& view)
-    : sdl_(sdl), surface_(surface), view_(view), token_(std::make_shared<int>(0)) {
+SdlRenderer::SdlRenderer(SDL_Renderer* sdl, SDL_Surface* surface, SDL_Window* window, const View& view)
+    : sdl_(sdl), surface_(surface), window_(window), view_(view), token_(std::make_shared<int>(0)) {
     initImageDecoders();
     // From now on every picture the game names is decoded ahead, off the frame that draws it.
     TextureCache::setAddedHook([](const Texture& t) { SdlPictureDecoder::instance().request(t.path()); });
@@ -128,7 +154,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, co
         logPrint(LogPriority::Error, "render", "cannot draw into the window: %s", SDL_GetError());
         return nullptr;
     }
-    return std::unique_ptr<SdlRenderer>(new SdlRenderer(sdl, nullptr, view));
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(sdl, nullptr, window, view));
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(const View& view, int width, int height) {
@@ -144,7 +170,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(const View& view, int 
         SDL_FreeSurface(surface);
         return nullptr;
     }
-    return std::unique_ptr<SdlRenderer>(new SdlRenderer(sdl, surface, view));
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(sdl, surface, nullptr, view));
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -168,17 +194,169 @@ SDL_FPoint SdlRenderer::toPixels(Vec2 d) const {
     return {d.x * s, view_.getFrameSize().height - d.y * s};
 }
 
-void SdlRenderer::beginFrame() {
-    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl_, clear_.r, clear_.g, clear_.b, clear_.a);
-    SDL_RenderClear(sdl_);
-}
+void SdlRenderer::beginFrame() { ops_.clear(); }
 
 void SdlRenderer::endFrame() {
     ++frames_;
-    if (frames_ % kStretchKeepFrames == 0) dropUnusedStretched();
+    int width = 0, height = 0;
+    outputSize(width, height);
+    // A software target keeps what was drawn into it; a GPU's back buffer is undefined once
+    // shown, so there every frame is drawn whole.
+    const bool keeps = software_ && partial_;
+    const bool whole = !keeps || fullNext_ || width != lastWidth_ || height != lastHeight_ || !(clear_ == lastClear_) ||
+                       !findChanges(width, height);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl_, clear_.r, clear_.g, clear_.b, clear_.a);
+    if (whole) {
+        SDL_RenderClear(sdl_);
+        for (const Op& op : ops_) run(op);
+        lastFramePixels_ = static_cast<long>(width) * height;
+    } else {
+        // Each changed rectangle is cleared and everything that reaches into it drawn again,
+        // clipped to it, in the frame's order: the same pixels as drawing the frame whole.
+        lastFramePixels_ = 0;
+        for (const SDL_Rect& r : changedRects_) {
+            SDL_RenderSetClipRect(sdl_, &r);
+            SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(sdl_, clear_.r, clear_.g, clear_.b, clear_.a);
+            SDL_RenderFillRect(sdl_, &r);
+            for (const Op& op : ops_)
+                if (SDL_HasIntersection(&op.bounds, &r)) run(op);
+            lastFramePixels_ += static_cast<long>(r.w) * r.h;
+        }
+        SDL_RenderSetClipRect(sdl_, nullptr);
+    }
+    fullNext_ = false;
+    lastWidth_ = width;
+    lastHeight_ = height;
+    lastClear_ = clear_;
     if (!capturePath_.empty()) writeCapture();
-    if (!surface_) SDL_RenderPresent(sdl_);
+    if (window_) {
+        if (whole) {
+            SDL_RenderPresent(sdl_);
+        } else if (!changedRects_.empty()) {
+            // Only the changed rectangles of the window's image go to the screen.
+            SDL_RenderFlush(sdl_);
+            SDL_UpdateWindowSurfaceRects(window_, changedRects_.data(), static_cast<int>(changedRects_.size()));
+        }
+    }
+    ops_.swap(lastOps_);
+    if (frames_ % kStretchKeepFrames == 0) dropUnusedStretched();
+    if (clearTextsAfterFrame_) {
+        clearTextsAfterFrame_ = false;
+        clearTextCache();
+    }
+}
+
+bool SdlRenderer::findChanges(int width, int height) {
+    changedRects_.clear();
+    if (width <= 0 || height <= 0) return false;
+    cellCols_ = (width + kCell - 1) / kCell;
+    cellRows_ = (height + kCell - 1) / kCell;
+    changedCells_.assign(static_cast<std::size_t>(cellCols_) * cellRows_, 0);
+    // Operations equal at the start and at the end of both frames are the same drawing; in
+    // between, operations compared one to one when both frames have as many, else all changed.
+    const std::size_t n = ops_.size(), m = lastOps_.size();
+    std::size_t head = 0, tail = 0;
+    while (head < n && head < m && ops_[head].sameAs(lastOps_[head])) ++head;
+    while (tail < n - head && tail < m - head && ops_[n - 1 - tail].sameAs(lastOps_[m - 1 - tail])) ++tail;
+    const std::size_t nowMid = n - head - tail, lastMid = m - head - tail;
+    for (std::size_t i = 0; i < std::max(nowMid, lastMid); ++i) {
+        const Op* now = i < nowMid ? &ops_[head + i] : nullptr;
+        const Op* last = i < lastMid ? &lastOps_[head + i] : nullptr;
+        if (now && last && nowMid == lastMid && now->sameAs(*last)) continue;
+        if (now) markChanged(now->bounds);
+        if (last) markChanged(last->bounds);
+    }
+    // Rows of changed cells become rectangles, stacked where rows repeat the same run.
+    long cells = 0;
+    std::vector<std::size_t> open, next;
+    for (int row = 0; row < cellRows_; ++row) {
+        next.clear();
+        for (int col = 0; col < cellCols_;) {
+            if (!changedCells_[static_cast<std::size_t>(row) * cellCols_ + col]) {
+                ++col;
+                continue;
+            }
+            int end = col;
+            while (end < cellCols_ && changedCells_[static_cast<std::size_t>(row) * cellCols_ + end]) ++end;
+            cells += end - col;
+            const SDL_Rect run{col * kCell, row * kCell, std::min(end * kCell, width) - col * kCell,
+                               std::min((row + 1) * kCell, height) - row * kCell};
+            auto above = std::find_if(open.begin(), open.end(), [&](std::size_t k) {
+                return changedRects_[k].x == run.x && changedRects_[k].w == run.w;
+            });
+            if (above != open.end()) {
+                changedRects_[*above].h = run.y + run.h - changedRects_[*above].y;
+                next.push_back(*above);
+            } else {
+                next.push_back(changedRects_.size());
+                changedRects_.push_back(run);
+            }
+            col = end;
+        }
+        open.swap(next);
+    }
+    // When most of the target changed, drawing it whole costs less than many clipped passes.
+    return cells * kCell * kCell * 2 < static_cast<long>(width) * height;
+}
+
+void SdlRenderer::markChanged(const SDL_Rect& r) {
+    if (r.w <= 0 || r.h <= 0 || r.x + r.w <= 0 || r.y + r.h <= 0) return;
+    const int c0 = std::max(0, r.x / kCell), r0 = std::max(0, r.y / kCell);
+    const int c1 = std::min(cellCols_ - 1, (r.x + r.w - 1) / kCell), r1 = std::min(cellRows_ - 1, (r.y + r.h - 1) / kCell);
+    for (int row = r0; row <= r1; ++row)
+        for (int col = c0; col <= c1; ++col) changedCells_[static_cast<std::size_t>(row) * cellCols_ + col] = 1;
+}
+
+void SdlRenderer::run(const Op& op) {
+    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    switch (op.kind) {
+        case Op::Kind::Copy:
+            SDL_SetTextureColorMod(op.texture, op.color.r, op.color.g, op.color.b);
+            SDL_SetTextureAlphaMod(op.texture, op.color.a);
+            SDL_SetTextureBlendMode(op.texture, op.mode);
+            SDL_RenderCopyExF(sdl_, op.texture, &op.src, &op.dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(op.flip));
+            // The triangles carry their colour in the vertices; the texture's own stays neutral.
+            SDL_SetTextureColorMod(op.texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(op.texture, 255);
+            break;
+        case Op::Kind::Triangles:
+            if (op.texture)
+                SDL_SetTextureBlendMode(op.texture, op.mode);
+            else
+                SDL_SetRenderDrawBlendMode(sdl_, op.mode);
+            SDL_RenderGeometry(sdl_, op.texture, op.v, 4, kIndices, 6);
+            break;
+        case Op::Kind::Fill:
+            SDL_SetRenderDrawBlendMode(sdl_, op.mode);
+            SDL_SetRenderDrawColor(sdl_, op.color.r, op.color.g, op.color.b, op.color.a);
+            SDL_RenderFillRect(sdl_, nullptr);
+            break;
+    }
+}
+
+void SdlRenderer::addTriangles(SDL_Texture* texture, std::uint64_t id, SDL_BlendMode mode, const SDL_Vertex (&v)[4],
+                               const Affine& world) {
+    Op op;
+    op.kind = Op::Kind::Triangles;
+    op.texture = texture;
+    op.textureId = id;
+    op.mode = mode;
+    std::copy(std::begin(v), std::end(v), std::begin(op.v));
+    // SDL's software renderer draws an axis-aligned quad as a plain copy, and gets a quarter
+    // turn wrong that way (it shows the picture mirrored instead). A thousandth of a pixel off
+    // square keeps it on the triangle path, which maps the texture exactly.
+    if (std::fabs(world.a) < 1e-6f && std::fabs(world.d) < 1e-6f) op.v[2].position.x += 1e-3f;
+    float left = op.v[0].position.x, right = left, top = op.v[0].position.y, bottom = top;
+    for (const SDL_Vertex& p : op.v) {
+        left = std::min(left, p.position.x);
+        right = std::max(right, p.position.x);
+        top = std::min(top, p.position.y);
+        bottom = std::max(bottom, p.position.y);
+    }
+    op.bounds = coverOf(left, top, right, bottom);
+    ops_.push_back(op);
 }
 
 void SdlRenderer::captureNextFrame(const std::string& path) {
@@ -232,8 +410,7 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
         return nullptr;
     }
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    static std::uint64_t nextId = 0;
-    slot->id = ++nextId;
+    slot->id = newTextureId();
     slot->texture = t;
     slot->owner = token_;
     return t;
@@ -259,11 +436,11 @@ void SdlRenderer::drawTexture(const Texture& texture, const Rect& source, const 
         {toPixels(world.apply({size.width, size.height})), c, {u1, vTop}},
         {toPixels(world.apply({0, size.height})), c, {u0, vTop}},
     };
-    SDL_SetTextureBlendMode(t, blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-    drawQuad(sdl_, t, v, world);
+    addTriangles(t, slot->id, blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND, v, world);
 }
 
-SDL_Texture* SdlRenderer::stretchedCopy(SDL_Texture* t, std::uint64_t id, const SDL_Rect& src, int w, int h) {
+SDL_Texture* SdlRenderer::stretchedCopy(SDL_Texture* t, std::uint64_t id, const SDL_Rect& src, int w, int h,
+                                        std::uint64_t& copyId) {
     if (!software_ || id == 0 || (w == src.w && h == src.h)) return nullptr;
     const StretchKey key{id, src.x, src.y, src.w, src.h, w, h};
     auto it = stretched_.find(key);
@@ -275,6 +452,7 @@ SDL_Texture* SdlRenderer::stretchedCopy(SDL_Texture* t, std::uint64_t id, const 
     }
     StretchEntry& e = it->second;
     e.lastFrame = frames_;
+    copyId = e.id;
     if (e.texture || e.failed) return e.texture;
     const long pixels = static_cast<long>(w) * h;
     if (pixels > kMaxStretchPixels || stretchedPixels_ + pixels > kMaxStretchedPixels) return nullptr;
@@ -299,6 +477,7 @@ SDL_Texture* SdlRenderer::stretchedCopy(SDL_Texture* t, std::uint64_t id, const 
         return nullptr;
     }
     e.texture = out;
+    e.id = copyId = newTextureId();
     e.failed = false;
     stretchedPixels_ += pixels;
     return out;
@@ -348,22 +527,27 @@ bool SdlRenderer::drawUpright(SDL_Texture* t, std::uint64_t id, bool opaque, con
     SDL_FRect dst{left, top, right - left, bottom - top};
     // SDL's software renderer stretches a blended copy through temporary surfaces each time; a
     // picture shown at the same size frame after frame is stretched once and then copied.
-    if (SDL_Texture* ready = stretchedCopy(t, id, src, static_cast<int>(dst.w), static_cast<int>(dst.h))) {
+    Op op;
+    op.textureId = id;
+    std::uint64_t copyId = 0;
+    if (SDL_Texture* ready = stretchedCopy(t, id, src, static_cast<int>(dst.w), static_cast<int>(dst.h), copyId)) {
         t = ready;
+        op.textureId = copyId;
         src = {0, 0, static_cast<int>(dst.w), static_cast<int>(dst.h)};
     }
-    SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(t, tint.a);
+    op.kind = Op::Kind::Copy;
+    op.texture = t;
+    op.color = toSdl(tint);
     // An opaque picture drawn at full opacity covers what is below: a copy without blending
     // gives the same pixels.
-    SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
-                         : opaque && tint.a == 255    ? SDL_BLENDMODE_NONE
-                                                      : SDL_BLENDMODE_BLEND;
-    SDL_SetTextureBlendMode(t, mode);
-    SDL_RenderCopyExF(sdl_, t, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
-    // The triangles carry their colour in the vertices; the texture's own stays neutral for them.
-    SDL_SetTextureColorMod(t, 255, 255, 255);
-    SDL_SetTextureAlphaMod(t, 255);
+    op.mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
+              : opaque && tint.a == 255    ? SDL_BLENDMODE_NONE
+                                           : SDL_BLENDMODE_BLEND;
+    op.src = src;
+    op.dst = dst;
+    op.flip = flip;
+    op.bounds = coverOf(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
+    ops_.push_back(op);
     return true;
 }
 
@@ -376,15 +560,19 @@ void SdlRenderer::drawRect(const Affine& world, Size size, Color4B color) {
         {toPixels(world.apply({size.width, size.height})), c, {0, 0}},
         {toPixels(world.apply({0, size.height})), c, {0, 0}},
     };
-    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
-    drawQuad(sdl_, nullptr, v, world);
+    addTriangles(nullptr, 0, SDL_BLENDMODE_BLEND, v, world);
 }
 
 void SdlRenderer::drawOverlay(Color4B color) {
     if (color.a == 0) return;
-    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
-    SDL_RenderFillRect(sdl_, nullptr);
+    Op op;
+    op.kind = Op::Kind::Fill;
+    op.mode = SDL_BLENDMODE_BLEND;
+    op.color = toSdl(color);
+    int w = 0, h = 0;
+    outputSize(w, h);
+    op.bounds = {0, 0, w, h};
+    ops_.push_back(op);
 }
 
 TTF_Font* SdlRenderer::fontFor(int pixelSize) {
@@ -418,12 +606,14 @@ const SdlRenderer::TextEntry* SdlRenderer::textFor(const std::string& text, int 
     if (!s) return nullptr;
     TextEntry e;
     e.texture = SDL_CreateTextureFromSurface(sdl_, s);
+    e.id = newTextureId();
     e.width = s->w;
     e.height = s->h;
     SDL_FreeSurface(s);
     if (!e.texture) return nullptr;
     SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
-    if (texts_.size() >= kMaxTexts) clearTextCache();
+    // The frame's operations may still name cached texts: the cache starts over once it is drawn.
+    if (texts_.size() >= kMaxTexts) clearTextsAfterFrame_ = true;
     return &texts_.emplace(std::move(key), e).first->second;
 }
 
@@ -452,8 +642,7 @@ void SdlRenderer::drawText(const std::string& text, float fontSize, const Affine
         {toPixels(at.apply({w, h})), c, {1, 0}},
         {toPixels(at.apply({0, h})), c, {0, 0}},
     };
-    SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_BLEND);
-    drawQuad(sdl_, e->texture, v, at);
+    addTriangles(e->texture, e->id, SDL_BLENDMODE_BLEND, v, at);
 }
 
 SurfacePtr renderSceneToSurface(Engine& engine, int width, int height) {

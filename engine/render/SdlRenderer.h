@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/Renderer.h"
 
@@ -53,12 +54,20 @@ public:
 
     // The colour each frame starts from.
     void setClearColor(Color4B c) { clear_ = c; }
+    // On a software target (offscreen, or a window without a GPU) the target keeps the last
+    // frame, so a frame redraws and shows only the parts of it where something drawn differs
+    // from the frame before; on by default. Off, every frame is drawn whole.
+    void setPartialRedraw(bool on) { partial_ = on; }
+    // The next frame is drawn and shown whole: the window was exposed, restored or resized.
+    void invalidate() { fullNext_ = true; }
+    // Pixels the last frame redrew (the whole target when it was drawn whole).
+    long lastFramePixels() const { return lastFramePixels_; }
     // The next frame finished is also written to `path` as PNG; `captureResult()` then says
     // whether that worked (an error text, empty on success).
     void captureNextFrame(const std::string& path);
     bool captureDone() const { return captureDone_; }
     const std::string& captureResult() const { return captureError_; }
-    // A copy of the pixels drawn so far in this frame (or of the last frame, offscreen), ARGB8888.
+    // A copy of the target's pixels (the last frame finished), ARGB8888.
     SurfacePtr copyFrame();
 
     bool isOffscreen() const { return surface_ != nullptr; }
@@ -72,9 +81,33 @@ public:
 private:
     struct TextEntry {
         SDL_Texture* texture = nullptr;
+        std::uint64_t id = 0;
         int width = 0, height = 0;
     };
-    SdlRenderer(SDL_Renderer* sdl, SDL_Surface* surface, const View& view);
+    // One drawing operation of a frame, as SDL is asked for it. A frame's operations are noted
+    // as the scene is visited and carried out when it ends, so that they can be compared with
+    // the frame before.
+    struct Op {
+        enum class Kind : std::uint8_t { Copy, Triangles, Fill } kind = Kind::Copy;
+        SDL_Texture* texture = nullptr;  // none for plain colour
+        std::uint64_t textureId = 0;     // never reused, unlike the pointer
+        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+        SDL_Color color{255, 255, 255, 255};  // a copy's colour and alpha modulation; a fill's colour
+        SDL_Rect src{};                       // a copy's source
+        SDL_FRect dst{};                      // a copy's destination
+        int flip = SDL_FLIP_NONE;
+        SDL_Vertex v[4]{};    // the two triangles' corners
+        SDL_Rect bounds{};  // every pixel the operation may touch
+        bool sameAs(const Op& o) const;
+    };
+    SdlRenderer(SDL_Renderer* sdl, SDL_Surface* surface, SDL_Window* window, const View& view);
+    void addTriangles(SDL_Texture* texture, std::uint64_t id, SDL_BlendMode mode, const SDL_Vertex (&v)[4],
+                      const Affine& world);
+    void run(const Op& op);
+    // Marks where this frame's operations differ from the last frame's; false when the frame
+    // is better drawn whole.
+    bool findChanges(int width, int height);
+    void markChanged(const SDL_Rect& r);
     SDL_Texture* textureFor(const Texture& texture);
     // Draws a quad that is neither turned nor sheared as a scaled copy (SDL's software renderer
     // copies many times faster than it fills the same two triangles); false when it is not one.
@@ -82,7 +115,8 @@ private:
                      Color4B tint, BlendMode blend);
     // The part `src` of texture `id` stretched to w × h pixels, made the second time it is asked
     // for (software rendering only); null when it is not (yet) kept.
-    SDL_Texture* stretchedCopy(SDL_Texture* t, std::uint64_t id, const SDL_Rect& src, int w, int h);
+    SDL_Texture* stretchedCopy(SDL_Texture* t, std::uint64_t id, const SDL_Rect& src, int w, int h,
+                               std::uint64_t& copyId);
     void dropUnusedStretched();
     void clearStretched();
     TTF_Font* fontFor(int pixelSize);
@@ -93,6 +127,7 @@ private:
 
     SDL_Renderer* sdl_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // the offscreen target, or null for a window
+    SDL_Window* window_ = nullptr;    // the window drawn into, or null offscreen
     const View& view_;
     // Alive as long as this renderer; a texture's backend slot holds a weak handle to it, so it
     // knows whether its SDL texture still exists.
@@ -125,6 +160,7 @@ private:
         SDL_Texture* texture;
         std::uint64_t lastFrame;
         bool failed;
+        std::uint64_t id = 0;
     };
     static constexpr std::size_t kMaxStretched = 2048;
     static constexpr long kMaxStretchPixels = 1024L * 1024;       // larger pictures are stretched as drawn
@@ -133,6 +169,19 @@ private:
     bool software_ = false;
     std::unordered_map<StretchKey, StretchEntry, StretchKeyHash> stretched_;
     long stretchedPixels_ = 0;
+
+    std::vector<Op> ops_, lastOps_;
+    bool partial_ = true;
+    bool fullNext_ = true;
+    int lastWidth_ = 0, lastHeight_ = 0;
+    Color4B lastClear_{0, 0, 0, 255};
+    long lastFramePixels_ = 0;
+    // Changed areas are kept as a grid of 32-pixel cells, then drawn as rectangles of cells.
+    static constexpr int kCell = 32;
+    int cellCols_ = 0, cellRows_ = 0;
+    std::vector<std::uint8_t> changedCells_;
+    std::vector<SDL_Rect> changedRects_;
+    bool clearTextsAfterFrame_ = false;
 
     std::string capturePath_;
     bool captureDone_ = false;

@@ -1,10 +1,14 @@
 // The SDL renderer drawing scenes offscreen: positions, the y flip, source rectangles, tint,
-// opacity, blending, atlas digits, text, the fade between scenes and screenshots.
+// opacity, blending, atlas digits, text, the fade between scenes, screenshots, and frames that
+// redraw only what changed.
 #include "engine/render/SdlRenderer.h"
 
 #include <SDL_image.h>
+
+#include <functional>
 #include <gtest/gtest.h>
 
+#include "engine/actions/Action.h"
 #include "engine/assets/FileSystem.h"
 #include "engine/assets/Texture.h"
 #include "engine/core/LabelAtlas.h"
@@ -351,6 +355,78 @@ TEST_F(SdlRendererTest, PicturesWithoutAlphaStillFadeAndRepeatedFramesDrawTheSam
     EXPECT_PRED3(near, at(150, 410), kBlack, kTol);  // green × blue
     EXPECT_PRED3(near, at(170, 410), kBlue, kTol);   // blue × blue
     EXPECT_PRED3(near, at(170, 390), kBlue, kTol);   // white × blue
+}
+
+TEST_F(SdlRendererTest, RedrawingOnlyWhatChangedGivesTheFramesDrawnWhole) {
+    // A busy little scene over 40 frames: a still picture, one moving, one turning and shining
+    // additively, one fading out, text that changes, a sprite that comes and one that goes.
+    // Played once with a renderer that keeps its target and redraws only where something
+    // differs, and once with one that draws every frame whole: the frames must match.
+    const bool withText = !findFontFile().empty();
+    auto play = [&](SdlRenderer& r, const std::function<void(int)>& afterFrame) {
+        scene = Scene::create();
+        background(kBlack);
+        sprite("quarters.png", {160, 300}, 10);
+        sprite("red.png", {40, 900}, 8)->runAction(MoveBy::create(0.5, {200, -40}));
+        Sprite* turner = sprite("quarters.png", {400, 600}, 12);
+        turner->setBlendMode(BlendMode::Additive);
+        turner->runAction(RotateBy::create(0.5, 90));
+        sprite("white.png", {500, 150}, 10)->runAction(FadeOut::create(0.4));
+        Sprite* leaving = sprite("white.png", {100, 100}, 6);
+        ui::Text* text = nullptr;
+        if (withText) {
+            text = ui::Text::create("0", 40);
+            text->setPosition(320, 1000);
+            scene->addChild(text);
+        }
+        h.engine.replaceScene(scene);
+        h.engine.setRenderer(&r);
+        for (int frame = 0; frame < 40; ++frame) {
+            if (frame == 10) leaving->removeFromParent();
+            if (frame == 20) sprite("red.png", {250, 450}, 5);
+            if (text && frame % 7 == 0) text->setString(std::to_string(frame));
+            Node::markSceneChanged();  // every frame drawn, changed or not
+            h.frames(1);
+            afterFrame(frame);
+        }
+        h.engine.setRenderer(nullptr);
+    };
+    auto whole = SdlRenderer::createOffscreen(h.engine.getView(), 320, 568);
+    ASSERT_NE(whole, nullptr);
+    whole->setPartialRedraw(false);
+    std::vector<SurfacePtr> expected;
+    play(*whole, [&](int) { expected.push_back(whole->copyFrame()); });
+
+    auto r = SdlRenderer::createOffscreen(h.engine.getView(), 320, 568);
+    ASSERT_NE(r, nullptr);
+    int partial = 0, unchanged = 0;
+    play(*r, [&](int frame) {
+        if (r->lastFramePixels() == 0)
+            ++unchanged;  // after the actions: nothing redrawn, the target holds the last frame
+        else if (r->lastFramePixels() < 320L * 568)
+            ++partial;
+        SurfacePtr kept = r->copyFrame();
+        ASSERT_NE(kept, nullptr);
+        const SDL_Surface* want = expected[static_cast<std::size_t>(frame)].get();
+        for (int y = 0; y < 568; ++y)
+            for (int x = 0; x < 320; ++x)
+                ASSERT_PRED3(near, pixelAt(kept.get(), x, y), pixelAt(want, x, y), 2)
+                    << "frame " << frame << " at " << x << "," << y;
+    });
+    EXPECT_GT(partial, 20);  // most frames changed only in places
+    EXPECT_GT(unchanged, 0);
+
+    // Drawn whole on request (an exposed window), or always with partial redraw off.
+    h.engine.setRenderer(r.get());
+    r->invalidate();
+    h.engine.drawFrame();
+    EXPECT_EQ(r->lastFramePixels(), 320L * 568);
+    h.engine.drawFrame();
+    EXPECT_EQ(r->lastFramePixels(), 0);
+    r->setPartialRedraw(false);
+    h.engine.drawFrame();
+    EXPECT_EQ(r->lastFramePixels(), 320L * 568);
+    h.engine.setRenderer(nullptr);
 }
 
 TEST_F(SdlRendererTest, RenderingAtAnotherSizeLeavesTheViewAsItWas) {
