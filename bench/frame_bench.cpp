@@ -33,6 +33,34 @@ void reportFrames(benchmark::State& state, const std::vector<double>& ms) {
     state.counters["frames"] = static_cast<double>(ms.size());
 }
 
+// Drawing offscreen: whether frames redraw only where they changed (as in the window without a
+// GPU) or always whole, and the share of the picture the drawn frames redrew.
+struct Redraw {
+    explicit Redraw(BenchGame& g, BenchGame::Drawing drawing, bool whole)
+        : r(drawing == BenchGame::Drawing::Offscreen ? g.offscreen.get() : nullptr) {
+        if (r) r->setPartialRedraw(!whole);
+    }
+    ~Redraw() {
+        if (r) r->setPartialRedraw(true);
+    }
+    // After each step.
+    void note() {
+        if (!r || r->framesDrawn() == drawn) return;
+        drawn = r->framesDrawn();
+        int w = 0, h = 0;
+        r->outputSize(w, h);
+        pixels += static_cast<double>(r->lastFramePixels()) / (static_cast<double>(w) * h);
+        ++frames;
+    }
+    void report(benchmark::State& state) const {
+        if (r) state.counters["redrawnShare"] = frames ? pixels / frames : 0;
+    }
+    gf::SdlRenderer* r;
+    std::uint64_t drawn = r ? r->framesDrawn() : 0;
+    double pixels = 0;
+    long frames = 0;
+};
+
 double peakRssMiB() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -99,7 +127,7 @@ BENCHMARK(BM_ClassicGameByBot)->Iterations(1)->Unit(benchmark::kMillisecond);
 // One frame while a group of 17 bursts, from the tap until everything is still again: 17 tiles
 // exploding 0.08 s apart, their particles and flying numbers, the combo, then the tiles above
 // falling four rows. Thread CPU time of each frame; a new board is laid (untimed) for each burst.
-void burstFrames(benchmark::State& state, BenchGame::Drawing drawing) {
+void burstFrames(benchmark::State& state, BenchGame::Drawing drawing, bool whole = false) {
     BenchGame& g = BenchGame::get();
     GameBoardLayer* b = g.openClassic();
     if (!b) {
@@ -107,6 +135,7 @@ void burstFrames(benchmark::State& state, BenchGame::Drawing drawing) {
         return;
     }
     g.setDrawing(drawing);
+    Redraw redraw(g, drawing, whole);
     GameElementPool* pool = g.pool();
     const auto kinds = gf::bench::seventeenBoard(b->rowCount, b->colCount);
     std::vector<double> ms;
@@ -130,12 +159,14 @@ void burstFrames(benchmark::State& state, BenchGame::Drawing drawing) {
         const double t = gf::bench::threadCpuMs() - t0;
         state.SetIterationTime(t / 1000.0);
         ms.push_back(t);
+        redraw.note();
         if (++sinceTap > 2 && !gf::bench::burstRunning(*b)) {
             startBurst();
             sinceTap = 0;
         }
     }
     reportFrames(state, ms);
+    redraw.report(state);
     state.counters["bursts"] = bursts;
     state.counters["builtOnDemand"] = static_cast<double>(pool->elementsBuiltOnDemand() - tiles0 +
                                                           pool->particlesBuiltOnDemand() - particles0);
@@ -148,10 +179,16 @@ BENCHMARK(BM_Frame17BurstHeadless)->UseManualTime()->Unit(benchmark::kMicrosecon
 void BM_Frame17BurstOffscreen(benchmark::State& state) { burstFrames(state, BenchGame::Drawing::Offscreen); }
 BENCHMARK(BM_Frame17BurstOffscreen)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The same with every frame drawn whole, as on a GPU (or before frames redrew only changes).
+void BM_Frame17BurstOffscreenWhole(benchmark::State& state) {
+    burstFrames(state, BenchGame::Drawing::Offscreen, true);
+}
+BENCHMARK(BM_Frame17BurstOffscreenWhole)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // One frame of a full, dealt board at rest (before the hint's five idle seconds): the board's
 // update, the tiles' idle movement and, only when something visible changed, the drawing.
 // `drawnShare` is the share of frames that had anything to draw.
-void restFrames(benchmark::State& state, BenchGame::Drawing drawing) {
+void restFrames(benchmark::State& state, BenchGame::Drawing drawing, bool whole = false) {
     BenchGame& g = BenchGame::get();
     GameBoardLayer* b = g.openClassic();
     if (!b) {
@@ -159,6 +196,7 @@ void restFrames(benchmark::State& state, BenchGame::Drawing drawing) {
         return;
     }
     g.setDrawing(drawing);
+    Redraw redraw(g, drawing, whole);
     const auto kinds = gf::bench::dealtBoard(b->rowCount, b->colCount, 7);
     auto lay = [&] {
         g.stepUntil([b] { return !gf::bench::burstRunning(*b) && !gf::bench::particlesOut(*b); }, 10);
@@ -182,6 +220,7 @@ void restFrames(benchmark::State& state, BenchGame::Drawing drawing) {
         state.SetIterationTime(t / 1000.0);
         ms.push_back(t);
         drawn += drawnSoFar() - before;
+        redraw.note();
         ++timed;
         if (++frame == 4 * 60) {
             lay();
@@ -190,6 +229,7 @@ void restFrames(benchmark::State& state, BenchGame::Drawing drawing) {
     }
     state.counters["drawnShare"] = timed ? static_cast<double>(drawn) / static_cast<double>(timed) : 0;
     reportFrames(state, ms);
+    redraw.report(state);
     g.setDrawing(BenchGame::Drawing::Headless);
 }
 
@@ -198,6 +238,9 @@ BENCHMARK(BM_FrameAtRestHeadless)->UseManualTime()->Unit(benchmark::kMicrosecond
 
 void BM_FrameAtRestOffscreen(benchmark::State& state) { restFrames(state, BenchGame::Drawing::Offscreen); }
 BENCHMARK(BM_FrameAtRestOffscreen)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_FrameAtRestOffscreenWhole(benchmark::State& state) { restFrames(state, BenchGame::Drawing::Offscreen, true); }
+BENCHMARK(BM_FrameAtRestOffscreenWhole)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // What one on-demand build costs during play: a tile (its armature) and a burst particle system
 // (its file read and parsed).

@@ -254,19 +254,29 @@ bool SdlRenderer::findChanges(int width, int height) {
     cellCols_ = (width + kCell - 1) / kCell;
     cellRows_ = (height + kCell - 1) / kCell;
     changedCells_.assign(static_cast<std::size_t>(cellCols_) * cellRows_, 0);
-    // Operations equal at the start and at the end of both frames are the same drawing; in
-    // between, operations compared one to one when both frames have as many, else all changed.
+    // The two frames' operations are walked side by side. Equal ones are the same drawing;
+    // where they differ, a short look ahead in either frame finds operations added or left
+    // out (a tile's glint shown on every tile of a colour adds one operation after each), and
+    // everything passed over is changed, in the old frame and in the new.
     const std::size_t n = ops_.size(), m = lastOps_.size();
-    std::size_t head = 0, tail = 0;
-    while (head < n && head < m && ops_[head].sameAs(lastOps_[head])) ++head;
-    while (tail < n - head && tail < m - head && ops_[n - 1 - tail].sameAs(lastOps_[m - 1 - tail])) ++tail;
-    const std::size_t nowMid = n - head - tail, lastMid = m - head - tail;
-    for (std::size_t i = 0; i < std::max(nowMid, lastMid); ++i) {
-        const Op* now = i < nowMid ? &ops_[head + i] : nullptr;
-        const Op* last = i < lastMid ? &lastOps_[head + i] : nullptr;
-        if (now && last && nowMid == lastMid && now->sameAs(*last)) continue;
-        if (now) markChanged(now->bounds);
-        if (last) markChanged(last->bounds);
+    std::size_t i = 0, j = 0;
+    while (i < n || j < m) {
+        if (i < n && j < m && ops_[i].sameAs(lastOps_[j])) {
+            ++i, ++j;
+            continue;
+        }
+        std::size_t skipNew = 0, skipOld = 0;
+        bool found = false;
+        for (std::size_t k = 1; k <= kLookAhead && !found; ++k) {
+            if (j < m && i + k < n && ops_[i + k].sameAs(lastOps_[j])) {
+                skipNew = k, found = true;
+            } else if (i < n && j + k < m && ops_[i].sameAs(lastOps_[j + k])) {
+                skipOld = k, found = true;
+            }
+        }
+        if (!found) skipNew = i < n ? 1 : 0, skipOld = j < m ? 1 : 0;
+        for (; skipNew > 0; --skipNew) markChanged(ops_[i++].bounds);
+        for (; skipOld > 0; --skipOld) markChanged(lastOps_[j++].bounds);
     }
     // Rows of changed cells become rectangles, stacked where rows repeat the same run.
     long cells = 0;

@@ -176,8 +176,9 @@ private:
     int lastWidth_ = 0, lastHeight_ = 0;
     Color4B lastClear_{0, 0, 0, 255};
     long lastFramePixels_ = 0;
-    // Changed areas are kept as a grid of 32-pixel cells, then drawn as rectangles of cells.
-    static constexpr int kCell = 32;
+    // Changed areas are kept as a grid of 16-pixel cells, then drawn as rectangles of cells.
+    static constexpr int kCell = 16;
+    static constexpr std::size_t kLookAhead = 8;
     int cellCols_ = 0, cellRows_ = 0;
     std::vector<std::uint8_t> changedCells_;
     std::vector<SDL_Rect> changedRects_;
