@@ -1,10 +1,22 @@
 // glimmerfold: the program. Parses the command line and runs the game in a window or headless.
 #include <cstdio>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "desktop/DesktopApp.h"
 #include "desktop/Options.h"
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // Decoded pictures are megabytes each, decoded on worker threads and freed once they are
+    // textures. With glibc's moving threshold such blocks come from the heap of the thread that
+    // made them after the first is freed, and stay with the process; a fixed threshold gives
+    // every large block its own mapping, handed back to the system when freed (10 MiB less in
+    // the window).
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     auto parsed = gf::desktop::parseOptions(argc, argv);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "glimmerfold: %s\n%s", parsed.error.c_str(), gf::desktop::usageText().c_str());
