@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -62,6 +63,9 @@ public:
     void invalidate() { fullNext_ = true; }
     // Pixels the last frame redrew (the whole target when it was drawn whole).
     long lastFramePixels() const { return lastFramePixels_; }
+    // On a software target, turned pictures are filled by the renderer's own loop (several
+    // times faster than SDL's triangles); off, SDL draws them. On by default.
+    void setOwnTurnedFill(bool on) { ownTurnedFill_ = on; }
     // The next frame finished is also written to `path` as PNG; `captureResult()` then says
     // whether that worked (an error text, empty on success).
     void captureNextFrame(const std::string& path);
@@ -98,12 +102,20 @@ private:
         int flip = SDL_FLIP_NONE;
         SDL_Vertex v[4]{};    // the two triangles' corners
         SDL_Rect bounds{};  // every pixel the operation may touch
+        // A turned picture's source pixels, when this renderer fills it itself.
+        std::shared_ptr<const std::vector<std::uint32_t>> pixels;
+        int pixelsX = 0, pixelsY = 0, pixelsW = 0, pixelsH = 0;  // where they are in the texture
+        int textureW = 0, textureH = 0;
         bool sameAs(const Op& o) const;
     };
     SdlRenderer(SDL_Renderer* sdl, SDL_Surface* surface, SDL_Window* window, const View& view);
     void addTriangles(SDL_Texture* texture, std::uint64_t id, SDL_BlendMode mode, const SDL_Vertex (&v)[4],
                       const Affine& world);
-    void run(const Op& op);
+    void run(const Op& op, const SDL_Rect& clip);
+    // Fills a turned picture straight into the target surface; false when SDL must draw it.
+    bool fillTurned(const Op& op, const SDL_Rect& clip);
+    // The pixels of part of a texture, read back once (software rendering only); null when not.
+    std::shared_ptr<const std::vector<std::uint32_t>> pixelsOf(SDL_Texture* t, std::uint64_t id, const SDL_Rect& r);
     // Marks where this frame's operations differ from the last frame's; false when the frame
     // is better drawn whole.
     bool findChanges(int width, int height);
@@ -183,6 +195,18 @@ private:
     std::vector<std::uint8_t> changedCells_;
     std::vector<SDL_Rect> changedRects_;
     bool clearTextsAfterFrame_ = false;
+    bool ownTurnedFill_ = true;
+    struct PixelsKey {
+        std::uint64_t id;
+        int x, y, w, h;
+        bool operator<(const PixelsKey& o) const {
+            return std::tie(id, x, y, w, h) < std::tie(o.id, o.x, o.y, o.w, o.h);
+        }
+    };
+    std::map<PixelsKey, std::shared_ptr<const std::vector<std::uint32_t>>> pixels_;
+    long pixelsKept_ = 0;
+    static constexpr long kMaxTurnedPixels = 512L * 512;     // larger pictures are left to SDL
+    static constexpr long kMaxPixelsKept = 2L * 1024 * 1024;  // 8 MiB of read-back pixels at most
 
     std::string capturePath_;
     bool captureDone_ = false;

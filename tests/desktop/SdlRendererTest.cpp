@@ -132,6 +132,61 @@ TEST_F(SdlRendererTest, SourceRectangleRotationAndFlipShowTheRightQuarters) {
     EXPECT_PRED3(near, at(480 - 15, 800), kBlack, kTol);  // the right half is 20 units wide
 }
 
+TEST_F(SdlRendererTest, TurnedPicturesFilledByTheRendererMatchSdlsTriangles) {
+    // A picture with a gradient in both directions and an alpha ramp, turned, tinted, faded,
+    // blended and added: filled by the renderer's own loop and by SDL, the pixels agree but
+    // for a few along the edges (the two round edge pixels differently).
+    ASSERT_TRUE(writePng(dir.file("ramp.png"), 32, 32, [](int x, int y) {
+        return Color4B{static_cast<std::uint8_t>(x * 8), static_cast<std::uint8_t>(y * 8), 90,
+                       static_cast<std::uint8_t>(100 + x * 4)};
+    }));
+    background({30, 40, 50, 255});
+    struct Turned {
+        Vec2 at;
+        float rotation;
+        BlendMode blend;
+        Color3B tint;
+        std::uint8_t opacity;
+    } turned[] = {
+        {{160, 850}, 30, BlendMode::Normal, {255, 255, 255}, 255},
+        {{460, 850}, 135, BlendMode::Additive, {255, 255, 255}, 255},
+        {{160, 450}, -70, BlendMode::Normal, {255, 128, 0}, 160},
+        {{460, 450}, 200, BlendMode::Additive, {100, 255, 200}, 120},
+    };
+    long covered = 0;
+    for (const auto& t : turned) {
+        Sprite* s = sprite("ramp.png", t.at, 5);
+        s->setRotation(t.rotation);
+        s->setBlendMode(t.blend);
+        s->setColor(t.tint);
+        s->setOpacity(t.opacity);
+    }
+    auto draw = [&](bool own) {
+        auto r = SdlRenderer::createOffscreen(h.engine.getView(), 320, 568);
+        EXPECT_NE(r, nullptr);
+        if (!r) return SurfacePtr();
+        r->setOwnTurnedFill(own);
+        h.engine.setRenderer(r.get());
+        h.engine.drawFrame();
+        h.engine.setRenderer(nullptr);
+        return r->copyFrame();
+    };
+    SurfacePtr ours = draw(true), sdls = draw(false);
+    ASSERT_NE(ours, nullptr);
+    ASSERT_NE(sdls, nullptr);
+    long differ = 0;
+    const Color4B back{30, 40, 50, 255};
+    for (int y = 0; y < 568; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const Color4B a = pixelAt(ours.get(), x, y), b = pixelAt(sdls.get(), x, y);
+            if (!near(b, back, 0)) ++covered;
+            if (!near(a, b, 12)) ++differ;
+        }
+    }
+    EXPECT_GT(covered, 4 * 2500);  // four pictures of some 80 × 80 pixels were drawn
+    EXPECT_LT(differ, covered / 25) << differ << " of " << covered << " pixels differ";
+}
+
 TEST_F(SdlRendererTest, TintOpacityAndBlendModes) {
     ColorLayer* red = ColorLayer::create(kRed);
     scene->addChild(red, -10);
