@@ -233,13 +233,15 @@ void ArmatureAnimation::stop() {
 
 void ArmatureAnimation::update(float dt) {
     if (!current_ || paused_ || finished_) return;
-    Ref<Node> keep(owner_);  // a handler may remove the armature from its parent
     const MovementData* m = current_;
-    std::string name = currentName_;
     if (startPending_) {
         startPending_ = false;
-        if (handler_) handler_(owner_, MovementEventType::Start, name);
-        if (current_ != m || finished_) return;  // the handler changed the movement
+        if (handler_) {
+            Ref<Node> keep(owner_);  // a handler may remove the armature from its parent
+            const std::string name = currentName_;
+            handler_(owner_, MovementEventType::Start, name);
+            if (current_ != m || finished_) return;  // the handler changed the movement
+        }
     }
     const double before = frame_;
     frame_ += static_cast<double>(dt) * 60.0 * speed_;
@@ -267,6 +269,8 @@ void ArmatureAnimation::update(float dt) {
     }
     if (changed) Node::markSceneChanged();
     if (frame_ < length) return;
+    Ref<Node> keep(owner_);  // a handler may remove the armature from its parent
+    const std::string name = currentName_;
     if (loop) {
         while (frame_ >= length && current_ == m && !finished_) {
             frame_ -= length;

@@ -76,8 +76,10 @@ void Scheduler::tick(float dt) {
     std::erase_if(order_, [](const auto& e) { return !e->alive; });
     const std::size_t count = order_.size();
     // Timed callbacks first.
+    // Entries leave `order_` only at the start of a tick, so they outlive the loops below even
+    // when callbacks schedule more (and the vector moves).
     for (std::size_t i = 0; i < count && i < order_.size(); ++i) {
-        std::shared_ptr<Entry> e = order_[i];
+        Entry* e = order_[i].get();
         if (!e->alive || e->timers.empty() || !e->node->isRunning()) continue;
         Ref<Node> keep(e->node);
         auto timers = e->timers;  // callbacks may add or remove timers
@@ -96,7 +98,7 @@ void Scheduler::tick(float dt) {
         if (e->alive) dropIfEmpty(e->node);
     }
     for (std::size_t i = 0; i < count && i < order_.size(); ++i) {
-        std::shared_ptr<Entry> e = order_[i];
+        Entry* e = order_[i].get();
         if (!e->alive || !e->update || !e->node->isRunning()) continue;
         Ref<Node> keep(e->node);
         e->node->update(dt);
