@@ -124,17 +124,24 @@ void BM_ClassicGameByBot(benchmark::State& state) {
 }
 BENCHMARK(BM_ClassicGameByBot)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A classic board in play, drawn as asked; null (the benchmark skipped) when there is none.
+GameBoardLayer* openBoard(benchmark::State& state, BenchGame& g, BenchGame::Drawing drawing) {
+    GameBoardLayer* b = g.openClassic();
+    if (!b) {
+        state.SkipWithError("no classic board");
+        return nullptr;
+    }
+    g.setDrawing(drawing);
+    return b;
+}
+
 // One frame while a group of 17 bursts, from the tap until everything is still again: 17 tiles
 // exploding 0.08 s apart, their particles and flying numbers, the combo, then the tiles above
 // falling four rows. Thread CPU time of each frame; a new board is laid (untimed) for each burst.
 void burstFrames(benchmark::State& state, BenchGame::Drawing drawing, bool whole = false) {
     BenchGame& g = BenchGame::get();
-    GameBoardLayer* b = g.openClassic();
-    if (!b) {
-        state.SkipWithError("no classic board");
-        return;
-    }
-    g.setDrawing(drawing);
+    GameBoardLayer* b = openBoard(state, g, drawing);
+    if (!b) return;
     Redraw redraw(g, drawing, whole);
     GameElementPool* pool = g.pool();
     const auto kinds = gf::bench::seventeenBoard(b->rowCount, b->colCount);
@@ -190,12 +197,8 @@ BENCHMARK(BM_Frame17BurstOffscreenWhole)->UseManualTime()->Unit(benchmark::kMill
 // `drawnShare` is the share of frames that had anything to draw.
 void restFrames(benchmark::State& state, BenchGame::Drawing drawing, bool whole = false) {
     BenchGame& g = BenchGame::get();
-    GameBoardLayer* b = g.openClassic();
-    if (!b) {
-        state.SkipWithError("no classic board");
-        return;
-    }
-    g.setDrawing(drawing);
+    GameBoardLayer* b = openBoard(state, g, drawing);
+    if (!b) return;
     Redraw redraw(g, drawing, whole);
     const auto kinds = gf::bench::dealtBoard(b->rowCount, b->colCount, 7);
     auto lay = [&] {
