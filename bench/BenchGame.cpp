@@ -1,9 +1,7 @@
 // The benchmark's game.
 #include "bench/BenchGame.h"
 
-#include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <ctime>
 
@@ -40,15 +38,6 @@ double threadCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
-
-double quantile(std::vector<double> v, double q) {
-    if (v.empty()) return 0;
-    q = std::clamp(q, 0.0, 1.0);
-    auto rank = static_cast<std::size_t>(std::ceil(q * static_cast<double>(v.size())));
-    std::size_t k = rank == 0 ? 0 : rank - 1;
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
-    return v[k];
 }
 
 BenchGame& BenchGame::get() {

@@ -32,9 +32,6 @@ public:
 // spent on other programs meanwhile.
 double threadCpuMs();
 
-// The q-quantile (0 to 1) of the values, nearest rank; 0 for none.
-double quantile(std::vector<double> values, double q);
-
 class BenchGame {
 public:
     static constexpr float kFrame = 1.0f / 60.0f;

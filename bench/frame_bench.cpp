@@ -14,6 +14,7 @@
 
 #include "bench/BenchGame.h"
 #include "desktop/Bot.h"
+#include "desktop/FrameStats.h"
 #include "desktop/GameProbe.h"
 #include "engine/anim/Armature.h"
 #include "engine/core/Node.h"
@@ -27,9 +28,9 @@ namespace {
 using gf::bench::BenchGame;
 
 void reportFrames(benchmark::State& state, const std::vector<double>& ms) {
-    state.counters["median_ms"] = gf::bench::quantile(ms, 0.5);
-    state.counters["p99_ms"] = gf::bench::quantile(ms, 0.99);
-    state.counters["max_ms"] = gf::bench::quantile(ms, 1.0);
+    state.counters["median_ms"] = gf::desktop::FrameStats::quantile(ms, 0.5);
+    state.counters["p99_ms"] = gf::desktop::FrameStats::quantile(ms, 0.99);
+    state.counters["max_ms"] = gf::desktop::FrameStats::quantile(ms, 1.0);
     state.counters["frames"] = static_cast<double>(ms.size());
 }
 
@@ -75,7 +76,7 @@ void BM_LoadingScreen(benchmark::State& state) {
         state.SkipWithError("the menu never appeared");
         return;
     }
-    for (auto _ : state) state.SetIterationTime(gf::bench::quantile(l.loadingFrameMs, 1.0) / 1000.0);
+    for (auto _ : state) state.SetIterationTime(gf::desktop::FrameStats::quantile(l.loadingFrameMs, 1.0) / 1000.0);
     reportFrames(state, l.loadingFrameMs);
     state.counters["firstDrawn_ms"] = l.firstDrawnMs;
     state.counters["menu_ms"] = l.menuMs;
