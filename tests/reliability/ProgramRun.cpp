@@ -14,7 +14,6 @@
 
 #include "tests/support/Process.h"
 
-extern char** environ;
 
 namespace gf::test {
 
@@ -42,17 +41,7 @@ ProgramRun::ProgramRun(const Setup& s) {
     if (!s.cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, s.cwd.c_str());
 
     std::string program = s.program.empty() ? programPath() : s.program;
-    std::vector<std::string> argStore{program};
-    argStore.insert(argStore.end(), s.args.begin(), s.args.end());
-    std::vector<char*> argv;
-    for (auto& a : argStore) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
-    envStore.insert(envStore.end(), s.env.begin(), s.env.end());
-    std::vector<char*> envp;
-    for (auto& e : envStore) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    CStringArray argv(commandLine(program, s.args)), envp(environmentWith(s.env));
 
     pid_t pid = 0;
     int rc = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data());
