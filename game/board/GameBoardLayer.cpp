@@ -524,6 +524,12 @@ GameBoardLayer::FlyScore GameBoardLayer::makeEffectScore(gf::Vec2 p, GameElement
     return fly;
 }
 
+std::int32_t GameBoardLayer::pointsInFlight() const {
+    std::int32_t points = 0;
+    for (const FlyScore& fly : flyScores) points = clampedAdd(points, fly.score);
+    return points;
+}
+
 void GameBoardLayer::updateFlyScores(float dt) {
     for (std::size_t i = 0; i < flyScores.size();) {
         FlyScore f = flyScores[i];

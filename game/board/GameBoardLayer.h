@@ -221,6 +221,9 @@ protected:
             if (t) f(t);
     }
     void clearSelection();
+    // The points of bursts that are still flying to the score label: the board has already lost
+    // their tiles, so a save or a decision counts them with `displayScore`.
+    std::int32_t pointsInFlight() const;
 
 private:
     void updateFlyScores(float dt);

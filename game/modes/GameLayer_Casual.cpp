@@ -393,9 +393,11 @@ void GameLayer_Casual::saveMatrixData() {
         GameElement* t = matrix[static_cast<std::size_t>(i)];
         cells[i] = t ? t->getImgIndex() : -1;
     }
-    if (displayScore > GameManage::playerData.casualMaxScore) GameManage::setCasualGameMaxScore(displayScore);
+    // The stored board has lost the tiles whose points are still flying: store them with it.
+    const std::int32_t score = clampedAdd(displayScore, pointsInFlight());
+    if (score > GameManage::playerData.casualMaxScore) GameManage::setCasualGameMaxScore(score);
     GameManage::setCurLevel(currentLevel);
-    GameManage::setCurScore(displayScore);
+    GameManage::setCurScore(score);
 }
 
 void GameLayer_Casual::onCoinChange() { setLabelNumber(coinCountLabel, GameManage::playerData.jinBi); }
@@ -421,9 +423,7 @@ void GameLayer_Casual::noMoveLeft(int tilesLeft) {
 
     // The level is settled in the profile before any animation runs. The points of the last
     // burst still flying to the score label belong to the level.
-    int inFlight = 0;
-    for (const FlyScore& f : flyScores) inFlight = clampedAdd(inFlight, f.score);
-    const int finalScore = clampedAdd(clampedAdd(displayScore, inFlight), endBonus);
+    const int finalScore = clampedAdd(clampedAdd(displayScore, pointsInFlight()), endBonus);
     if (finalScore < targetScore) {
         GameManage::setCurLevel(1);
         GameManage::setCurScore(0);

@@ -243,4 +243,28 @@ TEST(CasualTarget, WithoutTheCelebrationAnimationTheTargetIsStillSaved) {
     EXPECT_TRUE(GameManage::validMatrixData());
 }
 
+TEST(CasualTarget, TheSaveAtTheTargetCountsThePointsStillFlyingToTheScore) {
+    // The score is over the target from the start of level 2: the first number of a three-tile
+    // burst to land reaches it and saves, while the other two are still on their way. The saved
+    // board has lost all three tiles, so the saved score must hold all 45 points.
+    CasualFixture f;
+    GameLayer_Casual* layer = f.startAt(2, 4940);
+    BoardFixture::setBoard(layer, {"000.44"});
+    f.tapCell(layer, 0, 0);
+    ASSERT_TRUE(f.h.until([layer] { return layer->targetReached; }, 5));
+    ASSERT_FALSE(layer->flyScores.empty()) << "the fixture must save with points in flight";
+    EXPECT_EQ(layer->displayScore, 4945);
+    EXPECT_EQ(GameManage::playerData.curScore, 4985);
+    int savedTiles = 0;
+    for (int i = 0; i < 100; ++i) savedTiles += GameManage::playerMatrixData.casualMatrix[i] >= 0 ? 1 : 0;
+    EXPECT_EQ(savedTiles, 2);
+    // Going to the background with points in flight saves the same whole score.
+    f.h.seconds(0.05);
+    ASSERT_FALSE(layer->flyScores.empty());
+    layer->saveMatrixData();
+    EXPECT_EQ(GameManage::playerData.curScore, 4985);
+    ASSERT_TRUE(f.h.until([layer] { return layer->flyScores.empty(); }, 5));
+    EXPECT_EQ(layer->displayScore, 4985);
+}
+
 }  // namespace
