@@ -393,11 +393,11 @@ void GameLayer_Casual::saveMatrixData() {
         GameElement* t = matrix[static_cast<std::size_t>(i)];
         cells[i] = t ? t->getImgIndex() : -1;
     }
-    // The stored board has lost the tiles whose points are still flying: store them with it.
-    const std::int32_t score = clampedAdd(displayScore, pointsInFlight());
-    if (score > GameManage::playerData.casualMaxScore) GameManage::setCasualGameMaxScore(score);
+    if (displayScore > GameManage::playerData.casualMaxScore) GameManage::setCasualGameMaxScore(displayScore);
     GameManage::setCurLevel(currentLevel);
-    GameManage::setCurScore(score);
+    // The stored board has lost the tiles whose points are still flying: store them with it. (The
+    // best score rises as they land, with its label; a game resumed from here raises it at once.)
+    GameManage::setCurScore(clampedAdd(displayScore, pointsInFlight()));
 }
 
 void GameLayer_Casual::onCoinChange() { setLabelNumber(coinCountLabel, GameManage::playerData.jinBi); }

@@ -265,6 +265,9 @@ TEST(CasualTarget, TheSaveAtTheTargetCountsThePointsStillFlyingToTheScore) {
     EXPECT_EQ(GameManage::playerData.curScore, 4985);
     ASSERT_TRUE(f.h.until([layer] { return layer->flyScores.empty(); }, 5));
     EXPECT_EQ(layer->displayScore, 4985);
+    // The best score and its label rose with every number that landed.
+    EXPECT_EQ(GameManage::playerData.casualMaxScore, 4985);
+    EXPECT_EQ(shown(layer->bestScoreLabel), "4985");
 }
 
 }  // namespace
