@@ -38,7 +38,8 @@ void visibleButtons(Node* node, std::vector<ui::Widget*>& out) {
     for (Node* c : node->getChildren()) visibleButtons(c, out);
 }
 
-bool knownState(int s) { return s == 0 || s == 1 || s == 3 || s == 4 || s == 5 || s == 6; }
+// Every state a mode sets (none sets the unused one).
+bool knownState(int s) { return s >= gamestate::kPlaying && s <= gamestate::kDecided && s != gamestate::kUnused; }
 
 // Every tile of the board knows its own cell, stands in one cell only and is of a known kind.
 std::string boardFault(const GameBoardLayer& b) {
@@ -91,7 +92,7 @@ MonkeyResult runMonkey(Engine& engine, double seconds, std::uint32_t seed, Setti
         // in play the taps go to the board and buttons are rare, so that games run to their end
         // (and to the result screen) as well as being left half-way.
         const GameBoardLayer* playing = runningBoard(engine);
-        if (playing && (playing->gameState != 0 || !openDialogs(engine).empty())) playing = nullptr;
+        if (playing && (!gamestate::acceptsTouches(playing->gameState) || !openDialogs(engine).empty())) playing = nullptr;
         const double tapShare = playing ? 0.06 : 0.035, buttonShare = playing ? 0.0002 : 0.015,
                      keyShare = playing ? 0.0001 : 0.0005;
         double roll = dice.unit();
@@ -149,7 +150,7 @@ MonkeyResult runMonkey(Engine& engine, double seconds, std::uint32_t seed, Setti
             if (!knownState(board->gameState)) fail("unknown gameState " + std::to_string(board->gameState));
             if (auto fault = boardFault(*board); !fault.empty()) fail(fault);
             if (board->displayScore < 0) fail("a negative score: " + std::to_string(board->displayScore));
-            if (board->gameState == 0) {
+            if (gamestate::acceptsTouches(board->gameState)) {
                 outOfPlaySince = -1;
             } else if (outOfPlaySince < 0) {
                 outOfPlaySince = engine.getTime();

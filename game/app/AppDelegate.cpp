@@ -11,6 +11,7 @@
 #include "game/app/LoadingLayer.h"
 #include "game/app/VisibleRect.h"
 #include "game/app/WorkingLayers.h"
+#include "game/board/BoardStates.h"
 #include "game/state/GameManage.h"
 
 namespace {
@@ -82,7 +83,7 @@ void AppDelegate::applicationDidEnterBackground() {
     SavableModeLayer* layers[] = {gWorkingLayer.savable(), gClassicWorkingLayer.savable(),
                                   gSurviveWorkingLayer.savable()};
     for (SavableModeLayer* layer : layers) {
-        if (layer && layer->getGameState() == 0) {
+        if (layer && gamestate::acceptsTouches(layer->getGameState())) {
             layer->saveMatrixData();
             GameManage::saveData();
         }

@@ -293,7 +293,7 @@ void GameBoardLayer::restart() {
     tipsArray.clear();
     pendingArray.clear();
     updateTipScore();
-    gameState = 1;
+    gameState = gamestate::kEntering;
     restartContents();
     addScore(0);
 }
@@ -310,14 +310,14 @@ void GameBoardLayer::readyElements() {
     pendingArray.clear();
     idleTime = 0;
     bonusStarted = false;
-    itemMode = 0;
+    itemMode = itemmode::kNone;
     runAfter(0.2f, [this] { goElements(); });
 }
 
 void GameBoardLayer::goElements() {
     elementLayer->runAction(gf::Sequence::create({
         gf::MoveBy::create(0.5, {VisibleRect::getWinWidth(), 0}),
-        gf::CallFunc::create([this] { gameState = 0; }),
+        gf::CallFunc::create([this] { gameState = gamestate::kPlaying; }),
     }));
 }
 
@@ -348,7 +348,7 @@ bool GameBoardLayer::ignoreTouch(GameElement*) { return false; }
 bool GameBoardLayer::itemTouch(GameElement*) { return false; }
 
 void GameBoardLayer::handleTouchAt(gf::Vec2 point) {
-    if (gameState != 0) return;
+    if (!gamestate::acceptsTouches(gameState)) return;
     touchedElement = getElementByPos(point);
     if (ignoreTouch(touchedElement)) return;
     idleTime = 0;
@@ -610,11 +610,11 @@ bool GameBoardLayer::isBusy(const GameElement* tile) {
 void GameBoardLayer::update(float dt) {
     pumpSoundEffects(dt);
     updateFlyScores(dt);
-    if (gameState == 1 || gameState == 2 || gameState == 4 || gameState == 6) return;
+    if (!gamestate::runsSettleStep(gameState)) return;
 
     if (tipsArray.empty()) {
         idleTime += dt;
-        if (idleTime > 5.0f && !hintBlocked && pendingArray.empty() && itemMode != 2) showTips();
+        if (idleTime > 5.0f && !hintBlocked && pendingArray.empty() && itemMode != itemmode::kColourPicker) showTips();
     }
 
     bool atRest = true;
@@ -644,18 +644,18 @@ void GameBoardLayer::tickClassic(float /*dt*/) {
         return;
     }
     switch (gameState) {
-        case 0: {
+        case gamestate::kPlaying: {
             int n = 0;
             if (!checkCanCrush(n)) noMoveLeft(n);
             break;
         }
-        case 3:
+        case gamestate::kBonus:
             if (!bonusStarted) {
                 bonusStarted = true;
                 runAfter(0.28f, [this] { blinkLastFish(); });
             }
             break;
-        case 5: {
+        case gamestate::kEmptying: {
             bool tileLeft = std::any_of(matrix.begin(), matrix.end(), [](GameElement* t) { return t != nullptr; });
             if (!tileLeft && flyScores.empty()) checkOver();
             break;
@@ -791,19 +791,19 @@ void GameBoardLayer::noMoveLeft(int tilesLeft) {
     if (params.resetSavedRegion) params.resetSavedRegion();
     GameManage::saveData();
     rewardCoins = computeRewardCoins(tilesLeft);
-    gameState = 4;
+    gameState = gamestate::kEnding;
     runAfter(0.3f, [this] { showLastTips(); });
 }
 
 void GameBoardLayer::showLastTips() {
-    gameState = 4;
+    gameState = gamestate::kEnding;
     if (layoutRoot) panelDownAction = gf::ui::LayoutReader::playAnimation(params.layoutFile, "compeleteanimdown", layoutRoot);
     GameManage::playSoundEffect("plinkett2_xingxingmianb_xialuo.mp3");
     setLabelNumber(rewardCoinLabel, rewardCoins);
     bonusCounter = 2000;
     setLabelNumber(bonusLabel, 2000);
     setLabelNumber(remainingLabel, remainingCount);
-    runAfter(1.0f, [this] { gameState = 3; });
+    runAfter(1.0f, [this] { gameState = gamestate::kBonus; });
 }
 
 void GameBoardLayer::blinkLastFish() {
@@ -873,7 +873,7 @@ float GameBoardLayer::payBonusLines() {
 
 void GameBoardLayer::compeleteBonus() {
     const float f = payBonusLines();
-    runAfter(f + 0.2f, [this] { gameState = 5; });
+    runAfter(f + 0.2f, [this] { gameState = gamestate::kEmptying; });
 }
 
 void GameBoardLayer::shakeBonusScore() {
@@ -888,7 +888,7 @@ void GameBoardLayer::shakeBonusScore() {
 
 void GameBoardLayer::checkOver() {
     GameManage::playSoundEffect("plinkett_fail.mp3");
-    gameState = 6;
+    gameState = gamestate::kDecided;
     if (params.bestScore && params.setBestScore && displayScore > params.bestScore()) params.setBestScore(displayScore);
     if (params.setSavedScore) params.setSavedScore(displayScore);
     showResult();

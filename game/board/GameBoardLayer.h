@@ -15,6 +15,7 @@
 #include "engine/ui/LayoutReader.h"
 #include "game/app/SavableModeLayer.h"
 #include "game/board/BoardParams.h"
+#include "game/board/BoardStates.h"
 #include "game/board/GameElement.h"
 #include "game/state/CUndo.h"
 #include "game/state/ICoinChangeListener.h"
@@ -166,7 +167,7 @@ public:
     float touchRect[4] = {0, 0, 0, 0};  // min x, min y, max x, max y
     gf::Node* elementLayer = nullptr;
     bool restoreSaved = false;
-    int gameState = 1;
+    int gameState = gamestate::kEntering;  // see BoardStates.h
 
     // ---- selection and scoring ----
     GameElement* touchedElement = nullptr;
@@ -194,7 +195,7 @@ public:
     std::vector<GameElement*> tipsArray;
     float idleTime = 0;
     bool hintBlocked = false;
-    int itemMode = 0;
+    int itemMode = itemmode::kNone;  // the armed play item, see BoardStates.h
     int remainingCount = 0;
     int rewardCoins = 0;
     int bonusCounter = 0;

@@ -170,5 +170,5 @@ void GameChangeColorLayer::disarmOwner() {
         b->stopAllActions();
         b->setScale(1.0f);
     }
-    owner->itemMode = 0;
+    owner->itemMode = itemmode::kNone;
 }

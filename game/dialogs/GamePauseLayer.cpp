@@ -7,6 +7,7 @@
 #include "engine/ui/LayoutReader.h"
 #include "game/app/LoginLayer.h"
 #include "game/app/WorkingLayers.h"
+#include "game/board/BoardStates.h"
 #include "game/dialogs/DialogSupport.h"
 #include "game/platform/GlobalPlatform.h"
 #include "game/state/GameManage.h"
@@ -97,10 +98,9 @@ void GamePauseLayer::onBtnClose(Widget*, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
     GlobalPlatform::showFullAd();
     DialogSupport::playClick();
-    // A level whose end sequence runs (states 3 and 4) has already settled the profile.
+    // A level whose end sequence runs has already settled the profile.
     if (SavableModeLayer* level = gWorkingLayer.savable()) {
-        int state = level->getGameState();
-        if (state != 3 && state != 4) {
+        if (!gamestate::isEnding(level->getGameState())) {
             level->saveMatrixData();
             GameManage::saveData();
         }

@@ -85,7 +85,7 @@ void ClassicScreenLayer::onBtnPause(Widget*, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
     GlobalPlatform::showFullAd();
     GameManage::playSoundEffect("plinkett_click2.mp3");
-    if (gameState != 0) return;
+    if (!gamestate::acceptsTouches(gameState)) return;
     // The points of a burst still on their way belong to the game being left, not to the next.
     landFlyingScores();
     restoreSaved = false;
@@ -105,7 +105,7 @@ void ClassicScreenLayer::landFlyingScores() {
 void ClassicScreenLayer::onBtnMenu(Widget*, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
     GameManage::playSoundEffect("plinkett_click2.mp3");
-    if (gameState != 0) return;
+    if (!gamestate::acceptsTouches(gameState)) return;
     saveMatrixData();
     goToMenu(0.6f);
 }
@@ -113,5 +113,5 @@ void ClassicScreenLayer::onBtnMenu(Widget*, TouchEventType type) {
 void ClassicScreenLayer::onBtnUndo(Widget*, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
     GameManage::playSoundEffect("plinkett_click2.mp3");
-    if (gameState == 0 && undo.hasHistory()) undo.undoAction();
+    if (gamestate::acceptsTouches(gameState) && undo.hasHistory()) undo.undoAction();
 }

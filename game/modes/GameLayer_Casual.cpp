@@ -48,9 +48,9 @@ struct PlayItemTerms {
     const char* hintFrame;
 };
 constexpr PlayItemTerms kItems[3] = {
-    {1, 20, "daoju_shiyong_1.png"},   // 1, hammer
-    {3, 50, "daoju_shiyong_2.png"},   // 2, block recolour
-    {2, 100, "daoju_shiyong_3.png"},  // 3, colour picker
+    {itemmode::kHammer, 20, "daoju_shiyong_1.png"},
+    {itemmode::kBlockRecolour, 50, "daoju_shiyong_2.png"},
+    {itemmode::kColourPicker, 100, "daoju_shiyong_3.png"},
 };
 
 int itemOfMode(int mode) {
@@ -147,7 +147,7 @@ bool GameLayer_Casual::init() {
     targetScore = getTargetScore_SomeMode(currentLevel);
     targetReached = false;
     settleStep = &GameBoardLayer::tickClassic;
-    itemMode = 0;
+    itemMode = itemmode::kNone;
     endSequence = nullptr;
 
     initInput();
@@ -254,7 +254,7 @@ void GameLayer_Casual::readyElements() {
     bonusStarted = false;
     // An item left armed at the end of the last level is put down, its button and hint with it.
     if (int k = itemOfMode(itemMode)) disarmItem(k);
-    itemMode = 0;
+    itemMode = itemmode::kNone;
     hammerInFlight = false;
 
     bannerLayer->stopAllActions();
@@ -431,7 +431,7 @@ void GameLayer_Casual::noMoveLeft(int tilesLeft) {
         GameManage::setCurLevel(clampedAdd(currentLevel, 1));
         GameManage::setCurScore(finalScore);
     }
-    gameState = 4;
+    gameState = gamestate::kEnding;
     runAfter(0.3f, [this] { showLastTips(); });
 }
 
@@ -453,7 +453,7 @@ void GameLayer_Casual::compeleteBonus() {
             GameManage::playSoundEffect("plinkett2_xingxingmianb_feizou.mp3");
         }),
         gf::DelayTime::create(1.0),
-        gf::CallFunc::create([this] { gameState = 5; }),
+        gf::CallFunc::create([this] { gameState = gamestate::kEmptying; }),
     }));
 }
 
@@ -485,7 +485,7 @@ void GameLayer_Casual::checkOver() {
         GameManage::playSoundEffect("plinkett_fail.mp3");
         GameManage::setCurLevel(1);
         GameManage::setCurScore(0);
-        gameState = 6;
+        gameState = gamestate::kDecided;
         gf::Scene* scene = GameJieSuanLayer::show(kModeCasual, displayScore);  // fades over in 0.5 s
         const int rated = gEnv && gEnv->settingsStore ? gEnv->settingsStore->getInt("rate", 0) : 0;
         if (scene && currentLevel >= 6 && rated == 0) {
@@ -503,7 +503,7 @@ void GameLayer_Casual::checkOver() {
         GameManage::setCurScore(displayScore);
         restart();
     }
-    gameState = 6;
+    gameState = gamestate::kDecided;
 }
 
 void GameLayer_Casual::onRateYes(Widget*, TouchEventType type) {
@@ -519,7 +519,7 @@ void GameLayer_Casual::onRateNo(Widget*, TouchEventType) {}
 void GameLayer_Casual::onBtnPause(Widget*, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
     GameManage::playSoundEffect(kClick);
-    if (gameState != 0) return;
+    if (!gamestate::acceptsTouches(gameState)) return;
     if (GamePauseLayer* pause = GamePauseLayer::create()) addChild(pause, 3000);
 }
 
@@ -562,7 +562,7 @@ void GameLayer_Casual::onBtnItem(int k, TouchEventType type) {
         if (n) n->setVisible(false);
     if (itemMode == item.mode) {
         disarmItem(k);
-        itemMode = 0;
+        itemMode = itemmode::kNone;
         return;
     }
     if (int other = itemOfMode(itemMode)) disarmItem(other);
@@ -595,13 +595,13 @@ void GameLayer_Casual::armItem(int k) {
 }
 
 bool GameLayer_Casual::itemTouch(GameElement* touched) {
-    if (itemMode == 0 || !touched) return false;  // a tap beside the tiles leaves the item armed
+    if (!itemmode::isArmed(itemMode) || !touched) return false;  // a tap beside the tiles leaves the item armed
     // A tile that is already bursting takes no item: it is about to leave the board.
     if (touched->exploding) return true;
     switch (itemMode) {
-        case 3: changeMatrixColor(touched); return true;
-        case 2: openColourPicker(touched); return true;
-        case 1:
+        case itemmode::kBlockRecolour: changeMatrixColor(touched); return true;
+        case itemmode::kColourPicker: openColourPicker(touched); return true;
+        case itemmode::kHammer:
             // One blow at a time: taps while the hammer is in the air are ignored.
             if (!hammerInFlight) bombSelectItem(touched);
             return true;
@@ -654,7 +654,7 @@ void GameLayer_Casual::bombSelectItem(GameElement* tile) {
 void GameLayer_Casual::landHammer() {
     hammerInFlight = false;
     // A level that has ended meanwhile keeps its remaining tiles for the bonus.
-    if (gameState != 0) return;
+    if (!gamestate::acceptsTouches(gameState)) return;
     if (GameElement* tile = elementAt(hammerRow, hammerCol)) useComboItem(tile);
 }
 
@@ -673,7 +673,7 @@ void GameLayer_Casual::useComboItem(GameElement* tile) {
         explodeElement(t, 0);
     }
     // Another item armed while the hammer was in the air stays armed.
-    if (itemMode == 1) itemMode = 0;
+    if (itemMode == itemmode::kHammer) itemMode = itemmode::kNone;
     disarmItem(1);
     GameManage::addJinBi(-kItems[0].price);
 }
@@ -703,7 +703,7 @@ void GameLayer_Casual::changeMatrixColor(GameElement* tile) {
     }
     // Heard even with sound effects switched off.
     if (gEnv && gEnv->audioEngine) gEnv->audioEngine->playEffect("item2.mp3", false, 1.0f, 0.0f, 1.0f);
-    if (itemMode == 3) itemMode = 0;
+    if (itemMode == itemmode::kBlockRecolour) itemMode = itemmode::kNone;
     disarmItem(2);
     GameManage::addJinBi(-kItems[1].price);
     updateItemCount();

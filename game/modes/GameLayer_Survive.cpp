@@ -78,20 +78,20 @@ void GameLayer_Survive::createAndDropElement(int row, int col, bool placeDirectl
 
 void GameLayer_Survive::noMoveLeft(int /*tilesLeft*/) {
     if (hasFreePos()) {
-        gameState = 4;
+        gameState = gamestate::kEnding;
         undo.history.clear();  // the stones can never be undone
         endSequence = gf::Sequence::create({
             gf::DelayTime::create(0.16),
             gf::CallFunc::create([this] { resetSurviveState(); }),
             gf::DelayTime::create(0.16),
-            gf::CallFunc::create([this] { gameState = 0; }),
+            gf::CallFunc::create([this] { gameState = gamestate::kPlaying; }),
         });
         runAction(endSequence);
         return;
     }
     GameManage::resetSurviveMatrixData();
     GameManage::saveData();
-    gameState = 4;
+    gameState = gamestate::kEnding;
     endSequence = gf::Sequence::create({
         gf::DelayTime::create(0.3),
         gf::CallFunc::create([this] { gameOver(); }),
