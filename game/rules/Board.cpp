@@ -1,0 +1,197 @@
+// The board's rules on a value.
+#include "game/rules/Board.h"
+
+#include <algorithm>
+
+namespace rules {
+
+namespace {
+bool isTile(std::int32_t kind) { return kind >= 0 && kind <= kStone; }
+}  // namespace
+
+Board::Board(int rows, int cols) : Board() {
+    rows_ = static_cast<std::uint8_t>(std::clamp(rows, 0, kMaxRows));
+    cols_ = static_cast<std::uint8_t>(std::clamp(cols, 0, kMaxCols));
+}
+
+Board Board::fromKinds(int rows, int cols, const std::int32_t* kinds) {
+    Board board(rows, cols);
+    if (!kinds) return board;
+    for (int index = 0; index < board.cellCount(); ++index)
+        if (isTile(kinds[index])) board.setIndex(index, static_cast<Tile>(kinds[index]));
+    return board;
+}
+
+Board Board::fromPicture(int rows, int cols, const std::vector<std::string>& picture) {
+    Board board(rows, cols);
+    const int lines = static_cast<int>(picture.size());
+    for (int line = 0; line < lines; ++line) {
+        const int row = lines - 1 - line;
+        if (row >= board.rows()) continue;
+        const std::string& text = picture[static_cast<std::size_t>(line)];
+        const int width = std::min(static_cast<int>(text.size()), board.cols());
+        for (int col = 0; col < width; ++col) {
+            const char ch = text[static_cast<std::size_t>(col)];
+            if (ch >= '0' && ch <= '0' + kStone) board.set(row, col, static_cast<Tile>(ch - '0'));
+        }
+    }
+    return board;
+}
+
+void Board::copyKinds(std::int32_t* out) const {
+    for (int index = 0; index < cellCount(); ++index) out[index] = cells_[static_cast<std::size_t>(index)];
+}
+
+std::vector<std::string> Board::picture() const {
+    int top = -1, right = -1;
+    for (int row = 0; row < rows_; ++row)
+        for (int col = 0; col < cols_; ++col)
+            if (at(row, col) != kEmpty) {
+                top = std::max(top, row);
+                right = std::max(right, col);
+            }
+    std::vector<std::string> lines;
+    for (int row = top; row >= 0; --row) {
+        std::string line;
+        for (int col = 0; col <= right; ++col) {
+            const Tile tile = at(row, col);
+            line.push_back(tile == kEmpty ? '.' : static_cast<char>('0' + tile));
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+int Board::tileCount(Stones stones) const {
+    int count = 0;
+    for (int index = 0; index < cellCount(); ++index) {
+        const Tile tile = cells_[static_cast<std::size_t>(index)];
+        count += tile != kEmpty && !(tile == kStone && stones == Stones::Inert);
+    }
+    return count;
+}
+
+void Board::flood(int start, Group& group, std::array<bool, kMaxCells>& seen) const {
+    group.cells.clear();
+    group.kind = cells_[static_cast<std::size_t>(start)];
+    if (group.kind == kEmpty) return;
+    group.cells.push(static_cast<std::uint8_t>(start));
+    seen[static_cast<std::size_t>(start)] = true;
+    const int cols = cols_;
+    const int count = cellCount();
+    auto visit = [&](int index) {
+        if (seen[static_cast<std::size_t>(index)] || cells_[static_cast<std::size_t>(index)] != group.kind) return;
+        seen[static_cast<std::size_t>(index)] = true;
+        group.cells.push(static_cast<std::uint8_t>(index));
+    };
+    for (int cursor = 0; cursor < group.cells.size(); ++cursor) {
+        const int index = group.cells[cursor];
+        const int col = index % cols;
+        if (col > 0) visit(index - 1);
+        if (col + 1 < cols) visit(index + 1);
+        if (index >= cols) visit(index - cols);
+        if (index + cols < count) visit(index + cols);
+    }
+}
+
+Group Board::groupAt(int index) const {
+    Group group;
+    if (index < 0 || index >= cellCount()) return group;
+    std::array<bool, kMaxCells> seen{};
+    flood(index, group, seen);
+    return group;
+}
+
+std::vector<Group> Board::groups(Stones stones) const {
+    std::vector<Group> found;
+    forEachGroup(stones, [&found](const Group& group) { found.push_back(group); });
+    return found;
+}
+
+MoveCheck Board::checkMove(Stones stones) const {
+    MoveCheck check;
+    for (int col = 0; col < cols_; ++col) {
+        for (int row = 0; row < rows_; ++row) {
+            const Tile tile = at(row, col);
+            if (tile == kEmpty || (tile == kStone && stones == Stones::Inert)) continue;
+            ++check.tilesCounted;
+            if (at(row, col - 1) == tile || at(row, col + 1) == tile || at(row - 1, col) == tile || at(row + 1, col) == tile) {
+                check.moveLeft = true;
+                return check;
+            }
+        }
+    }
+    return check;
+}
+
+Group Board::largestGroup() const {
+    Group best, group;
+    std::array<bool, kMaxCells> seen{};
+    for (int col = 0; col < cols_; ++col) {
+        for (int row = 0; row < rows_; ++row) {
+            const int index = indexOf(row, col);
+            if (cells_[static_cast<std::size_t>(index)] == kEmpty || seen[static_cast<std::size_t>(index)]) continue;
+            flood(index, group, seen);
+            if (group.size() >= 2 && group.size() > best.size()) best = group;
+        }
+    }
+    return best;
+}
+
+void Board::remove(const Group& group) {
+    for (std::uint8_t index : group.cells) cells_[index] = kEmpty;
+}
+
+void Board::fall(Falls* falls) {
+    for (int col = 0; col < cols_; ++col) {
+        int floor = 0;  // the lowest empty row of the column so far
+        for (int row = 0; row < rows_; ++row) {
+            const int from = indexOf(row, col);
+            const Tile tile = cells_[static_cast<std::size_t>(from)];
+            if (tile == kEmpty) continue;
+            if (row != floor) {
+                const int to = indexOf(floor, col);
+                cells_[static_cast<std::size_t>(to)] = tile;
+                cells_[static_cast<std::size_t>(from)] = kEmpty;
+                if (falls) falls->push({static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)});
+            }
+            ++floor;
+        }
+    }
+}
+
+void Board::closeColumns(ColumnShifts* shifts) {
+    int target = 0;  // where the next column holding tiles goes
+    for (int col = 0; col < cols_; ++col) {
+        bool holdsTiles = false;
+        for (int row = 0; row < rows_ && !holdsTiles; ++row) holdsTiles = at(row, col) != kEmpty;
+        if (!holdsTiles) continue;
+        if (col != target) {
+            for (int row = 0; row < rows_; ++row) {
+                cells_[static_cast<std::size_t>(indexOf(row, target))] = at(row, col);
+                cells_[static_cast<std::size_t>(indexOf(row, col))] = kEmpty;
+            }
+            if (shifts) shifts->push({static_cast<std::uint8_t>(col), static_cast<std::uint8_t>(target)});
+        }
+        ++target;
+    }
+}
+
+std::uint64_t Board::hash() const {
+    // Eight cells at a time through a multiply-xorshift mix; the size goes in first.
+    std::uint64_t h = 0x9e3779b97f4a7c15ull ^ (static_cast<std::uint64_t>(rows_) << 8 | cols_);
+    static_assert(kMaxCells % 8 == 0);
+    for (int offset = 0; offset < kMaxCells; offset += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, cells_.data() + offset, 8);
+        h ^= word;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+    }
+    h ^= h >> 29;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 32;
+    return h;
+}
+
+}  // namespace rules

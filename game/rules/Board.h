@@ -1,0 +1,200 @@
+// The rules of the board as a plain value: which tiles form a group, whether a move is left, how
+// tiles fall and columns close up after a burst, the hint's choice and the end bonus. No engine,
+// no nodes, no globals: a Board is 170 bytes that copy with memcpy, so that the board layer can
+// ask it what happens and stage the answer with animations, and a bot or a solver can step
+// through millions of positions.
+//
+// Cells are numbered row-major with row 0 at the bottom: index = row × cols + col, the order of
+// the board layer's matrix, of the saved boards and of the undo records. Tiles are numbered as
+// the game numbers them: -1 an empty cell, 0 to 4 the five colours, 5 a stone.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace rules {
+
+using Tile = std::int8_t;
+constexpr Tile kEmpty = -1;
+constexpr Tile kStone = 5;
+constexpr int kColourCount = 5;
+
+// The largest board of the game (the classic and survival modes); the level mode plays 10 × 10.
+constexpr int kMaxRows = 14;
+constexpr int kMaxCols = 12;
+constexpr int kMaxCells = kMaxRows * kMaxCols;
+static_assert(kMaxCells <= 255, "a cell index fits in a byte");
+
+// Whether stones form groups and moves like a sixth colour (the hint and the classic board's move
+// test take them so), or never (the survival mode's move test, and what a player can burst:
+// touching a stone does nothing).
+enum class Stones : std::uint8_t { Match, Inert };
+
+// A list of at most N values kept in place, for the results a step hands back without allocating.
+template <class T, int N>
+class FixedList {
+public:
+    void push(T value) { items_[size_++] = value; }
+    void clear() { size_ = 0; }
+    int size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const T& operator[](int i) const { return items_[static_cast<std::size_t>(i)]; }
+    const T* begin() const { return items_.data(); }
+    const T* end() const { return items_.data() + size_; }
+
+private:
+    std::array<T, N> items_;
+    int size_ = 0;
+};
+
+// A group: its tile kind and its cells in the order the flood fill reached them (the first is the
+// cell it started from).
+struct Group {
+    Tile kind = kEmpty;
+    FixedList<std::uint8_t, kMaxCells> cells;
+    int size() const { return cells.size(); }
+};
+
+// A tile that fell within its column: from one cell index to another.
+struct Fall {
+    std::uint8_t from, to;
+};
+using Falls = FixedList<Fall, kMaxCells>;
+
+// A column that moved left to close up an empty one: its whole content moved from one column to
+// another, in the same rows.
+struct ColumnShift {
+    std::uint8_t from, to;
+};
+using ColumnShifts = FixedList<ColumnShift, kMaxCols>;
+
+// The result of the move test: whether a move is left, and how many tiles the test looked at
+// before it found one (every tile it counts when no move is left). The test walks the board
+// column by column from the left, each from the bottom up.
+struct MoveCheck {
+    bool moveLeft = false;
+    int tilesCounted = 0;
+};
+
+class Board {
+public:
+    // An empty board of no cells.
+    Board() { cells_.fill(kEmpty); }
+    // An empty board of rows × cols cells (at most kMaxRows × kMaxCols; larger sizes are cut).
+    Board(int rows, int cols);
+    // A board from tile kinds in cell order (rows × cols of them); a value outside -1..5 is an
+    // empty cell.
+    static Board fromKinds(int rows, int cols, const std::int32_t* kinds);
+    // A board from a picture, top line first, so that the last line is row 0: a digit 0-5 is a
+    // tile, any other character an empty cell; missing cells are empty.
+    static Board fromPicture(int rows, int cols, const std::vector<std::string>& picture);
+
+    int rows() const { return rows_; }
+    int cols() const { return cols_; }
+    int cellCount() const { return rows_ * cols_; }
+    bool inside(int row, int col) const { return row >= 0 && row < rows_ && col >= 0 && col < cols_; }
+    int indexOf(int row, int col) const { return row * cols_ + col; }
+    int rowOf(int index) const { return index / cols_; }
+    int colOf(int index) const { return index % cols_; }
+
+    // The tile at (row, col); kEmpty outside the board.
+    Tile at(int row, int col) const { return inside(row, col) ? cells_[static_cast<std::size_t>(indexOf(row, col))] : kEmpty; }
+    Tile atIndex(int index) const { return cells_[static_cast<std::size_t>(index)]; }
+    void set(int row, int col, Tile tile) { cells_[static_cast<std::size_t>(indexOf(row, col))] = tile; }
+    void setIndex(int index, Tile tile) { cells_[static_cast<std::size_t>(index)] = tile; }
+
+    // Writes the tile kinds in cell order into `out` (cellCount() values).
+    void copyKinds(std::int32_t* out) const;
+    // The board as a picture in the form fromPicture reads, trimmed to the rows and columns that
+    // hold tiles ('.' for an empty cell); no lines for an empty board.
+    std::vector<std::string> picture() const;
+
+    int tileCount(Stones stones = Stones::Match) const;
+    bool isEmpty() const { return tileCount() == 0; }
+
+    // The group the tile at `index` belongs to, by a breadth-first flood over same-kind neighbours
+    // (left, right, below, above); a lone tile is a group of one, an empty cell a group of none.
+    Group groupAt(int index) const;
+    Group groupAt(int row, int col) const { return inside(row, col) ? groupAt(indexOf(row, col)) : Group{}; }
+
+    // Calls f(const Group&) for every group of two or more tiles, in cell order of each group's
+    // first cell (its lowest cell index, the flood's start).
+    template <class F>
+    void forEachGroup(Stones stones, F f) const;
+    std::vector<Group> groups(Stones stones) const;
+
+    MoveCheck checkMove(Stones stones) const;
+    bool hasMove(Stones stones) const { return checkMove(stones).moveLeft; }
+
+    // The hint: the largest group of two or more (stones a sixth colour), found walking the board
+    // column by column from the left, each from the bottom up; of groups of equal size the one
+    // reached first. No cells when there is no group.
+    Group largestGroup() const;
+
+    // Empties the cells of `group`.
+    void remove(const Group& group);
+    // Gravity: tiles fall within their columns onto the tile or floor below; each move is added to
+    // `falls` (if given) column by column from the left, each from the bottom up.
+    void fall(Falls* falls = nullptr);
+    // Empty columns close up: every column that holds tiles moves left past the empty ones, in
+    // order; each moved column is added to `shifts` (if given).
+    void closeColumns(ColumnShifts* shifts = nullptr);
+    // What a burst does to the board: the group goes, tiles fall, columns close up.
+    void burst(const Group& group) {
+        remove(group);
+        fall();
+        closeColumns();
+    }
+    Board afterBurst(const Group& group) const {
+        Board next = *this;
+        next.burst(group);
+        return next;
+    }
+
+    std::uint64_t hash() const;
+    friend bool operator==(const Board& a, const Board& b) {
+        return a.rows_ == b.rows_ && a.cols_ == b.cols_ && std::memcmp(a.cells_.data(), b.cells_.data(), kMaxCells) == 0;
+    }
+
+private:
+    // Cells beyond cellCount() are always kEmpty, so that comparing and hashing can take the whole
+    // array.
+    std::array<Tile, kMaxCells> cells_;
+    std::uint8_t rows_ = 0;
+    std::uint8_t cols_ = 0;
+
+    // Floods from `index` into `group`, marking every cell it reaches in `seen`.
+    void flood(int index, Group& group, std::array<bool, kMaxCells>& seen) const;
+};
+
+// The points of a burst of `tiles` tiles: 5 × n², the tiles paying 5, 15, 25, … in turn.
+constexpr int burstPoints(int tiles) { return 5 * tiles * tiles; }
+// The bonus at the end of a game with `tilesLeft` tiles on the board: 2000 less 20, 60, 100, …
+// for each of the first ten tiles left, 2000 − 20 × n² (nothing from ten tiles on).
+constexpr int endBonus(int tilesLeft) { return tilesLeft >= 10 ? 0 : 2000 - 20 * tilesLeft * tilesLeft; }
+
+template <class F>
+void Board::forEachGroup(Stones stones, F f) const {
+    std::array<bool, kMaxCells> seen{};
+    Group group;
+    const int count = cellCount();
+    for (int index = 0; index < count; ++index) {
+        const Tile tile = cells_[static_cast<std::size_t>(index)];
+        if (tile == kEmpty || seen[static_cast<std::size_t>(index)]) continue;
+        if (tile == kStone && stones == Stones::Inert) continue;
+        flood(index, group, seen);
+        if (group.size() >= 2) f(static_cast<const Group&>(group));
+    }
+}
+
+}  // namespace rules
+
+template <>
+struct std::hash<rules::Board> {
+    std::size_t operator()(const rules::Board& board) const { return static_cast<std::size_t>(board.hash()); }
+};

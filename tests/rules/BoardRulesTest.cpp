@@ -1,0 +1,218 @@
+// The board's rules on boards drawn as pictures: top line first, the last line is row 0; a digit
+// is a tile (5 a stone), '.' an empty cell.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <unordered_set>
+
+#include "game/rules/Board.h"
+
+namespace {
+
+using rules::Board;
+using rules::Group;
+using rules::Stones;
+using Picture = std::vector<std::string>;
+
+Board classic(const Picture& picture) { return Board::fromPicture(14, 12, picture); }
+
+// The cells of a group as (row, col) pairs, in the order the flood reached them.
+std::vector<std::pair<int, int>> cellsOf(const Board& board, const Group& group) {
+    std::vector<std::pair<int, int>> cells;
+    for (int index : group.cells) cells.push_back({board.rowOf(index), board.colOf(index)});
+    return cells;
+}
+
+TEST(BoardRules, APictureReadsBackAsDrawnAndTheKindsKeepTheCellOrder) {
+    const Picture drawn{"5..", "1.0", "234"};
+    const Board board = classic(drawn);
+    EXPECT_EQ(board.picture(), drawn);
+    EXPECT_EQ(board.at(0, 0), 2);
+    EXPECT_EQ(board.at(2, 0), rules::kStone);
+    EXPECT_EQ(board.at(1, 1), rules::kEmpty);
+    EXPECT_EQ(board.at(-1, 0), rules::kEmpty) << "outside the board is empty";
+    EXPECT_EQ(board.at(0, 12), rules::kEmpty);
+    EXPECT_EQ(board.tileCount(), 6);
+    EXPECT_EQ(board.tileCount(Stones::Inert), 5);
+
+    std::vector<std::int32_t> kinds(168, 7);
+    board.copyKinds(kinds.data());
+    EXPECT_EQ(kinds[0], 2);
+    EXPECT_EQ(kinds[12 + 2], 0) << "row 1, column 2";
+    EXPECT_EQ(kinds[167], -1);
+    kinds[5] = 9;  // no such tile: an empty cell
+    EXPECT_EQ(Board::fromKinds(14, 12, kinds.data()), board);
+    EXPECT_TRUE(Board(14, 12).picture().empty());
+}
+
+TEST(BoardRules, AGroupIsTheSameKindReachedSidewaysOrUpAndDownInFloodOrder) {
+    const Board board = classic({
+        "0.0",
+        "000",
+        "10.",
+        "55.",
+    });
+    // From (1, 1): left is a 1, right is empty, below is a stone, above is the 0 at (2, 1), then
+    // the rest of the arm breadth first.
+    EXPECT_EQ(cellsOf(board, board.groupAt(1, 1)), (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {2, 0}, {2, 2}, {3, 0}, {3, 2}}));
+    EXPECT_EQ(board.groupAt(1, 1).kind, 0);
+    EXPECT_EQ(board.groupAt(1, 0).size(), 1) << "a lone tile is a group of one";
+    EXPECT_EQ(board.groupAt(0, 2).size(), 0) << "an empty cell is no group";
+    EXPECT_EQ(board.groupAt(0, 1).size(), 2) << "stones flood together";
+    EXPECT_EQ(board.groupAt(20, 0).size(), 0);
+
+    // No group crosses a diagonal or wraps from the end of one row to the next.
+    const Board corners = Board::fromPicture(2, 3, {"1.0", "0.1"});
+    EXPECT_EQ(corners.groupAt(0, 0).size(), 1);
+    EXPECT_EQ(corners.groupAt(0, 2).size(), 1);
+}
+
+TEST(BoardRules, TheMoveTestCountsTilesColumnByColumnUntilItFindsAPair) {
+    struct Case {
+        const char* name;
+        Picture board;
+        Stones stones;
+        bool moveLeft;
+        int counted;
+    } cases[] = {
+        {"no pair", {"0.1", "1.0"}, Stones::Match, false, 4},
+        {"one pair at the far end", {"0.1.", "1.00"}, Stones::Match, true, 3},
+        {"a vertical pair", {"2", "2", "1"}, Stones::Match, true, 2},
+        {"stones pair like a colour", {"55"}, Stones::Match, true, 1},
+        {"inert stones never pair", {"55", "05"}, Stones::Inert, false, 1},
+        {"a colour beside a stone", {"50"}, Stones::Inert, false, 1},
+        {"an empty board", {}, Stones::Match, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const rules::MoveCheck check = classic(c.board).checkMove(c.stones);
+        EXPECT_EQ(check.moveLeft, c.moveLeft);
+        EXPECT_EQ(check.tilesCounted, c.counted);
+    }
+    // The level mode's 10 × 10 board: its last column is a neighbour of nothing beyond.
+    const Board level = Board::fromPicture(10, 10, {"3.........", "1........3", "2........3"});
+    EXPECT_EQ(level.checkMove(Stones::Match).moveLeft, true);
+    EXPECT_EQ(level.checkMove(Stones::Match).tilesCounted, 4);
+}
+
+TEST(BoardRules, TilesFallOntoWhatIsBelowAndEmptyColumnsCloseUpToTheLeft) {
+    Board board = classic({
+        "4..3.2",
+        "...1.0",
+        "1..0.4",
+    });
+    rules::Falls falls;
+    board.fall(&falls);
+    EXPECT_EQ(board.picture(), (Picture{"...3.2", "4..1.0", "1..0.4"}));
+    ASSERT_EQ(falls.size(), 1);
+    EXPECT_EQ(falls[0].from, board.indexOf(2, 0));
+    EXPECT_EQ(falls[0].to, board.indexOf(1, 0));
+
+    // Columns 1, 2 and 4 are empty: column 3 moves to 1 and column 5 to 2.
+    rules::ColumnShifts shifts;
+    board.closeColumns(&shifts);
+    EXPECT_EQ(board.picture(), (Picture{".32", "410", "104"}));
+    ASSERT_EQ(shifts.size(), 2);
+    EXPECT_EQ(shifts[0].from, 3);
+    EXPECT_EQ(shifts[0].to, 1);
+    EXPECT_EQ(shifts[1].from, 5);
+    EXPECT_EQ(shifts[1].to, 2);
+
+    // A settled board stays as it is.
+    const Board settled = board;
+    falls.clear();
+    shifts.clear();
+    board.fall(&falls);
+    board.closeColumns(&shifts);
+    EXPECT_EQ(board, settled);
+    EXPECT_TRUE(falls.empty());
+    EXPECT_TRUE(shifts.empty());
+}
+
+TEST(BoardRules, ABurstRemovesTheGroupThenSettlesOnACopy) {
+    const Board board = classic({
+        "21",
+        "11",
+        "03",
+    });
+    const Board after = board.afterBurst(board.groupAt(1, 0));
+    EXPECT_EQ(after.picture(), (Picture{"2.", "03"}));
+    EXPECT_EQ(board.picture(), (Picture{"21", "11", "03"})) << "the board burst from is unchanged";
+
+    // The whole board gone in one burst leaves an empty board.
+    const Board oneColour = classic({"00", "00"});
+    EXPECT_TRUE(oneColour.afterBurst(oneColour.groupAt(0, 0)).isEmpty());
+}
+
+TEST(BoardRules, GroupsAreListedByTheirFirstCellAndInertStonesFormNone) {
+    const Board board = classic({
+        "5522",
+        "1133",
+        "0413",
+    });
+    std::vector<std::pair<int, int>> firstCells;
+    for (const Group& group : board.groups(Stones::Match)) firstCells.push_back(cellsOf(board, group).front());
+    // The 3s start at (0, 3), the 1s at (1, 0), the 2s at (2, 2), the stones at (2, 0).
+    EXPECT_EQ(firstCells, (std::vector<std::pair<int, int>>{{0, 3}, {1, 0}, {2, 0}, {2, 2}}));
+    EXPECT_EQ(board.groups(Stones::Inert).size(), 3u);
+    int tiles = 0;
+    board.forEachGroup(Stones::Inert, [&tiles](const Group& group) { tiles += group.size(); });
+    EXPECT_EQ(tiles, 3 + 2 + 2);
+}
+
+TEST(BoardRules, TheHintTakesTheLargestGroupFirstReachedColumnByColumn) {
+    struct Case {
+        const char* name;
+        Picture board;
+        int row, col;  // the cell the hint's flood starts from
+        int size;      // 0: no hint
+    } cases[] = {
+        {"the larger of two", {"11.000"}, 0, 3, 3},
+        // Two groups of three: the one in the first column wins, though the other starts lower.
+        {"a tie goes to the leftmost column", {"0..", "0..", "01.", "211"}, 1, 0, 3},
+        {"stones count as a sixth colour", {"115", "555"}, 0, 0, 4},
+        {"no pair, no hint", {"01", "10"}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Board board = classic(c.board);
+        const Group hint = board.largestGroup();
+        ASSERT_EQ(hint.size(), c.size);
+        if (c.size == 0) continue;
+        EXPECT_EQ(cellsOf(board, hint), cellsOf(board, board.groupAt(c.row, c.col)));
+    }
+}
+
+TEST(BoardRules, EqualBoardsHashAlikeAndOneCellChangesTheHash) {
+    const Board board = classic({"012", "345"});
+    Board copy = board;
+    EXPECT_EQ(copy, board);
+    EXPECT_EQ(copy.hash(), board.hash());
+    copy.set(0, 0, 4);
+    EXPECT_FALSE(copy == board);
+    EXPECT_NE(copy.hash(), board.hash());
+    EXPECT_FALSE(Board::fromPicture(10, 10, {"012", "345"}) == board) << "the size is part of the board";
+
+    // Every position one burst away from a dealt board, told apart by the hash.
+    const Board dealt = classic({"012340", "123401", "234012", "001122", "334455"});
+    std::unordered_set<Board> seen;
+    std::set<std::uint64_t> hashes;
+    for (const Group& group : dealt.groups(Stones::Match)) {
+        seen.insert(dealt.afterBurst(group));
+        hashes.insert(dealt.afterBurst(group).hash());
+    }
+    EXPECT_EQ(seen.size(), dealt.groups(Stones::Match).size());
+    EXPECT_EQ(hashes.size(), seen.size());
+}
+
+TEST(BoardRules, ABurstPaysFiveTimesTheSquareAndTheEndBonusFallsWithTheTilesLeft) {
+    struct Case {
+        int tiles, burst, bonus;
+    } cases[] = {{0, 0, 2000}, {1, 5, 1980}, {2, 20, 1920}, {5, 125, 1500}, {9, 405, 380}, {10, 500, 0}, {40, 8000, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(rules::burstPoints(c.tiles), c.burst) << c.tiles;
+        EXPECT_EQ(rules::endBonus(c.tiles), c.bonus) << c.tiles;
+    }
+}
+
+}  // namespace
