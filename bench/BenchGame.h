@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/SdlAudio.h"
+#include "engine/sdl/SdlAudio.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/SdlRenderer.h"
+#include "engine/sdl/SdlRenderer.h"
 #include "engine/store/MemoryStore.h"
 #include "game/app/AppDelegate.h"
 

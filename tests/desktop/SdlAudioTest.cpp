@@ -1,6 +1,6 @@
 // The SDL_mixer backend through SDL's disk driver: what the game plays must reach the output,
 // at the gain and pan it asked for, and nothing when the effects are switched off.
-#include "engine/audio/SdlAudio.h"
+#include "engine/sdl/SdlAudio.h"
 
 #include <gtest/gtest.h>
 

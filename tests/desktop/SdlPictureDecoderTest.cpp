@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/render/SdlRenderer.h"
+#include "engine/sdl/SdlRenderer.h"
 #include "tests/desktop/TestFiles.h"
 
 namespace gf::test {

@@ -1,7 +1,7 @@
 // The SDL renderer drawing scenes offscreen: positions, the y flip, source rectangles, tint,
 // opacity, blending, atlas digits, text, the fade between scenes, screenshots, and frames that
 // redraw only what changed.
-#include "engine/render/SdlRenderer.h"
+#include "engine/sdl/SdlRenderer.h"
 
 #include <SDL_image.h>
 

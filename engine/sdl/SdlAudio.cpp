@@ -1,5 +1,5 @@
 // The SDL_mixer audio backend.
-#include "engine/audio/SdlAudio.h"
+#include "engine/sdl/SdlAudio.h"
 
 #include <SDL_mixer.h>
 

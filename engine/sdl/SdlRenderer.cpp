@@ -1,5 +1,5 @@
 // The SDL2 drawing backend.
-#include "engine/render/SdlRenderer.h"
+#include "engine/sdl/SdlRenderer.h"
 
 #include "engine/render/SdlPictureDecoder.h"
 
