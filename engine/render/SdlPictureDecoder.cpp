@@ -3,6 +3,8 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
+
 namespace gf {
 
 DecodedPicture decodePicture(const std::string& path) {
@@ -89,7 +91,20 @@ std::size_t SdlPictureDecoder::pending() const {
     return entries_.size();
 }
 
+void SdlPictureDecoder::waitUntilDecoded() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    finished_.wait(lock, [&] {
+        return std::all_of(entries_.begin(), entries_.end(), [](const auto& e) { return e.second.done; });
+    });
+}
+
 void SdlPictureDecoder::run() {
+    // SDL keeps per-thread state (the last error message, which every failed decode sets) and
+    // frees it by itself only in threads it started. A worker is a thread of ours, so it frees
+    // that state as its last act, whichever way it leaves.
+    struct ReleaseSdlThreadState {
+        ~ReleaseSdlThreadState() { SDL_TLSCleanup(); }
+    } release;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });

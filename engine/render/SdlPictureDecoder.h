@@ -41,6 +41,9 @@ public:
     DecodedPicture take(const std::string& path);
     // Pictures decoded or waiting, not yet taken.
     std::size_t pending() const;
+    // Waits until the workers have decoded every picture asked for and not yet taken, so that
+    // a test knows which of the two ways a picture came.
+    void waitUntilDecoded();
 
 private:
     SdlPictureDecoder() = default;

@@ -28,6 +28,7 @@ TEST(SdlPictureDecoder, AheadOrOnTheSpotTheSamePixelsAndErrors) {
 
     decoder.request(png);
     decoder.request(png);  // asked twice while on its way: decoded once
+    decoder.waitUntilDecoded();
     Taken ahead(decoder.take(png));
     Taken spot(decoder.take(png));  // taken already: decoded here
     for (const Taken* t : {&ahead, &spot}) {
@@ -58,11 +59,13 @@ TEST(SdlPictureDecoder, AheadOrOnTheSpotTheSamePixelsAndErrors) {
     ASSERT_NE(opaque.p.pixels, nullptr);
     EXPECT_TRUE(opaque.p.opaque);
 
-    // Missing and broken files fail with a reason, ahead or not.
+    // Missing and broken files fail with a reason, ahead or not. The workers' reasons are
+    // kept in their own threads by SDL and must not outlive them.
     const std::string broken = dir.file("broken.png");
     std::ofstream(broken, std::ios::binary) << "not a picture";
     for (const std::string& bad : {dir.file("missing.png"), broken}) {
         decoder.request(bad);
+        decoder.waitUntilDecoded();
         Taken a(decoder.take(bad));
         Taken b(decoder.take(bad));
         EXPECT_EQ(a.p.pixels, nullptr);
