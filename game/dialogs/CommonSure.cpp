@@ -28,7 +28,7 @@ void CommonSure::InitMenu(int) {
 
     DialogSupport::attach(promptRoot, "btnyes", [this](Widget* s, TouchEventType t) { onSure(s, t); });
     DialogSupport::attach(promptRoot, "btnno", [this](Widget* s, TouchEventType t) { onNo(s, t); });
-    DialogSupport::setText(DialogSupport::find(promptRoot, "text"), "Congratulations! Enjoy Brambleway ?");
+    DialogSupport::setText(DialogSupport::find(promptRoot, "text"), "Congratulations! Enjoy glimmerFold?");
 }
 
 void CommonSure::onSure(Widget* sender, TouchEventType type) {

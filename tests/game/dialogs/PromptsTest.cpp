@@ -58,7 +58,7 @@ TEST_F(PromptsTest, RatingYesWorksAfterTheLevelLayerIsGone) {
     CommonSure* prompt = loseWithRatingPrompt(true);
     ASSERT_NE(prompt->promptRoot, nullptr);
     EXPECT_TRUE(StandInModeLayer::live.empty()) << "the layer that asked is destroyed";
-    EXPECT_EQ(DialogSupport::getText(ui::Widget::seekByName(prompt, "text")), "Congratulations! Enjoy Brambleway ?");
+    EXPECT_EQ(DialogSupport::getText(ui::Widget::seekByName(prompt, "text")), "Congratulations! Enjoy glimmerFold?");
     EXPECT_NEAR(prompt->promptRoot->getScale(), 0.98f, 1e-4) << "popped in";
     ASSERT_NE(prompt->promptMask, nullptr);
     EXPECT_TRUE(prompt->promptMask->isVisible());
