@@ -3,15 +3,14 @@
 
 #include <functional>
 
-#include "engine/core/Layer.h"
-#include "engine/input/Touch.h"
 #include "engine/ui/Widget.h"
+#include "game/dialogs/ModalDialog.h"
 
 namespace gf {
 class Sprite;
 }
 
-class CommonSure : public gf::Layer {
+class CommonSure : public ModalDialog {
 public:
     // Called with the pressed button and the touch-ended type. A callback may run after the
     // scene that opened the prompt has been replaced, so it must not reach into its opener:
@@ -21,12 +20,6 @@ public:
     static CommonSure* create() { return gf::createNode<CommonSure>(); }
     CommonSure() = default;
     ~CommonSure() override = default;
-
-    void onEnter() override { gf::Layer::onEnter(); }
-    void onExit() override { gf::Layer::onExit(); }
-    virtual bool onTouchBegan(gf::Touch&) { return true; }
-    virtual void onTouchMoved(gf::Touch&) {}
-    virtual void onTouchEnded(gf::Touch&) {}
 
     // Builds the prompt: mask, touch blocker, "rate.ExportJson" with its pop-in, the two buttons
     // and the question. The number has no effect.
@@ -41,7 +34,4 @@ public:
     gf::ui::Widget* promptRoot = nullptr;  // non-owning: the tree of "rate.ExportJson"
     gf::Sprite* promptMask = nullptr;      // non-owning: the dimming sprite
     Callback sureCallback, cancelCallback;
-
-private:
-    bool menuBuilt_ = false;
 };

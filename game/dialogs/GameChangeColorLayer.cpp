@@ -7,7 +7,6 @@
 #include "engine/assets/SpriteFrame.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Sprite.h"
-#include "engine/ui/LayoutReader.h"
 #include "game/board/GameElement.h"
 #include "game/modes/GameLayer_Casual.h"
 #include "game/state/GameManage.h"
@@ -18,43 +17,16 @@ using gf::ui::Widget;
 namespace {
 constexpr int kPrice = 100;
 
-gf::Size visibleSize() {
-    gf::Engine* e = gf::Engine::get();
-    return e ? e->getVisibleSize() : gf::Size(640, 1136);
-}
-
 std::string colourFrame(int colour) { return std::string(elementNormal[colour]) + ".png"; }
 }  // namespace
 
 void GameChangeColorLayer::InitMenu() {
-    if (!mask) {
-        if ((mask = gf::Sprite::create("layermask.png"))) {
-            const gf::Size vis = visibleSize();
-            mask->setScale(vis.height / 128.0f);
-            mask->setPosition(vis.width * 0.5f, vis.height * 0.5f);
-            mask->setVisible(false);
-            addChild(mask, 90);
-        }
-    }
-    if (!blockerMade_) {
-        blockerMade_ = true;
-        auto listener = gf::TouchListener::create();
-        listener->swallowTouches = true;
-        listener->onTouchBegan = [this](gf::Touch& t) { return onTouchBegan(t); };
-        listener->onTouchMoved = [this](gf::Touch& t) { onTouchMoved(t); };
-        listener->onTouchEnded = [this](gf::Touch& t) { onTouchEnded(t); };
-        addTouchListener(listener);
-    }
+    buildFrame(mask, "layermask.png", 90);
     LoadLayout();
 }
 
 void GameChangeColorLayer::LoadLayout() {
-    if (mask) mask->setVisible(true);
-    if (layoutRoot) return;
-    layoutRoot = gf::ui::LayoutReader::widgetFromFile("changecolor.ExportJson");
-    if (!layoutRoot) return;
-    layoutRoot->setPosition(0, 0);
-    addChild(layoutRoot, 100);
+    if (!loadLayoutOnce(mask, layoutRoot, "changecolor.ExportJson")) return;
 
     if (Widget* close = Widget::seekByName(layoutRoot, "btnclose"))
         close->addTouchEventListener([this](Widget* s, TouchEventType t) { onBtnClose(s, t); });

@@ -3,9 +3,8 @@
 // item is paid. Choosing the tile's own colour is refused; closing costs nothing.
 #pragma once
 
-#include "engine/core/Layer.h"
-#include "engine/input/Touch.h"
 #include "engine/ui/Widget.h"
+#include "game/dialogs/ModalDialog.h"
 
 namespace gf {
 class Sprite;
@@ -13,18 +12,13 @@ class Sprite;
 class GameElement;
 class GameLayer_Casual;
 
-class GameChangeColorLayer : public gf::Layer {
+class GameChangeColorLayer : public ModalDialog {
 public:
     static GameChangeColorLayer* create() { return gf::createNode<GameChangeColorLayer>(); }
     GameChangeColorLayer() = default;
     ~GameChangeColorLayer() override = default;
 
-    void onEnter() override { gf::Layer::onEnter(); }
-    void onExit() override { gf::Layer::onExit(); }
-    // The dialog takes every touch, so the board cannot be played while it is open.
-    virtual bool onTouchBegan(gf::Touch&) { return true; }
-    virtual void onTouchMoved(gf::Touch&) {}
-    virtual void onTouchEnded(gf::Touch&) {}
+    // The dialog takes every touch (ModalDialog), so the board cannot be played while it is open.
 
     // Mask, touch blocker and layout; called by the opener once owner, tile and layoutPosition
     // are set.
@@ -65,5 +59,4 @@ private:
     void land(int colour);
     // Puts the owner's colour-picker item down (its button and its mode).
     void disarmOwner();
-    bool blockerMade_ = false;
 };

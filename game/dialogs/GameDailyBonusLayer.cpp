@@ -51,25 +51,13 @@ void GameDailyBonusLayer::onEnter() {
 }
 
 void GameDailyBonusLayer::InitMenu() {
-    if (!menuBuilt_) {
-        menuBuilt_ = true;
-        bonusMask = DialogSupport::addMask(this, "layermaskan.png", 90, false);
-        DialogSupport::addTouchBlocker(
-            this, [this](gf::Touch& t) { return onTouchBegan(t); }, [this](gf::Touch& t) { onTouchMoved(t); },
-            [this](gf::Touch& t) { onTouchEnded(t); });
-        GameManage::registerCoinListener(this);
-    }
+    if (buildFrame(bonusMask, "layermaskan.png", 90)) GameManage::registerCoinListener(this);
     LoadLayout();
 }
 
 void GameDailyBonusLayer::LoadLayout() {
-    if (bonusMask) bonusMask->setVisible(true);
-    if (bonusRoot) return;
-    bonusRoot = gf::ui::LayoutReader::widgetFromFile(kLayout);
-    if (!bonusRoot) return;
+    if (!loadLayoutOnce(bonusMask, bonusRoot, kLayout)) return;
     gf::Size vs = DialogSupport::visibleSize();
-    bonusRoot->setPosition(0, 0);
-    addChild(bonusRoot, 100);
     if (Widget* middle = DialogSupport::find(bonusRoot, "middle")) middle->setPosition(vs.width * 0.5f, vs.height);
 
     coinLabel = DialogSupport::find(bonusRoot, "curcoincount");

@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "engine/anim/Armature.h"
-#include "engine/core/Layer.h"
-#include "engine/input/Touch.h"
 #include "engine/ui/Widget.h"
+#include "game/dialogs/ModalDialog.h"
 #include "game/state/ICoinChangeListener.h"
 
 namespace gf {
@@ -32,19 +31,15 @@ struct SFlyBonusCoin {
     void land();
 };
 
-class GameDailyBonusLayer : public gf::Layer, public ICoinChangeListener {
+class GameDailyBonusLayer : public ModalDialog, public ICoinChangeListener {
 public:
     static GameDailyBonusLayer* create() { return gf::createNode<GameDailyBonusLayer>(); }
     GameDailyBonusLayer() = default;
     ~GameDailyBonusLayer() override;
 
     void onEnter() override;
-    void onExit() override { gf::Layer::onExit(); }
     // The rolling coin counter, one step a frame while it runs.
     void update(float dt) override;
-    virtual bool onTouchBegan(gf::Touch&) { return true; }
-    virtual void onTouchMoved(gf::Touch&) {}
-    virtual void onTouchEnded(gf::Touch&) {}
     // Starts the counter rolling towards the profile's coins.
     void onCoinChange() override;
 
@@ -79,6 +74,4 @@ private:
     // cannot be made (the button is then left as it is).
     bool breakCell(gf::ui::Widget* button);
     void rewardStep(gf::ui::Widget* button);
-
-    bool menuBuilt_ = false;
 };

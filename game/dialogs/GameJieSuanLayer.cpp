@@ -4,7 +4,6 @@
 #include "engine/actions/Action.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Sprite.h"
-#include "engine/ui/LayoutReader.h"
 #include "game/app/LoginLayer.h"
 #include "game/app/ModeScenes.h"
 #include "game/app/VisibleRect.h"
@@ -39,28 +38,16 @@ void GameJieSuanLayer::onExit() {
 }
 
 void GameJieSuanLayer::InitMenu() {
-    if (!blockerMade_) {
-        blockerMade_ = true;
-        resultMask = DialogSupport::addMask(this, "layermask.png", 90, false);
-        DialogSupport::addTouchBlocker(
-            this, [this](gf::Touch& t) { return onTouchBegan(t); }, [this](gf::Touch& t) { onTouchMoved(t); },
-            [this](gf::Touch& t) { onTouchEnded(t); });
-    }
+    buildFrame(resultMask, "layermask.png", 90);
     LoadLayout();
 }
 
 void GameJieSuanLayer::LoadLayout() {
-    if (resultMask) resultMask->setVisible(true);
-    if (resultRoot) return;
+    // Shown once; without its layout the screen still shows its background and plays on.
+    if (!loadLayoutOnce(resultMask, resultRoot, "jiesuan.ExportJson") && resultRoot) return;
     gf::Size vs = DialogSupport::visibleSize();
 
     GlobalPlatform::showFullAd();
-
-    resultRoot = gf::ui::LayoutReader::widgetFromFile("jiesuan.ExportJson");
-    if (resultRoot) {
-        resultRoot->setPosition(0, 0);
-        addChild(resultRoot, 100);
-    }
 
     if (Widget* middle = DialogSupport::find(resultRoot, "middle"))
         middle->setPosition(vs.width * 0.5f, vs.height * 0.5f + GameManage::offsetY);

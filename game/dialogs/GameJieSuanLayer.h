@@ -2,16 +2,15 @@
 // buttons for a new game of that mode, the menu and the leaderboards.
 #pragma once
 
-#include "engine/core/Layer.h"
-#include "engine/input/Touch.h"
 #include "engine/ui/Widget.h"
+#include "game/dialogs/ModalDialog.h"
 #include "game/state/ICoinChangeListener.h"
 
 namespace gf {
 class Sprite;
 }
 
-class GameJieSuanLayer : public gf::Layer, public ICoinChangeListener {
+class GameJieSuanLayer : public ModalDialog, public ICoinChangeListener {
 public:
     static GameJieSuanLayer* create() { return gf::createNode<GameJieSuanLayer>(); }
     // What a mode does when its game is over: a new scene holding the result screen for that
@@ -26,9 +25,6 @@ public:
     void onEnter() override;
     // Leaves the coin listeners, then the base exit.
     void onExit() override;
-    virtual bool onTouchBegan(gf::Touch&) { return true; }
-    virtual void onTouchMoved(gf::Touch&) {}
-    virtual void onTouchEnded(gf::Touch&) {}
     // Shows the profile's coins in "jinbicount" when the layout has it.
     void onCoinChange() override;
 
@@ -45,7 +41,4 @@ public:
     gf::ui::Widget* resultRoot = nullptr;
     gf::Sprite* resultMask = nullptr;
     gf::ui::Widget* bestLabel = nullptr;  // "remainingcount", which here shows the best score
-
-private:
-    bool blockerMade_ = false;
 };

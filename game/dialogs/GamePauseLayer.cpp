@@ -4,7 +4,6 @@
 #include "engine/actions/Action.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Sprite.h"
-#include "engine/ui/LayoutReader.h"
 #include "game/app/LoginLayer.h"
 #include "game/app/WorkingLayers.h"
 #include "game/board/BoardStates.h"
@@ -21,25 +20,13 @@ void GamePauseLayer::onEnter() {
 }
 
 void GamePauseLayer::InitMenu() {
-    // Entering again (the panel moved in the tree) must not stack a second mask or blocker.
-    if (!blockerMade_) {
-        blockerMade_ = true;
-        pauseMask = DialogSupport::addMask(this, "layermaskan.png", 90, false);
-        DialogSupport::addTouchBlocker(
-            this, [this](gf::Touch& t) { return onTouchBegan(t); }, [this](gf::Touch& t) { onTouchMoved(t); },
-            [this](gf::Touch& t) { onTouchEnded(t); });
-    }
+    buildFrame(pauseMask, "layermaskan.png", 90);
     LoadLayout();
 }
 
 void GamePauseLayer::LoadLayout() {
-    if (pauseMask) pauseMask->setVisible(true);
-    if (pauseRoot) return;
-    pauseRoot = gf::ui::LayoutReader::widgetFromFile("pause.ExportJson");
-    if (!pauseRoot) return;
+    if (!loadLayoutOnce(pauseMask, pauseRoot, "pause.ExportJson")) return;
     gf::Size vs = DialogSupport::visibleSize();
-    pauseRoot->setPosition(0, 0);
-    addChild(pauseRoot, 100);
     pauseRoot->setOpacity(100);
 
     if (Widget* middle = DialogSupport::find(pauseRoot, "middle"))

@@ -2,15 +2,14 @@
 // back to the menu that saves the level.
 #pragma once
 
-#include "engine/core/Layer.h"
-#include "engine/input/Touch.h"
 #include "engine/ui/Widget.h"
+#include "game/dialogs/ModalDialog.h"
 
 namespace gf {
 class Sprite;
 }
 
-class GamePauseLayer : public gf::Layer {
+class GamePauseLayer : public ModalDialog {
 public:
     static GamePauseLayer* create() { return gf::createNode<GamePauseLayer>(); }
     GamePauseLayer() = default;
@@ -18,11 +17,6 @@ public:
 
     // The base enter, then InitMenu: the panel builds itself when it enters the scene.
     void onEnter() override;
-    void onExit() override { gf::Layer::onExit(); }
-    // Every touch is claimed, so the board under the panel receives none.
-    virtual bool onTouchBegan(gf::Touch&) { return true; }
-    virtual void onTouchMoved(gf::Touch&) {}
-    virtual void onTouchEnded(gf::Touch&) {}
 
     void InitMenu();
     void LoadLayout();
@@ -39,7 +33,4 @@ public:
     gf::ui::Widget* soundButton = nullptr;
     gf::ui::Widget* musicButton = nullptr;
     gf::ui::Widget* clickButton = nullptr;
-
-private:
-    bool blockerMade_ = false;
 };

@@ -4,7 +4,6 @@
 #include "engine/actions/Action.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Sprite.h"
-#include "engine/ui/LayoutReader.h"
 #include "game/app/ModeScenes.h"
 #include "game/dialogs/DialogSupport.h"
 #include "game/state/GameManage.h"
@@ -13,23 +12,12 @@ using gf::ui::TouchEventType;
 using gf::ui::Widget;
 
 void GameProgressTipsLayer::InitMenu() {
-    if (!menuBuilt_) {
-        menuBuilt_ = true;
-        promptMask = DialogSupport::addMask(this, "layermask.png", 90, false);
-        DialogSupport::addTouchBlocker(
-            this, [this](gf::Touch& t) { return onTouchBegan(t); }, [this](gf::Touch& t) { onTouchMoved(t); },
-            [this](gf::Touch& t) { onTouchEnded(t); });
-    }
+    buildFrame(promptMask, "layermask.png", 90);
     LoadLayout();
 }
 
 void GameProgressTipsLayer::LoadLayout() {
-    if (promptMask) promptMask->setVisible(true);
-    if (promptRoot) return;
-    promptRoot = gf::ui::LayoutReader::widgetFromFile("progresstips.ExportJson");
-    if (!promptRoot) return;
-    promptRoot->setPosition(0, 0);
-    addChild(promptRoot, 100);
+    if (!loadLayoutOnce(promptMask, promptRoot, "progresstips.ExportJson")) return;
 
     DialogSupport::attach(promptRoot, "btnclose", [this](Widget* s, TouchEventType t) { onBtnClose(s, t); });
     DialogSupport::attach(promptRoot, "btnno", [this](Widget* s, TouchEventType t) { onBtnNo(s, t); });

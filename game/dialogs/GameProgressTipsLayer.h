@@ -2,26 +2,18 @@
 // it, start again from level 1, or close.
 #pragma once
 
-#include "engine/core/Layer.h"
-#include "engine/input/Touch.h"
 #include "engine/ui/Widget.h"
+#include "game/dialogs/ModalDialog.h"
 
 namespace gf {
 class Sprite;
 }
 
-class GameProgressTipsLayer : public gf::Layer {
+class GameProgressTipsLayer : public ModalDialog {
 public:
     static GameProgressTipsLayer* create() { return gf::createNode<GameProgressTipsLayer>(); }
     GameProgressTipsLayer() = default;
     ~GameProgressTipsLayer() override = default;
-
-    void onEnter() override { gf::Layer::onEnter(); }
-    void onExit() override { gf::Layer::onExit(); }
-    // Every touch is claimed (and swallowed); moved and ended do nothing.
-    virtual bool onTouchBegan(gf::Touch&) { return true; }
-    virtual void onTouchMoved(gf::Touch&) {}
-    virtual void onTouchEnded(gf::Touch&) {}
 
     // The mask and the touch blocker, then LoadLayout.
     void InitMenu();
@@ -37,7 +29,4 @@ public:
     gf::Vec2 layoutPosition;                // set by the opener
     gf::ui::Widget* promptRoot = nullptr;   // non-owning: the layout's tree
     gf::Sprite* promptMask = nullptr;       // non-owning: the dimming sprite
-
-private:
-    bool menuBuilt_ = false;
 };

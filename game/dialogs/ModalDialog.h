@@ -1,0 +1,36 @@
+// The frame every dialog shares: a dimming mask under its layout, a touch listener that claims
+// and swallows every touch while the dialog is open (nothing under it receives one), and its
+// layout, loaded the first time it is shown. A dialog keeps its own names for its mask and its
+// layout's root; the base fills them.
+#pragma once
+
+#include "engine/core/Layer.h"
+#include "engine/input/Touch.h"
+#include "engine/ui/Widget.h"
+
+namespace gf {
+class Sprite;
+}
+
+class ModalDialog : public gf::Layer {
+public:
+    // Every touch is claimed, so the screen under the dialog receives none; moved and ended do
+    // nothing. A dialog may override them.
+    virtual bool onTouchBegan(gf::Touch&) { return true; }
+    virtual void onTouchMoved(gf::Touch&) {}
+    virtual void onTouchEnded(gf::Touch&) {}
+
+protected:
+    // The first call only: the mask (`picture` scaled over the visible screen, at `zOrder`, shown
+    // or hidden) into `mask`, and the touch blocker. True when they were made by this call, so
+    // that a dialog entering the scene again stacks no second mask or blocker.
+    bool buildFrame(gf::Sprite*& mask, const char* picture, int zOrder, bool visible = false);
+
+    // Shows the mask; the first call also loads the layout `file` into `root`, at the origin and
+    // at `zOrder`. True when the layout was loaded by this call (the dialog then wires up its
+    // widgets); false when it was loaded before or the file is missing (`root` stays null).
+    bool loadLayoutOnce(gf::Sprite* mask, gf::ui::Widget*& root, const char* file, int zOrder = 100);
+
+private:
+    bool frameBuilt_ = false;
+};
