@@ -36,6 +36,7 @@ ResourceRootResult findResourceRoot(const std::string& option, const std::string
     if (!exe.empty()) {
         candidates.push_back(exe);
         candidates.push_back(exe + "/../share/glimmerfold");
+        candidates.push_back(exe + "/../share/games/glimmerfold");
     }
     if (!installedDir.empty()) candidates.push_back(trimSlash(installedDir));
     for (const auto& c : candidates) {

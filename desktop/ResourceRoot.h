@@ -15,7 +15,8 @@ struct ResourceRootResult {
 
 // In this order: the --res folder (used even without res/ in it, the user asked for it); the
 // executable's folder (the build tree: build/<preset>/glimmerfold beside build/<preset>/res);
-// ../share/glimmerfold beside it (an installed tree moved as a whole); the installed share folder.
+// ../share/glimmerfold beside it (an installed tree moved as a whole); ../share/games/glimmerfold
+// (the Debian package's /usr/games and /usr/share/games); the installed share folder.
 // With none holding res/, the executable's folder.
 ResourceRootResult findResourceRoot(const std::string& option, const std::string& executableDir,
                                     const std::string& installedDir);

@@ -1,16 +1,17 @@
 // Draws the program icon: four glossy tiles (yellow circle, purple diamond, green triangle, red
-// heart) on a night-blue rounded square, 256 × 256, written as PNG. Usage: gf_make_icon OUT.png
+// heart) on a night-blue rounded square, written as PNG. Usage: gf_make_icon OUT.png [SIZE]
+// (SIZE in pixels, 16 to 1024, default 256).
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace {
 
-constexpr int kSize = 256;
 constexpr int kSamples = 4;  // per side, for antialiased edges
 
 struct Rgba {
@@ -66,16 +67,18 @@ Rgba tileAt(const Tile& t, float x, float y) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: gf_make_icon OUT.png\n");
+    int size = 256;
+    if (argc == 3) size = std::atoi(argv[2]);
+    if ((argc != 2 && argc != 3) || size < 16 || size > 1024) {
+        std::fprintf(stderr, "usage: gf_make_icon OUT.png [SIZE]\n");
         return 2;
     }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) {
         std::fprintf(stderr, "gf_make_icon: %s\n", SDL_GetError());
         return 1;
     }
-    const float q = kSize / 4.0f, half = kSize * 0.2f;
+    const float q = size / 4.0f, half = size * 0.2f;
     const Tile tiles[] = {
         {q, q, half, {1.0f, 0.80f, 0.15f, 1}, [](float u, float v) { return u * u + v * v <= 0.85f * 0.85f; }},
         {3 * q, q, half, {0.62f, 0.30f, 0.90f, 1}, [](float u, float v) { return std::fabs(u) + std::fabs(v) <= 0.92f; }},
@@ -84,14 +87,14 @@ int main(int argc, char** argv) {
     };
     const Rgba night{0.05f, 0.08f, 0.22f, 1};
     auto* pixels = static_cast<Uint8*>(s->pixels);
-    for (int py = 0; py < kSize; ++py) {
-        for (int px = 0; px < kSize; ++px) {
+    for (int py = 0; py < size; ++py) {
+        for (int px = 0; px < size; ++px) {
             Rgba sum;
             for (int sy = 0; sy < kSamples; ++sy) {
                 for (int sx = 0; sx < kSamples; ++sx) {
                     float x = static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / kSamples;
                     float y = static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / kSamples;
-                    float u = x / kSize * 2 - 1, v = y / kSize * 2 - 1;
+                    float u = x / size * 2 - 1, v = y / size * 2 - 1;
                     Rgba c;
                     if (inRoundedSquare(u, v, 1.0f, 0.22f)) {
                         // The background brightens a little towards the centre.

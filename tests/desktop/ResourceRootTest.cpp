@@ -19,6 +19,7 @@ TEST(ResourceRoot, SearchOrderOptionThenBesideTheProgramThenShareThenInstalled) 
     namespace fs = std::filesystem;
     // build/ holds the program and res/; prefix/ is an installed tree; bare/ has no content.
     for (const char* d : {"build/res/common", "prefix/bin", "prefix/share/glimmerfold/res", "system/glimmerfold/res",
+                          "usr/games", "usr/share/games/glimmerfold/res",
                           "mine/res", "bare"})
         fs::create_directories(t.file(d));
     struct Case {
@@ -32,6 +33,8 @@ TEST(ResourceRoot, SearchOrderOptionThenBesideTheProgramThenShareThenInstalled) 
         {"the build tree", "", t.file("build"), t.file("system/glimmerfold"), t.file("build"), true},
         {"an installed tree", "", t.file("prefix/bin"), t.file("system/glimmerfold"),
          t.file("prefix/bin") + "/../share/glimmerfold", true},
+        {"the Debian package's places", "", t.file("usr/games"), t.file("nowhere"),
+         t.file("usr/games") + "/../share/games/glimmerfold", true},
         {"the installed share folder", "", t.file("bare"), t.file("system/glimmerfold"), t.file("system/glimmerfold"), true},
         {"nothing anywhere", "", t.file("bare"), t.file("nowhere"), t.file("bare"), false},
         {"no program folder", "", "", t.file("nowhere"), ".", false},
@@ -45,7 +48,7 @@ TEST(ResourceRoot, SearchOrderOptionThenBesideTheProgramThenShareThenInstalled) 
     auto bad = findResourceRoot(t.file("missing"), t.file("build"), "");
     EXPECT_NE(bad.error.find("is not a folder"), std::string::npos);
     auto none = findResourceRoot("", t.file("bare"), t.file("nowhere"));
-    EXPECT_EQ(none.looked.size(), 3u);  // all three places are named in the warning
+    EXPECT_EQ(none.looked.size(), 4u);  // all four places are named in the warning
 }
 
 TEST(FrameStats, QuantilesByNearestRank) {
