@@ -206,7 +206,7 @@ gf::Vec2 GameBoardLayer::positionOfElement(int row, int col) const {
 
 GameElement* GameBoardLayer::elementAt(int row, int col) const {
     if (!insideBoard(row, col)) return nullptr;
-    return matrix[static_cast<std::size_t>(cellIndex(row, col))];
+    return cell(row, col);
 }
 
 GameElement* GameBoardLayer::getElementByPos(gf::Vec2 p) const {
@@ -224,7 +224,7 @@ void GameBoardLayer::createAndDropElement(int row, int col, bool /*placeDirectly
     tile->setScale(params.tileScale);
     tile->setPosition(positionOfElement(row, col));
     elementLayer->addChild(tile, 10);
-    matrix[static_cast<std::size_t>(cellIndex(row, col))] = tile;
+    cell(row, col) = tile;
 }
 
 void GameBoardLayer::clearBoard() {
@@ -337,10 +337,7 @@ void GameBoardLayer::clearTips() {
 }
 
 void GameBoardLayer::clearSelection() {
-    for (GameElement* t : pendingArray) {
-        t->runTouchAction(false);
-        t->visited = false;
-    }
+    for (GameElement* t : pendingArray) t->runTouchAction(false);
     pendingArray.clear();
 }
 
@@ -379,43 +376,17 @@ void GameBoardLayer::handleTouchAt(gf::Vec2 point) {
         popSoundIndex = 0;
         removeElements();
         pendingArray.clear();
-        forEachTile([](GameElement* t) { t->visited = false; });
     }
     updateTipScore();
 }
 
-namespace {
-// Breadth-first search over same-coloured, non-exploding neighbours (left, right, below, above),
-// using `list` as its queue; a tile already visited is listed but not expanded.
-template <class Board>
-void floodFrom(const Board& board, GameElement* seed, std::vector<GameElement*>& list) {
-    list.push_back(seed);
-    std::size_t cursor = 0;
-    for (;;) {
-        while (cursor < list.size() && list[cursor]->visited) ++cursor;
-        if (cursor == list.size()) return;
-        GameElement* t = list[cursor];
-        const int r = t->getRow(), c = t->getCol();
-        const int cells[4][2] = {{r, c - 1}, {r, c + 1}, {r - 1, c}, {r + 1, c}};
-        for (const auto& cell : cells) {
-            GameElement* n = board.elementAt(cell[0], cell[1]);
-            if (n && !n->exploding && n->getImgIndex() == t->getImgIndex() &&
-                std::find(list.begin(), list.end(), n) == list.end())
-                list.push_back(n);
-        }
-        t->visited = true;
-    }
-}
-}  // namespace
-
 bool GameBoardLayer::createPendingArray(GameElement* seed) {
     clearSelection();
-    if (!seed) return false;
-    floodFrom(*this, seed, pendingArray);
-    if (pendingArray.size() == 1) {
-        pendingArray.clear();
-        return false;
-    }
+    if (!seed || !insideBoard(seed->getRow(), seed->getCol())) return false;
+    const TileGrid grid = tileGrid(ExplodingTiles::Gone);
+    const rules::Group group = rules::groupAt(grid, cellIndex(seed->getRow(), seed->getCol()));
+    if (group.size() < 2) return false;
+    for (int index : group.cells) pendingArray.push_back(grid.tileAt(index));
     return true;
 }
 
@@ -494,8 +465,8 @@ void GameBoardLayer::burstStep(GameElement* tile) {
 void GameBoardLayer::actionEndCallback(gf::Node* node) {
     auto* tile = static_cast<GameElement*>(node);
     const int r = tile->getRow(), c = tile->getCol();
-    if (insideBoard(r, c) && matrix[static_cast<std::size_t>(cellIndex(r, c))] == tile)
-        matrix[static_cast<std::size_t>(cellIndex(r, c))] = nullptr;
+    if (insideBoard(r, c) && cell(r, c) == tile)
+        cell(r, c) = nullptr;
     tile->onRemove();
 }
 
@@ -667,65 +638,45 @@ void GameBoardLayer::tickClassic(float /*dt*/) {
 
 void GameBoardLayer::classicFillFreeSpace() {
     boardBusy = true;
-    const float h = winHeight();
+    const float height = winHeight();
     const float half = params.halfPitch;
-    for (int c = 0; c < colCount; ++c) {
-        int gap = 0;
-        for (int r = 0; r < rowCount; ++r) {
-            GameElement* tile = matrix[static_cast<std::size_t>(cellIndex(r, c))];
-            if (!tile) {
-                ++gap;
-                continue;
-            }
-            if (gap == 0) continue;
-            matrix[static_cast<std::size_t>(cellIndex(r - gap, c))] = tile;
-            matrix[static_cast<std::size_t>(cellIndex(r, c))] = nullptr;
-            const float y = tile->getPositionY();
-            const gf::Vec2 target = positionOfElement(r - gap, c);
-            tile->stopAllActions();
-            tile->runAction(gf::Sequence::create({
-                gf::MoveBy::create(0.1, {0, half}),
-                gf::MoveBy::create(0.1, {0, -half}),
-                gf::MoveTo::create((y - target.y) / h, target),
-                gf::CallFunc::create([this] { requestSoundEffect(kLandingSound, 0.1f); }),
-            }));
-            tile->setRow(r - gap);
-        }
+    rules::Board board = tileGrid(ExplodingTiles::Stay).copy();
+    rules::Falls falls;
+    board.fall(&falls);
+    // Each falling tile hops up by half a pitch and back, then falls at one window height a
+    // second and lands with a (paced) sound.
+    for (const rules::Fall& fall : falls) {
+        GameElement* tile = matrix[fall.from];
+        matrix[fall.from] = nullptr;
+        matrix[fall.to] = tile;
+        const int row = board.rowOf(fall.to);
+        const float startY = tile->getPositionY();
+        const gf::Vec2 target = positionOfElement(row, board.colOf(fall.to));
+        tile->stopAllActions();
+        tile->runAction(gf::Sequence::create({
+            gf::MoveBy::create(0.1, {0, half}),
+            gf::MoveBy::create(0.1, {0, -half}),
+            gf::MoveTo::create((startY - target.y) / height, target),
+            gf::CallFunc::create([this] { requestSoundEffect(kLandingSound, 0.1f); }),
+        }));
+        tile->setRow(row);
     }
 }
 
 void GameBoardLayer::checkMoveCol() {
-    auto columnEmpty = [this](int c) {
-        for (int r = 0; r < rowCount; ++r)
-            if (matrix[static_cast<std::size_t>(cellIndex(r, c))]) return false;
-        return true;
-    };
-    for (;;) {
-        int first = -1, last = -1;
-        bool filledAfter = false;
-        for (int c = 0; c < colCount; ++c) {
-            const bool empty = columnEmpty(c);
-            if (first < 0) {
-                if (empty) first = last = c;
-            } else if (empty) {
-                last = c;
-            } else {
-                filledAfter = true;
-                break;
-            }
-        }
-        if (first < 0 || !filledAfter) return;
-        const int w = last - first + 1;
-        for (int c = last + 1; c < colCount; ++c) {
-            for (int r = 0; r < rowCount; ++r) {
-                GameElement* tile = matrix[static_cast<std::size_t>(cellIndex(r, c))];
-                if (!tile) continue;
-                matrix[static_cast<std::size_t>(cellIndex(r, c - w))] = tile;
-                matrix[static_cast<std::size_t>(cellIndex(r, c))] = nullptr;
-                tile->stopAllActions();
-                tile->runAction(gf::MoveTo::create(0.3, positionOfElement(r, c - w)));
-                tile->setCol(c - w);
-            }
+    rules::Board board = tileGrid(ExplodingTiles::Stay).copy();
+    rules::ColumnShifts shifts;
+    board.closeColumns(&shifts);
+    // A column that closes up slides left in 0.3 s, in place of any fall it was making.
+    for (const rules::ColumnShift& shift : shifts) {
+        for (int row = 0; row < rowCount; ++row) {
+            GameElement* tile = cell(row, shift.from);
+            if (!tile) continue;
+            cell(row, shift.from) = nullptr;
+            cell(row, shift.to) = tile;
+            tile->stopAllActions();
+            tile->runAction(gf::MoveTo::create(0.3, positionOfElement(row, shift.to)));
+            tile->setCol(shift.to);
         }
     }
 }
@@ -733,50 +684,26 @@ void GameBoardLayer::checkMoveCol() {
 void GameBoardLayer::refreshSnapshot() {
     if (!params.undoEnabled || colCount != kUndoColumns || rowCount != kUndoRows) return;
     snapshot[kUndoScoreIndex] = committedScore;
-    for (int r = 0; r < rowCount; ++r)
-        for (int c = 0; c < colCount; ++c) {
-            GameElement* t = matrix[static_cast<std::size_t>(cellIndex(r, c))];
-            snapshot[static_cast<std::size_t>(undoCellIndex(r, c))] = t ? t->getImgIndex() : -1;
-        }
+    tileGrid(ExplodingTiles::Stay).copy().copyKinds(&snapshot[static_cast<std::size_t>(undoCellIndex(0, 0))]);
 }
 
 // ---------------------------------------------------------------- moves, hint and end of game
 
 bool GameBoardLayer::checkCanCrush(int& count) const {
-    for (int c = 0; c < colCount; ++c) {
-        for (int r = 0; r < rowCount; ++r) {
-            GameElement* t = matrix[static_cast<std::size_t>(cellIndex(r, c))];
-            if (!t) continue;
-            if (params.stonesInert && t->getImgIndex() == 5) continue;
-            ++count;
-            const int kind = t->getImgIndex();
-            const int cells[4][2] = {{r, c - 1}, {r, c + 1}, {r - 1, c}, {r + 1, c}};
-            for (const auto& cell : cells) {
-                GameElement* n = elementAt(cell[0], cell[1]);
-                if (n && n->getImgIndex() == kind) return true;
-            }
-        }
-    }
-    return false;
+    const rules::MoveCheck check =
+        rules::checkMove(tileGrid(ExplodingTiles::Stay), params.stonesInert ? rules::Stones::Inert : rules::Stones::Match);
+    count += check.tilesCounted;
+    return check.moveLeft;
 }
 
 void GameBoardLayer::showTips() {
-    std::vector<GameElement*> scratch;
-    for (int c = 0; c < colCount; ++c) {
-        for (int r = 0; r < rowCount; ++r) {
-            GameElement* t = matrix[static_cast<std::size_t>(cellIndex(r, c))];
-            if (!t) continue;
-            scratch.clear();
-            floodFrom(*this, t, scratch);
-            if (scratch.size() < 2) continue;
-            if (scratch.size() > tipsArray.size()) {
-                tipsArray = scratch;
-                for (GameElement* x : tipsArray) x->visited = false;
-            }
-        }
+    const TileGrid grid = tileGrid(ExplodingTiles::Gone);
+    const rules::Group hint = rules::largestGroup(grid);
+    if (hint.size() > static_cast<int>(tipsArray.size())) {
+        tipsArray.clear();
+        for (int index : hint.cells) tipsArray.push_back(grid.tileAt(index));
     }
-    for (GameElement* x : tipsArray) x->runTipsAction(true);
-    forEachTile([](GameElement* t) { t->visited = false; });
+    for (GameElement* tile : tipsArray) tile->runTipsAction(true);
 }
 
 int GameBoardLayer::computeRewardCoins(int tilesLeft) const {
@@ -817,7 +744,7 @@ void GameBoardLayer::explodeLastFish() {
     int k = 0;
     for (int r = rowCount - 1; r >= 0; --r) {
         for (int c = 0; c < colCount; ++c) {
-            GameElement* tile = matrix[static_cast<std::size_t>(cellIndex(r, c))];
+            GameElement* tile = cell(r, c);
             if (!tile) continue;
             if (k <= 9) {
                 tile->bonusValue = 20 + 40 * k;
@@ -933,13 +860,7 @@ void GameBoardLayer::playPopSound() {
 // ---------------------------------------------------------------- saving and undo
 
 void GameBoardLayer::saveMatrixData() {
-    if (params.savedRegion) {
-        std::int32_t* cells = params.savedRegion();
-        for (int i = 0; i < rowCount * colCount; ++i) {
-            GameElement* t = matrix[static_cast<std::size_t>(i)];
-            cells[i] = t ? t->getImgIndex() : -1;
-        }
-    }
+    if (params.savedRegion) tileGrid(ExplodingTiles::Stay).copy().copyKinds(params.savedRegion());
     if (params.bestScore && params.setBestScore && displayScore > params.bestScore()) params.setBestScore(displayScore);
     if (params.setSavedScore) params.setSavedScore(displayScore);
 }
@@ -960,12 +881,11 @@ void GameBoardLayer::undoAction() {
     tipsArray.clear();
     pendingArray.clear();
     updateTipScore();
-    std::vector<std::int32_t> kinds(static_cast<std::size_t>(rowCount * colCount), -1);
+    // The record holds the board's cells in the board's own order.
     if (colCount == kUndoColumns && rowCount == kUndoRows)
-        for (int r = 0; r < rowCount; ++r)
-            for (int c = 0; c < colCount; ++c)
-                kinds[static_cast<std::size_t>(cellIndex(r, c))] = record[static_cast<std::size_t>(undoCellIndex(r, c))];
-    layBoard(kinds.data(), static_cast<int>(kinds.size()));
+        layBoard(&record[static_cast<std::size_t>(undoCellIndex(0, 0))], kUndoColumns * kUndoRows);
+    else
+        clearBoard();
     undo.history.pop_back();
     refreshSnapshot();
 }

@@ -17,6 +17,7 @@
 #include "game/board/BoardParams.h"
 #include "game/board/BoardStates.h"
 #include "game/board/GameElement.h"
+#include "game/board/TileGrid.h"
 #include "game/state/CUndo.h"
 #include "game/state/ICoinChangeListener.h"
 
@@ -118,7 +119,15 @@ public:
     static bool isBusy(const GameElement* tile);
     void refreshSnapshot();
 
+    // ---- the board's rules on the tiles on screen ----
+    // The tiles as a grid for the rules, read in place.
+    TileGrid tileGrid(ExplodingTiles exploding) const { return {matrix, rowCount, colCount, exploding}; }
+    // The tiles as a value; a tile whose burst is scheduled is gone.
+    rules::Board position() const { return tileGrid(ExplodingTiles::Gone).copy(); }
+
     // ---- moves, hint and the end of a game ----
+    // Whether a move is left; adds to `count` the tiles the test looked at (every tile, less the
+    // survival mode's stones, when no move is left).
     bool checkCanCrush(int& count) const;
     void showTips();
     void clearTips();
@@ -215,6 +224,9 @@ protected:
     // Runs on the layer: wait `delay`, then `f`.
     void runAfter(float delay, std::function<void()> f);
     int cellIndex(int row, int col) const { return row * colCount + col; }
+    // The cell (row, col) of the matrix, which must be on the board.
+    GameElement*& cell(int row, int col) { return matrix[static_cast<std::size_t>(cellIndex(row, col))]; }
+    GameElement* cell(int row, int col) const { return matrix[static_cast<std::size_t>(cellIndex(row, col))]; }
     // Every tile of the board in board order (rows from the bottom, columns from the left).
     template <class F>
     void forEachTile(F f) const {

@@ -719,7 +719,7 @@ void GameLayer_Casual::repaintCell(int row, int col, int colour) {
         updateTipScore();
     }
     if (std::find(tipsArray.begin(), tipsArray.end(), old) != tipsArray.end()) clearTips();
-    matrix[static_cast<std::size_t>(cellIndex(row, col))] = nullptr;
+    cell(row, col) = nullptr;
     old->onRemove();
     GameElementPool* pl = pool();
     GameElement* tile = pl ? pl->GetElement(static_cast<eElementType>(colour)) : nullptr;
@@ -729,7 +729,7 @@ void GameLayer_Casual::repaintCell(int row, int col, int colour) {
     tile->setScale(0.88f);
     tile->setPosition(positionOfElement(row, col));
     elementLayer->addChild(tile, 10);
-    matrix[static_cast<std::size_t>(cellIndex(row, col))] = tile;
+    cell(row, col) = tile;
 }
 
 void GameLayer_Casual::openColourPicker(GameElement* tile) {

@@ -62,18 +62,18 @@ void GameLayer_Survive::createAndDropElement(int row, int col, bool placeDirectl
     GameElement* tile = GameElement::create(row, col);
     if (!tile) return;
     tile->setScale(params.tileScale);
-    const gf::Vec2 cell = positionOfElement(row, col);
+    const gf::Vec2 place = positionOfElement(row, col);
     elementLayer->addChild(tile, 10);
-    matrix[static_cast<std::size_t>(cellIndex(row, col))] = tile;
+    cell(row, col) = tile;
     if (placeDirectly) {
-        tile->setPosition(cell);
+        tile->setPosition(place);
         return;
     }
     gf::Engine* e = gf::Engine::get();
     const float winHeight = e ? e->getWinSize().height : 1136.0f;
-    const gf::Vec2 start{cell.x, cell.y + winHeight * 0.5f};
+    const gf::Vec2 start{place.x, place.y + winHeight * 0.5f};
     tile->setPosition(start);
-    tile->runAction(gf::MoveTo::create((start.y - cell.y) / winHeight * 0.86f, cell));
+    tile->runAction(gf::MoveTo::create((start.y - place.y) / winHeight * 0.86f, place));
 }
 
 void GameLayer_Survive::noMoveLeft(int /*tilesLeft*/) {
@@ -112,19 +112,19 @@ void GameLayer_Survive::resetSurviveState() {
     clearTips();
     for (int c = 0; c < colCount; ++c) {
         for (int r = 0; r < rowCount; ++r) {
-            GameElement*& cell = matrix[static_cast<std::size_t>(cellIndex(r, c))];
-            if (!cell) {
+            GameElement*& slot = cell(r, c);
+            if (!slot) {
                 createAndDropElement(r, c, false);
                 continue;
             }
             // The board goes into the saved record only at a save moment, which writes every
             // cell; the stones are not written ahead of it.
-            cell->onRemove();
-            cell = nullptr;
+            slot->onRemove();
+            slot = nullptr;
             GameElement* stone = pool ? pool->GetElement(static_cast<eElementType>(kStone)) : nullptr;
             if (!stone) continue;
             stone->setScale(0.2f);
-            cell = stone;
+            slot = stone;
             stone->setRow(r);
             stone->setCol(c);
             stone->runAction(gf::ScaleTo::create(0.2, params.tileScale));

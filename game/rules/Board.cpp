@@ -71,71 +71,10 @@ int Board::tileCount(Stones stones) const {
     return count;
 }
 
-void Board::flood(int start, Group& group, std::array<bool, kMaxCells>& seen) const {
-    group.cells.clear();
-    group.kind = cells_[static_cast<std::size_t>(start)];
-    if (group.kind == kEmpty) return;
-    group.cells.push(static_cast<std::uint8_t>(start));
-    seen[static_cast<std::size_t>(start)] = true;
-    const int cols = cols_;
-    const int count = cellCount();
-    auto visit = [&](int index) {
-        if (seen[static_cast<std::size_t>(index)] || cells_[static_cast<std::size_t>(index)] != group.kind) return;
-        seen[static_cast<std::size_t>(index)] = true;
-        group.cells.push(static_cast<std::uint8_t>(index));
-    };
-    for (int cursor = 0; cursor < group.cells.size(); ++cursor) {
-        const int index = group.cells[cursor];
-        const int col = index % cols;
-        if (col > 0) visit(index - 1);
-        if (col + 1 < cols) visit(index + 1);
-        if (index >= cols) visit(index - cols);
-        if (index + cols < count) visit(index + cols);
-    }
-}
-
-Group Board::groupAt(int index) const {
-    Group group;
-    if (index < 0 || index >= cellCount()) return group;
-    std::array<bool, kMaxCells> seen{};
-    flood(index, group, seen);
-    return group;
-}
-
 std::vector<Group> Board::groups(Stones stones) const {
     std::vector<Group> found;
     forEachGroup(stones, [&found](const Group& group) { found.push_back(group); });
     return found;
-}
-
-MoveCheck Board::checkMove(Stones stones) const {
-    MoveCheck check;
-    for (int col = 0; col < cols_; ++col) {
-        for (int row = 0; row < rows_; ++row) {
-            const Tile tile = at(row, col);
-            if (tile == kEmpty || (tile == kStone && stones == Stones::Inert)) continue;
-            ++check.tilesCounted;
-            if (at(row, col - 1) == tile || at(row, col + 1) == tile || at(row - 1, col) == tile || at(row + 1, col) == tile) {
-                check.moveLeft = true;
-                return check;
-            }
-        }
-    }
-    return check;
-}
-
-Group Board::largestGroup() const {
-    Group best, group;
-    std::array<bool, kMaxCells> seen{};
-    for (int col = 0; col < cols_; ++col) {
-        for (int row = 0; row < rows_; ++row) {
-            const int index = indexOf(row, col);
-            if (cells_[static_cast<std::size_t>(index)] == kEmpty || seen[static_cast<std::size_t>(index)]) continue;
-            flood(index, group, seen);
-            if (group.size() >= 2 && group.size() > best.size()) best = group;
-        }
-    }
-    return best;
 }
 
 void Board::remove(const Group& group) {

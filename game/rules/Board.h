@@ -81,6 +81,107 @@ struct MoveCheck {
     int tilesCounted = 0;
 };
 
+// ---- the rules on any grid of tiles ----
+// A grid is anything with rows(), cols() and atIndex(index) → Tile, cells numbered as a Board's:
+// a Board, or a view over the tiles of the board on screen, so that the screen asks the same rules
+// without copying its tiles first.
+
+using Seen = std::array<bool, kMaxCells>;
+
+// Floods from the tile at `start` into `group` by a breadth-first search over same-kind neighbours
+// (left, right, below, above), skipping and marking cells in `seen`. An empty start gives no cells.
+template <class Grid>
+void floodGroup(const Grid& grid, int start, Group& group, Seen& seen) {
+    group.cells.clear();
+    group.kind = grid.atIndex(start);
+    if (group.kind == kEmpty) return;
+    const int cols = grid.cols();
+    const int count = grid.rows() * cols;
+    group.cells.push(static_cast<std::uint8_t>(start));
+    seen[static_cast<std::size_t>(start)] = true;
+    auto visit = [&](int index) {
+        if (seen[static_cast<std::size_t>(index)] || grid.atIndex(index) != group.kind) return;
+        seen[static_cast<std::size_t>(index)] = true;
+        group.cells.push(static_cast<std::uint8_t>(index));
+    };
+    for (int cursor = 0; cursor < group.cells.size(); ++cursor) {
+        const int index = group.cells[cursor];
+        const int col = index % cols;
+        if (col > 0) visit(index - 1);
+        if (col + 1 < cols) visit(index + 1);
+        if (index >= cols) visit(index - cols);
+        if (index + cols < count) visit(index + cols);
+    }
+}
+
+// The group the tile at `index` belongs to; a lone tile is a group of one, an empty cell or an
+// index off the board a group of none.
+template <class Grid>
+Group groupAt(const Grid& grid, int index) {
+    Group group;
+    if (index < 0 || index >= grid.rows() * grid.cols()) return group;
+    Seen seen{};
+    floodGroup(grid, index, group, seen);
+    return group;
+}
+
+// Calls f(const Group&) for every group of two or more tiles, in cell order of each group's first
+// cell (its lowest cell index, where its flood starts).
+template <class Grid, class F>
+void forEachGroup(const Grid& grid, Stones stones, F&& f) {
+    Seen seen{};
+    Group group;
+    const int count = grid.rows() * grid.cols();
+    for (int index = 0; index < count; ++index) {
+        const Tile tile = grid.atIndex(index);
+        if (tile == kEmpty || seen[static_cast<std::size_t>(index)]) continue;
+        if (tile == kStone && stones == Stones::Inert) continue;
+        floodGroup(grid, index, group, seen);
+        if (group.size() >= 2) f(static_cast<const Group&>(group));
+    }
+}
+
+// The move test: walks the board column by column from the left, each from the bottom up,
+// counting tiles, until a tile has a neighbour of its kind.
+template <class Grid>
+MoveCheck checkMove(const Grid& grid, Stones stones) {
+    MoveCheck check;
+    const int rows = grid.rows(), cols = grid.cols();
+    for (int col = 0; col < cols; ++col) {
+        for (int row = 0; row < rows; ++row) {
+            const int index = row * cols + col;
+            const Tile tile = grid.atIndex(index);
+            if (tile == kEmpty || (tile == kStone && stones == Stones::Inert)) continue;
+            ++check.tilesCounted;
+            if ((col > 0 && grid.atIndex(index - 1) == tile) || (col + 1 < cols && grid.atIndex(index + 1) == tile) ||
+                (row > 0 && grid.atIndex(index - cols) == tile) || (row + 1 < rows && grid.atIndex(index + cols) == tile)) {
+                check.moveLeft = true;
+                return check;
+            }
+        }
+    }
+    return check;
+}
+
+// The hint: the largest group of two or more (stones a sixth colour), found walking the board
+// column by column from the left, each from the bottom up; of groups of equal size the one reached
+// first. No cells when there is no group.
+template <class Grid>
+Group largestGroup(const Grid& grid) {
+    Group best, group;
+    Seen seen{};
+    const int rows = grid.rows(), cols = grid.cols();
+    for (int col = 0; col < cols; ++col) {
+        for (int row = 0; row < rows; ++row) {
+            const int index = row * cols + col;
+            if (seen[static_cast<std::size_t>(index)] || grid.atIndex(index) == kEmpty) continue;
+            floodGroup(grid, index, group, seen);
+            if (group.size() >= 2 && group.size() > best.size()) best = group;
+        }
+    }
+    return best;
+}
+
 class Board {
 public:
     // An empty board of no cells.
@@ -117,24 +218,22 @@ public:
     int tileCount(Stones stones = Stones::Match) const;
     bool isEmpty() const { return tileCount() == 0; }
 
-    // The group the tile at `index` belongs to, by a breadth-first flood over same-kind neighbours
-    // (left, right, below, above); a lone tile is a group of one, an empty cell a group of none.
-    Group groupAt(int index) const;
+    // The group the tile at `index` belongs to (see rules::groupAt).
+    Group groupAt(int index) const { return rules::groupAt(*this, index); }
     Group groupAt(int row, int col) const { return inside(row, col) ? groupAt(indexOf(row, col)) : Group{}; }
 
-    // Calls f(const Group&) for every group of two or more tiles, in cell order of each group's
-    // first cell (its lowest cell index, the flood's start).
+    // Calls f(const Group&) for every group of two or more tiles (see rules::forEachGroup).
     template <class F>
-    void forEachGroup(Stones stones, F f) const;
+    void forEachGroup(Stones stones, F f) const {
+        rules::forEachGroup(*this, stones, f);
+    }
     std::vector<Group> groups(Stones stones) const;
 
-    MoveCheck checkMove(Stones stones) const;
+    MoveCheck checkMove(Stones stones) const { return rules::checkMove(*this, stones); }
     bool hasMove(Stones stones) const { return checkMove(stones).moveLeft; }
 
-    // The hint: the largest group of two or more (stones a sixth colour), found walking the board
-    // column by column from the left, each from the bottom up; of groups of equal size the one
-    // reached first. No cells when there is no group.
-    Group largestGroup() const;
+    // The hint's group (see rules::largestGroup).
+    Group largestGroup() const { return rules::largestGroup(*this); }
 
     // Empties the cells of `group`.
     void remove(const Group& group);
@@ -167,9 +266,6 @@ private:
     std::array<Tile, kMaxCells> cells_;
     std::uint8_t rows_ = 0;
     std::uint8_t cols_ = 0;
-
-    // Floods from `index` into `group`, marking every cell it reaches in `seen`.
-    void flood(int index, Group& group, std::array<bool, kMaxCells>& seen) const;
 };
 
 // The points of a burst of `tiles` tiles: 5 × n², the tiles paying 5, 15, 25, … in turn.
@@ -177,20 +273,6 @@ constexpr int burstPoints(int tiles) { return 5 * tiles * tiles; }
 // The bonus at the end of a game with `tilesLeft` tiles on the board: 2000 less 20, 60, 100, …
 // for each of the first ten tiles left, 2000 − 20 × n² (nothing from ten tiles on).
 constexpr int endBonus(int tilesLeft) { return tilesLeft >= 10 ? 0 : 2000 - 20 * tilesLeft * tilesLeft; }
-
-template <class F>
-void Board::forEachGroup(Stones stones, F f) const {
-    std::array<bool, kMaxCells> seen{};
-    Group group;
-    const int count = cellCount();
-    for (int index = 0; index < count; ++index) {
-        const Tile tile = cells_[static_cast<std::size_t>(index)];
-        if (tile == kEmpty || seen[static_cast<std::size_t>(index)]) continue;
-        if (tile == kStone && stones == Stones::Inert) continue;
-        flood(index, group, seen);
-        if (group.size() >= 2) f(static_cast<const Group&>(group));
-    }
-}
 
 }  // namespace rules
 
