@@ -119,8 +119,8 @@ void Board::closeColumns(ColumnShifts* shifts) {
 std::uint64_t Board::hash() const {
     // Eight cells at a time through a multiply-xorshift mix; the size goes in first.
     std::uint64_t h = 0x9e3779b97f4a7c15ull ^ (static_cast<std::uint64_t>(rows_) << 8 | cols_);
-    static_assert(kMaxCells % 8 == 0);
-    for (int offset = 0; offset < kMaxCells; offset += 8) {
+    static_assert(kCellStorage % 8 == 0);
+    for (int offset = 0; offset < kCellStorage; offset += 8) {
         std::uint64_t word;
         std::memcpy(&word, cells_.data() + offset, 8);
         h ^= word;

@@ -1,6 +1,6 @@
 // The rules of the board as a plain value: which tiles form a group, whether a move is left, how
 // tiles fall and columns close up after a burst, the hint's choice and the end bonus. No engine,
-// no nodes, no globals: a Board is 170 bytes that copy with memcpy, so that the board layer can
+// no nodes, no globals: a Board is 234 bytes that copy with memcpy, so that the board layer can
 // ask it what happens and stage the answer with animations, and a bot or a solver can step
 // through millions of positions.
 //
@@ -24,11 +24,14 @@ constexpr Tile kEmpty = -1;
 constexpr Tile kStone = 5;
 constexpr int kColourCount = 5;
 
-// The largest board of the game (the classic and survival modes); the level mode plays 10 × 10.
-constexpr int kMaxRows = 14;
-constexpr int kMaxCols = 12;
+// The largest board: 15 × 15, the size of the positions puzzle solvers are compared on. The game's
+// own boards are smaller (the classic and survival modes play 14 rows of 12, the level mode 10 × 10).
+constexpr int kMaxRows = 15;
+constexpr int kMaxCols = 15;
 constexpr int kMaxCells = kMaxRows * kMaxCols;
 static_assert(kMaxCells <= 255, "a cell index fits in a byte");
+// The cells are stored in whole eight-byte words, so that comparing and hashing take words.
+constexpr int kCellStorage = (kMaxCells + 7) / 8 * 8;
 
 // Whether stones form groups and moves like a sixth colour (the hint and the classic board's move
 // test take them so), or never (the survival mode's move test, and what a player can burst:
@@ -257,13 +260,13 @@ public:
 
     std::uint64_t hash() const;
     friend bool operator==(const Board& a, const Board& b) {
-        return a.rows_ == b.rows_ && a.cols_ == b.cols_ && std::memcmp(a.cells_.data(), b.cells_.data(), kMaxCells) == 0;
+        return a.rows_ == b.rows_ && a.cols_ == b.cols_ && std::memcmp(a.cells_.data(), b.cells_.data(), kCellStorage) == 0;
     }
 
 private:
     // Cells beyond cellCount() are always kEmpty, so that comparing and hashing can take the whole
     // array.
-    std::array<Tile, kMaxCells> cells_;
+    std::array<Tile, kCellStorage> cells_;
     std::uint8_t rows_ = 0;
     std::uint8_t cols_ = 0;
 };

@@ -216,3 +216,30 @@ TEST(BoardRules, ABurstPaysFiveTimesTheSquareAndTheEndBonusFallsWithTheTilesLeft
 }
 
 }  // namespace
+
+namespace {
+
+// A full 15 × 15 board: the last cell is a tile of its own, the two bottom rows hold a bar across.
+TEST(BoardRules, TheLargestBoardIsFifteenByFifteenAndItsLastCellCounts) {
+    Board board(15, 15);
+    EXPECT_EQ(board.cellCount(), 225);
+    for (int col = 0; col < 15; ++col) {
+        board.set(0, col, 1);
+        board.set(1, col, 2);
+    }
+    board.set(14, 14, 3);
+    Board other = board;
+    EXPECT_EQ(other, board);
+    other.set(14, 14, 4);
+    EXPECT_NE(other, board) << "the last cell takes part in comparing";
+    EXPECT_NE(other.hash(), board.hash()) << "and in hashing";
+
+    EXPECT_EQ(board.groupAt(0, 0).size(), 15);
+    board.burst(board.groupAt(0, 0));
+    EXPECT_EQ(board.at(0, 14), 2) << "row 1 fell onto the floor";
+    EXPECT_EQ(board.at(1, 14), 3) << "the top tile fell onto it";
+    EXPECT_EQ(board.tileCount(), 16);
+    EXPECT_EQ(Board(16, 16).cellCount(), 225) << "larger sizes are cut";
+}
+
+}  // namespace
