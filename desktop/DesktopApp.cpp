@@ -21,6 +21,7 @@
 #include "desktop/Monkey.h"
 #include "desktop/Recorder.h"
 #include "desktop/Script.h"
+#include "desktop/SolveCommand.h"
 #include "desktop/InputProbe.h"
 #include "desktop/ResourceRoot.h"
 #include "desktop/SdlInput.h"
@@ -459,6 +460,8 @@ int runWindowed(const Options& given) {
 }  // namespace
 
 int runProgram(const Options& o) {
+    // Solving needs no window, no content and no game.
+    if (!o.solve.empty()) return runSolve(o, std::cin, std::cout, std::cerr);
     ResourceRootResult where = findResourceRoot(o.res, executableDir(), GF_DATADIR);
     if (!where.error.empty()) {
         std::fprintf(stderr, "glimmerfold: %s\n", where.error.c_str());

@@ -72,6 +72,16 @@ std::string usageText() {
            "  --strategy S         the bot's strategy: greedy or lookahead (default greedy)\n"
            "  --monkey SECONDS     with --headless: random taps for that long in game time\n"
            "  --frame-stats        at exit, print the median and 99th percentile frame times\n"
+           "  --solve FILE         find the best score of each board in FILE (- reads standard input):\n"
+           "                       rows of digits 0-4, top row first, boards parted by a line starting\n"
+           "                       with #; prints each score with its moves [row, col] (row 0 at the\n"
+           "                       bottom), then the total\n"
+           "  --rules R            with --solve: standard ((n-2)^2 a group) or glimmerfold (the game's)\n"
+           "  --seconds S          with --solve: search time of each board (default 10)\n"
+           "  --threads N          with --solve: threads to search with (default: every core)\n"
+           "  --nodes N            with --solve: a budget of N positions a board instead, the same\n"
+           "                       result on any machine (--seconds still caps it)\n"
+           "  --json               with --solve: print {\"total\": N, \"positions\": [...]}\n"
            "\n"
            "keys: F11 toggles full screen; Escape is the phone's back button.\n"
            "environment: GF_INPUT_PROBE=1 shows a check screen that marks and prints every touch;\n"
@@ -151,6 +161,28 @@ ParseResult parseOptions(int argc, const char* const* argv) {
             if (!value(v)) return r;
             if (!parseDouble(v, 0.0, 1e7, s)) return r.error = "--monkey wants seconds of game time, not '" + v + "'", r;
             o.monkey = s;
+        } else if (arg == "--solve") {
+            if (!value(o.solve)) return r;
+            if (o.solve.empty()) return r.error = "--solve wants a file, or - for standard input", r;
+        } else if (arg == "--rules") {
+            if (!value(o.rules)) return r;
+            if (o.rules != "standard" && o.rules != "glimmerfold")
+                return r.error = "--rules wants standard or glimmerfold, not '" + o.rules + "'", r;
+        } else if (arg == "--seconds") {
+            if (!value(v)) return r;
+            if (!parseDouble(v, 0.001, 1e6, o.seconds)) return r.error = "--seconds wants a time in seconds above 0, not '" + v + "'", r;
+        } else if (arg == "--threads") {
+            long n = 0;
+            if (!value(v)) return r;
+            if (!parseLong(v, 1, 1024, n)) return r.error = "--threads wants a number of threads from 1 to 1024, not '" + v + "'", r;
+            o.threads = static_cast<int>(n);
+        } else if (arg == "--nodes") {
+            long n = 0;
+            if (!value(v)) return r;
+            if (!parseLong(v, 1, 4000000000000L, n)) return r.error = "--nodes wants a number of positions from 1, not '" + v + "'", r;
+            o.nodes = n;
+        } else if (arg == "--json") {
+            o.json = true;
         } else {
             r.error = "unknown option '" + arg + "'";
             return r;

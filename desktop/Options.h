@@ -28,6 +28,12 @@ struct Options {
     std::string strategy = "greedy";    // --strategy greedy|lookahead
     std::optional<double> monkey;       // --monkey SECONDS
     bool frameStats = false;            // --frame-stats: print frame timing at exit
+    std::string solve;                  // --solve FILE: best scores of the boards in FILE ("-" = standard input)
+    std::string rules = "standard";     // --rules standard|glimmerfold
+    double seconds = 10.0;              // --seconds S: the search time of each board
+    int threads = 0;                    // --threads N (0 = every core)
+    long long nodes = 0;                // --nodes N: a budget in positions instead (0 = none)
+    bool json = false;                  // --json
 };
 
 struct ParseResult {

@@ -1,0 +1,75 @@
+// glimmerfold --solve.
+#include "desktop/SolveCommand.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "solver/PositionFile.h"
+#include "solver/Solver.h"
+
+namespace gf::desktop {
+
+namespace {
+rules::Board boardOf(const solver::Position& p) {
+    rules::Board board(p.rows, p.cols);
+    for (int r = 0; r < p.rows; ++r)
+        for (int c = 0; c < p.cols; ++c) board.set(r, c, static_cast<rules::Tile>(p.at(r, c)));
+    return board;
+}
+
+void writeMoves(std::ostream& out, const std::vector<solver::Move>& moves, const char* separator) {
+    for (std::size_t i = 0; i < moves.size(); ++i) out << (i ? separator : "") << '[' << moves[i].row << ", " << moves[i].col << ']';
+}
+}  // namespace
+
+int runSolve(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
+    solver::PositionFile file;
+    if (o.solve == "-") {
+        file = solver::PositionFile::read(in, "-", rules::kMaxRows, rules::kMaxCols);
+    } else {
+        std::ifstream f(o.solve);
+        if (!f) {
+            err << "glimmerfold: cannot read " << o.solve << "\n";
+            return 2;
+        }
+        file = solver::PositionFile::read(f, o.solve, rules::kMaxRows, rules::kMaxCols);
+    }
+    if (!file.error.empty()) {
+        err << "glimmerfold: " << file.error << "\n";
+        return 2;
+    }
+    const solver::RuleSet rules = *solver::ruleSetNamed(o.rules);
+    solver::SolveLimits limits;
+    limits.seconds = o.seconds;
+    limits.nodes = o.nodes;
+    limits.threads = o.threads;
+    limits.seed = o.seed.value_or(1);
+
+    long total = 0;
+    std::ostringstream positions;
+    for (std::size_t i = 0; i < file.positions.size(); ++i) {
+        const rules::Board board = boardOf(file.positions[i]);
+        const solver::Solution s = solver::solve(board, rules, limits);
+        total += s.score;
+        if (o.json) {
+            positions << (i ? ", " : "") << "{\"score\": " << s.score << ", \"moves\": [";
+            writeMoves(positions, s.moves, ", ");
+            positions << "]}";
+        } else {
+            out << "position " << i + 1 << ": score " << s.score << " (" << s.moves.size() << " moves, " << s.nodes
+                << " positions in " << static_cast<long>(s.seconds * 1000 + 0.5) << " ms, beam " << s.width << ")\n"
+                << "  ";
+            writeMoves(out, s.moves, " ");
+            out << "\n" << std::flush;
+        }
+    }
+    if (o.json) {
+        out << "{\"total\": " << total << ", \"positions\": [" << positions.str() << "]}\n";
+    } else {
+        out << "total " << total << "\n";
+    }
+    return 0;
+}
+
+}  // namespace gf::desktop

@@ -1,0 +1,83 @@
+// Reading boards from a text file.
+#include "solver/PositionFile.h"
+
+#include <algorithm>
+
+namespace gf::solver {
+
+namespace {
+std::string trimmed(std::string s) {
+    while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t')) s.pop_back();
+    std::size_t b = 0;
+    while (b < s.size() && (s[b] == ' ' || s[b] == '\t')) ++b;
+    return s.substr(b);
+}
+}  // namespace
+
+PositionFile PositionFile::read(std::istream& in, const std::string& name, int maxRows, int maxCols) {
+    PositionFile f;
+    std::vector<std::string> rows;  // the rows of the board being read, top first
+    int firstLine = 0;              // the line of its top row
+    auto fail = [&](int line, const std::string& what) {
+        f.positions.clear();
+        f.error = name + ":" + std::to_string(line) + ": " + what;
+    };
+    // Turns the rows read so far into a board; false after an error.
+    auto finish = [&](int line) {
+        if (rows.empty()) return true;
+        if (static_cast<int>(rows.size()) > maxRows) {
+            fail(firstLine, "a board has at most " + std::to_string(maxRows) + " rows, this one " +
+                                std::to_string(rows.size()));
+            return false;
+        }
+        Position p;
+        p.rows = static_cast<int>(rows.size());
+        p.cols = static_cast<int>(rows[0].size());
+        p.cells.resize(static_cast<std::size_t>(p.rows * p.cols));
+        for (int r = 0; r < p.rows; ++r)
+            for (int c = 0; c < p.cols; ++c) p.cells[static_cast<std::size_t>(r * p.cols + c)] = rows[p.rows - 1 - r][c] - '0';
+        f.positions.push_back(std::move(p));
+        rows.clear();
+        (void)line;
+        return true;
+    };
+    std::string raw;
+    int line = 0;
+    while (std::getline(in, raw)) {
+        ++line;
+        std::string s = trimmed(raw);
+        if (!s.empty() && s[0] == ';') continue;
+        if (!s.empty() && s[0] == '#') {
+            if (!finish(line)) return f;
+            continue;
+        }
+        if (s.empty()) continue;
+        for (char ch : s) {
+            if (ch < '0' || ch > '4') {
+                fail(line, std::string("'") + ch + "' is not a colour (a row holds the digits 0 to 4)");
+                return f;
+            }
+        }
+        if (static_cast<int>(s.size()) > maxCols) {
+            fail(line, "a row has at most " + std::to_string(maxCols) + " tiles, this one " + std::to_string(s.size()));
+            return f;
+        }
+        if (rows.empty()) {
+            firstLine = line;
+        } else if (s.size() != rows[0].size()) {
+            fail(line, "this row has " + std::to_string(s.size()) + " tiles, the rows above it " +
+                           std::to_string(rows[0].size()));
+            return f;
+        }
+        rows.push_back(s);
+    }
+    if (in.bad()) {
+        fail(line, "cannot be read");
+        return f;
+    }
+    if (!finish(line)) return f;
+    if (f.positions.empty()) f.error = name + ": holds no board (rows of the digits 0 to 4)";
+    return f;
+}
+
+}  // namespace gf::solver

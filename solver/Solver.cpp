@@ -1,0 +1,352 @@
+// The beam search over hashed positions, judged by games played on with the tabu-colour rule.
+#include "solver/Solver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <memory>
+#include <thread>
+
+#include "solver/WorkerPool.h"
+
+namespace gf::solver {
+
+using rules::Board;
+using rules::Group;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+// What a player can burst: stones never move.
+constexpr rules::Stones kPlayable = rules::Stones::Inert;
+// Parents expanded as one piece of work; fixed, so that the result does not depend on the threads.
+constexpr int kParentsPerPiece = 4;
+constexpr int kMaxWidth = 1 << 17;
+constexpr std::uint32_t kRoot = UINT32_MAX;
+
+std::uint64_t mix(std::uint64_t x) {
+    x += 0x9e3779b97f4a7c15ull;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
+
+// A small fast generator (xorshift*), seeded through mix so that nearby seeds differ.
+struct Random {
+    std::uint64_t state;
+    explicit Random(std::uint64_t seed) : state(mix(seed) | 1) {}
+    std::uint32_t below(std::uint32_t n) {
+        state ^= state >> 12;
+        state ^= state << 25;
+        state ^= state >> 27;
+        return static_cast<std::uint32_t>(((state * 0x2545f4914f6cdd1dull) >> 32) * n >> 32);
+    }
+};
+
+void countColours(const Board& board, int (&perColour)[rules::kColourCount]) {
+    for (int& c : perColour) c = 0;
+    for (int i = 0; i < board.cellCount(); ++i) {
+        const rules::Tile t = board.atIndex(i);
+        if (t >= 0 && t < rules::kColourCount) ++perColour[t];
+    }
+}
+
+// Plays on from `board` to the end: each move a random group, leaving groups of the colour that
+// was most frequent at the start alone while others are left. Returns the points the rest of the
+// game makes (the end included); the cells tapped go to `cells`.
+long playOn(Board board, RuleSet rules, std::uint64_t seed, std::vector<std::uint8_t>& cells, long long& nodes) {
+    cells.clear();
+    int perColour[rules::kColourCount];
+    countColours(board, perColour);
+    const int tabu = static_cast<int>(std::max_element(perColour, perColour + rules::kColourCount) - perColour);
+    Random random(seed);
+    long points = 0;
+    struct Option {
+        std::uint8_t cell, size;
+    };
+    Option free[rules::kMaxCells / 2], held[rules::kMaxCells / 2];
+    for (;;) {
+        int nFree = 0, nHeld = 0;
+        board.forEachGroup(kPlayable, [&](const Group& g) {
+            const Option o{g.cells[0], static_cast<std::uint8_t>(g.size())};
+            if (g.kind == tabu)
+                held[nHeld++] = o;
+            else
+                free[nFree++] = o;
+        });
+        if (nFree + nHeld == 0) break;
+        const Option o = nFree ? free[random.below(static_cast<std::uint32_t>(nFree))]
+                               : held[random.below(static_cast<std::uint32_t>(nHeld))];
+        board.burst(board.groupAt(o.cell));
+        points += burstScore(rules, o.size);
+        cells.push_back(o.cell);
+        ++nodes;
+    }
+    countColours(board, perColour);
+    return points + endScore(rules, perColour);
+}
+
+struct Node {
+    Board board;
+    long score = 0;
+    std::uint32_t trail = kRoot;  // this node's step in Search::trail
+};
+
+// How a node of the beam was reached: the step before it and the cell tapped.
+struct Step {
+    std::uint32_t parent;
+    std::uint8_t cell;
+};
+
+struct Candidate {
+    long value;  // score so far plus what the game played on from it made
+    long score;
+    std::uint64_t hash;
+    std::uint32_t parent;  // index in the beam
+    std::uint8_t cell;
+};
+
+// The order of the beam: best value first; the rest only makes the order total.
+bool better(const Candidate& a, const Candidate& b) {
+    if (a.value != b.value) return a.value > b.value;
+    if (a.hash != b.hash) return a.hash < b.hash;
+    if (a.score != b.score) return a.score > b.score;
+    if (a.parent != b.parent) return a.parent < b.parent;
+    return a.cell < b.cell;
+}
+
+// The best game one piece of work found: reached from a beam node by one tap, then played on.
+struct Find {
+    long score = LONG_MIN;
+    std::uint32_t trail = kRoot;
+    std::uint8_t cell = 0;
+    std::vector<std::uint8_t> rest;
+};
+
+struct Piece {
+    std::vector<Candidate> candidates;
+    Find best;
+    long long nodes = 0;
+};
+
+class Search {
+public:
+    Search(const Board& start, RuleSet rules, const SolveLimits& limits)
+        : start_(start), rules_(rules), limits_(limits), pool_(threadsFor(limits.threads)),
+          begin_(Clock::now()) {
+        deadline_ = begin_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits.seconds));
+    }
+
+    Solution run();
+
+private:
+    bool outOfTime() const {
+        return Clock::now() >= deadline_ || (limits_.cancel && limits_.cancel->load(std::memory_order_relaxed));
+    }
+    double elapsed() const { return std::chrono::duration<double>(Clock::now() - begin_).count(); }
+    // One beam search of `width`; false when it was cut short.
+    bool beam(int width, std::uint64_t seed);
+    void expand(int piece, std::uint64_t seed, Piece& out) const;
+    void offer(long score, std::vector<std::uint8_t> cells);
+    std::vector<std::uint8_t> trailCells(std::uint32_t step) const;
+
+    const Board start_;
+    const RuleSet rules_;
+    const SolveLimits limits_;
+    WorkerPool pool_;
+    Clock::time_point begin_, deadline_;
+    std::atomic<bool> cut_{false};
+
+    std::vector<Node> beam_, next_;
+    std::vector<Step> trail_;
+    long long nodes_ = 0;
+    long bestScore_ = LONG_MIN;
+    std::vector<std::uint8_t> bestCells_;
+};
+
+void Search::offer(long score, std::vector<std::uint8_t> cells) {
+    if (score > bestScore_) {
+        bestScore_ = score;
+        bestCells_ = std::move(cells);
+    }
+}
+
+std::vector<std::uint8_t> Search::trailCells(std::uint32_t step) const {
+    std::vector<std::uint8_t> cells;
+    for (; step != kRoot; step = trail_[step].parent) cells.push_back(trail_[step].cell);
+    std::reverse(cells.begin(), cells.end());
+    return cells;
+}
+
+void Search::expand(int piece, std::uint64_t seed, Piece& out) const {
+    out.candidates.clear();
+    out.best = Find{};
+    out.nodes = 0;
+    std::vector<std::uint8_t> rest;
+    const int first = piece * kParentsPerPiece;
+    const int last = std::min(static_cast<int>(beam_.size()), first + kParentsPerPiece);
+    for (int p = first; p < last; ++p) {
+        if (outOfTime()) {
+            // Shared by every thread; set only, never read back before the layer ends.
+            const_cast<std::atomic<bool>&>(cut_).store(true, std::memory_order_relaxed);
+            return;
+        }
+        const Node& parent = beam_[static_cast<std::size_t>(p)];
+        parent.board.forEachGroup(kPlayable, [&](const Group& g) {
+            const Board child = parent.board.afterBurst(g);
+            ++out.nodes;
+            const long score = parent.score + burstScore(rules_, g.size());
+            const std::uint64_t hash = child.hash();
+            const long value = score + playOn(child, rules_, seed ^ hash, rest, out.nodes);
+            if (value > out.best.score) {
+                out.best.score = value;
+                out.best.trail = parent.trail;
+                out.best.cell = g.cells[0];
+                out.best.rest = rest;
+            }
+            if (!rest.empty())
+                out.candidates.push_back({value, score, hash, static_cast<std::uint32_t>(p), g.cells[0]});
+        });
+    }
+}
+
+bool Search::beam(int width, std::uint64_t seed) {
+    beam_.assign(1, Node{start_, 0, kRoot});
+    trail_.clear();
+    std::vector<Piece> pieces;
+    std::vector<Candidate> all;
+    while (!beam_.empty()) {
+        const int count = (static_cast<int>(beam_.size()) + kParentsPerPiece - 1) / kParentsPerPiece;
+        if (static_cast<int>(pieces.size()) < count) pieces.resize(static_cast<std::size_t>(count));
+        pool_.run(count, [&](int i) { expand(i, seed, pieces[static_cast<std::size_t>(i)]); });
+        all.clear();
+        for (int i = 0; i < count; ++i) {
+            Piece& piece = pieces[static_cast<std::size_t>(i)];
+            nodes_ += piece.nodes;
+            if (piece.best.score > bestScore_) {
+                std::vector<std::uint8_t> cells = trailCells(piece.best.trail);
+                cells.push_back(piece.best.cell);
+                cells.insert(cells.end(), piece.best.rest.begin(), piece.best.rest.end());
+                offer(piece.best.score, std::move(cells));
+            }
+            all.insert(all.end(), piece.candidates.begin(), piece.candidates.end());
+        }
+        if (cut_.load()) return false;
+
+        // The best, one of each position (a position reached twice keeps its higher score).
+        const std::size_t wide = std::min(all.size(), static_cast<std::size_t>(width) * 2);
+        if (wide < all.size()) std::nth_element(all.begin(), all.begin() + static_cast<long>(wide), all.end(), better);
+        all.resize(wide);
+        std::sort(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) {
+            return a.hash != b.hash ? a.hash < b.hash : better(a, b);
+        });
+        all.erase(std::unique(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) { return a.hash == b.hash; }),
+                  all.end());
+        const std::size_t keep = std::min(all.size(), static_cast<std::size_t>(width));
+        std::partial_sort(all.begin(), all.begin() + static_cast<long>(keep), all.end(), better);
+        all.resize(keep);
+
+        next_.resize(keep);
+        const std::size_t trailBase = trail_.size();
+        trail_.resize(trailBase + keep);
+        const int rebuildPieces = static_cast<int>((keep + 63) / 64);
+        pool_.run(rebuildPieces, [&](int piece) {
+            const std::size_t end = std::min(keep, static_cast<std::size_t>(piece + 1) * 64);
+            for (std::size_t i = static_cast<std::size_t>(piece) * 64; i < end; ++i) {
+                const Candidate& c = all[i];
+                const Node& parent = beam_[c.parent];
+                Node& child = next_[i];
+                child.board = parent.board.afterBurst(parent.board.groupAt(c.cell));
+                child.score = c.score;
+                child.trail = static_cast<std::uint32_t>(trailBase + i);
+                trail_[trailBase + i] = {parent.trail, c.cell};
+            }
+        });
+        beam_.swap(next_);
+    }
+    return true;
+}
+
+Solution Search::run() {
+    Solution solution;
+    {
+        // A first game at once, so that even the smallest budget has an answer.
+        std::vector<std::uint8_t> cells;
+        const long score = playOn(start_, rules_, limits_.seed, cells, nodes_);
+        offer(score, cells);
+    }
+    const bool byNodes = limits_.nodes > 0;
+    int width = 1;
+    for (int iteration = 0; !outOfTime(); ++iteration) {
+        if (byNodes && nodes_ >= limits_.nodes) break;
+        const long long nodesBefore = nodes_;
+        const double timeBefore = elapsed();
+        if (!beam(width, mix(limits_.seed + static_cast<std::uint64_t>(iteration) * 0x632be59bd9b4e019ull))) break;
+        solution.width = std::max(solution.width, width);
+        // The next width from what this one cost, so that it fills what is left, growing at most
+        // eightfold (a wider beam costs about proportionally more).
+        double left = 0, cost = 0;
+        if (byNodes) {
+            left = static_cast<double>(limits_.nodes - nodes_);
+            cost = static_cast<double>(nodes_ - nodesBefore);
+        } else {
+            left = (limits_.seconds - elapsed()) * 0.9;
+            cost = elapsed() - timeBefore;
+        }
+        if (left <= 0) break;
+        const double grow = cost > 0 ? std::min(8.0, left / cost) : 8.0;
+        width = static_cast<int>(std::clamp(static_cast<double>(width) * grow, 1.0, static_cast<double>(kMaxWidth)));
+    }
+    solution.score = bestScore_;
+    const int cols = start_.cols();
+    for (std::uint8_t cell : bestCells_) solution.moves.push_back({cell / cols, cell % cols});
+    solution.nodes = nodes_;
+    solution.seconds = elapsed();
+    return solution;
+}
+
+}  // namespace
+
+int threadsFor(int threads) {
+    if (threads > 0) return threads;
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+long endScore(RuleSet rules, const Board& board) {
+    int perColour[rules::kColourCount];
+    countColours(board, perColour);
+    return endScore(rules, perColour);
+}
+
+Solution solve(const Board& board, RuleSet rules, const SolveLimits& limits) {
+    return Search(board, rules, limits).run();
+}
+
+long replay(const Board& start, RuleSet rules, const std::vector<Move>& moves, std::string* error) {
+    Board board = start;
+    long score = 0;
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        const Move& m = moves[i];
+        const Group group = board.groupAt(m.row, m.col);
+        if (group.size() < 2 || group.kind == rules::kStone) {
+            if (error)
+                *error = "move " + std::to_string(i + 1) + " [" + std::to_string(m.row) + ", " + std::to_string(m.col) +
+                         "] is no group of two or more";
+            return score;
+        }
+        score += burstScore(rules, group.size());
+        board.burst(group);
+    }
+    if (!board.hasMove(kPlayable)) score += endScore(rules, board);
+    return score;
+}
+
+std::optional<RuleSet> ruleSetNamed(const std::string& name) {
+    if (name == "standard") return RuleSet::Standard;
+    if (name == "glimmerfold") return RuleSet::Glimmerfold;
+    return std::nullopt;
+}
+
+const char* nameOf(RuleSet rules) { return rules == RuleSet::Glimmerfold ? "glimmerfold" : "standard"; }
+
+}  // namespace gf::solver
