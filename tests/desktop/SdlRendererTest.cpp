@@ -165,7 +165,7 @@ TEST_F(SdlRendererTest, TurnedPicturesFilledByTheRendererMatchSdlsTriangles) {
         auto r = SdlRenderer::createOffscreen(h.engine.getView(), 320, 568);
         EXPECT_NE(r, nullptr);
         if (!r) return SurfacePtr();
-        r->setOwnTurnedFill(own);
+        r->setOwnRotatedFill(own);
         h.engine.setRenderer(r.get());
         h.engine.drawFrame();
         h.engine.setRenderer(nullptr);

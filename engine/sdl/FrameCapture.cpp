@@ -1,0 +1,80 @@
+// Frames as surfaces and PNG files.
+#include "engine/sdl/FrameCapture.h"
+
+#include <SDL_image.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/View.h"
+#include "engine/sdl/SdlRenderer.h"
+
+namespace gf {
+
+void initImageCodecs() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    int want = IMG_INIT_PNG | IMG_INIT_JPG;
+    if ((IMG_Init(want) & want) != want)
+        logPrint(LogPriority::Warn, "render", "image decoders incomplete: %s", IMG_GetError());
+}
+
+SurfacePtr copyTarget(SDL_Renderer* sdl, SDL_Surface* offscreen) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdl, &w, &h);
+    if (w <= 0 || h <= 0) return nullptr;
+    SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!out) return nullptr;
+    SDL_RenderFlush(sdl);
+    if (offscreen) {
+        SDL_BlitSurface(offscreen, nullptr, out.get(), nullptr);
+        return out;
+    }
+    if (SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, out->pixels, out->pitch) != 0) return nullptr;
+    return out;
+}
+
+SurfacePtr renderSceneToSurface(Engine& engine, int width, int height) {
+    View& view = engine.getView();
+    Size old = view.getFrameSize();
+    view.setFrameSize({static_cast<float>(width), static_cast<float>(height)});
+    SurfacePtr out;
+    if (auto r = SdlRenderer::createOffscreen(view, width, height)) {
+        Renderer* previous = engine.getRenderer();
+        engine.setRenderer(r.get());
+        engine.drawFrame();
+        engine.setRenderer(previous);
+        out = r->copyFrame();
+    }
+    view.setFrameSize(old);
+    // The frame drawn here is not on the real target: let it draw its own.
+    Node::markSceneChanged();
+    return out;
+}
+
+Color4B pixelAt(const SDL_Surface* surface, int x, int y) {
+    if (!surface || x < 0 || y < 0 || x >= surface->w || y >= surface->h) return {0, 0, 0, 0};
+    const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;
+    int bpp = surface->format->BytesPerPixel;
+    Uint32 value = 0;
+    const std::uint8_t* p = row + static_cast<std::ptrdiff_t>(x) * bpp;
+    switch (bpp) {
+        case 1: value = *p; break;
+        case 2: value = *reinterpret_cast<const Uint16*>(p); break;
+        case 3: value = SDL_BYTEORDER == SDL_BIG_ENDIAN ? (p[0] << 16 | p[1] << 8 | p[2]) : (p[0] | p[1] << 8 | p[2] << 16); break;
+        default: value = *reinterpret_cast<const Uint32*>(p); break;
+    }
+    Color4B c;
+    SDL_GetRGBA(value, surface->format, &c.r, &c.g, &c.b, &c.a);
+    return c;
+}
+
+std::string savePng(SDL_Surface* surface, const std::string& path) {
+    if (!surface) return "no frame to write";
+    initImageCodecs();
+    if (IMG_SavePNG(surface, path.c_str()) != 0) return "cannot write " + path + ": " + IMG_GetError();
+    return {};
+}
+
+}  // namespace gf
+
