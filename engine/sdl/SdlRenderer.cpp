@@ -2,8 +2,6 @@
 // its end over the whole target or only where it changed.
 #include "engine/sdl/SdlRenderer.h"
 
-#include "engine/render/SdlPictureDecoder.h"
-
 #include <algorithm>
 #include <cmath>
 #include <unistd.h>
@@ -11,6 +9,7 @@
 #include "engine/assets/Texture.h"
 #include "engine/core/Log.h"
 #include "engine/core/View.h"
+#include "engine/sdl/SdlPictureDecoder.h"
 
 namespace gf {
 

@@ -1,5 +1,5 @@
 // Pictures decoded ahead on the worker threads come out as they would decoded on the spot.
-#include "engine/render/SdlPictureDecoder.h"
+#include "engine/sdl/SdlPictureDecoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The background picture decoder.
-#include "engine/render/SdlPictureDecoder.h"
+#include "engine/sdl/SdlPictureDecoder.h"
 
 #include <SDL_image.h>
 
