@@ -55,6 +55,10 @@ constexpr float kFrame = 1.0f / 60.0f;
 // After a stall (a dragged window, a debugger) at most this many frames are caught up at once;
 // the rest of the missed time is dropped.
 constexpr int kMaxCatchUp = 4;
+// The smallest window every screen still works in (set on the window; --size may ask for less
+// only without one).
+constexpr int kMinWindowWidth = 270;
+constexpr int kMinWindowHeight = 360;
 
 bool probeWanted() {
     const char* v = std::getenv("GF_INPUT_PROBE");
@@ -214,6 +218,8 @@ public:
             std::fprintf(stderr, "glimmerfold: cannot open a window: %s\n", SDL_GetError());
             return 1;
         }
+        // Below this every screen's buttons and numbers stop being readable.
+        SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
         setIcon();
         renderer_ = SdlRenderer::createForWindow(window_, engine_.getView(), true);
         if (!renderer_) {
@@ -399,27 +405,42 @@ private:
         }
         switch (outcome) {
             case WindowEvents::Outcome::Quit: quit_ = true; break;
-            case WindowEvents::Outcome::Resized: {
-                // The frame follows the window; the resolution policy chosen at launch stays.
-                Size f = frameSize();
-                engine_.getView().setFrameSize(f);
-                updateWindowSize();
-                if (recorder_)
-                    recorder_->note("frame " + std::to_string(engine_.getFrameCount()) + ": the window became " +
-                                    std::to_string(static_cast<int>(f.width)) + "x" +
-                                    std::to_string(static_cast<int>(f.height)) +
-                                    " pixels; the replay keeps the first size");
-                break;
-            }
+            case WindowEvents::Outcome::Resized: followWindow(); break;
             case WindowEvents::Outcome::ToggleFullscreen: toggleFullscreen(); break;
             case WindowEvents::Outcome::None: break;
         }
     }
 
+    // The frame follows the window; the canvas laid out at launch stays, centred in it.
+    void followWindow() {
+        Size f = frameSize();
+        if (f == engine_.getView().getFrameSize()) return;
+        engine_.getView().setFrameSize(f);
+        updateWindowSize();
+        if (renderer_) renderer_->invalidate();
+        if (recorder_)
+            recorder_->note("frame " + std::to_string(engine_.getFrameCount()) + ": the window became " +
+                            std::to_string(static_cast<int>(f.width)) + "x" + std::to_string(static_cast<int>(f.height)) +
+                            " pixels; the replay keeps the first size");
+    }
+
+    // Leaving full screen gives back the window's size and place as they were, and the view
+    // follows at once: without a window manager no resize event may come.
     void toggleFullscreen() {
-        bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        if (!full) {
+            SDL_GetWindowSize(window_, &windowedSize_.w, &windowedSize_.h);
+            SDL_GetWindowPosition(window_, &windowedSize_.x, &windowedSize_.y);
+        }
+        if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
             std::fprintf(stderr, "glimmerfold: cannot switch full screen: %s\n", SDL_GetError());
+            return;
+        }
+        if (full && windowedSize_.w > 0) {
+            SDL_SetWindowSize(window_, windowedSize_.w, windowedSize_.h);
+            SDL_SetWindowPosition(window_, windowedSize_.x, windowedSize_.y);
+        }
+        followWindow();
     }
 
     const Options& o_;
@@ -439,6 +460,7 @@ private:
     FrameStats stats_;
     bool quit_ = false;
     bool menuSeen_ = false;
+    SDL_Rect windowedSize_{0, 0, 0, 0};  // the window before it went full screen
     long frame_ = 0;
     double started_ = 0;
 };

@@ -1,40 +1,51 @@
-// View geometry.
+// View geometry: the frame in pixels, the canvas the game lays out in, and the mapping between them.
 #include "engine/core/View.h"
+
+#include <algorithm>
 
 namespace gf {
 
 void View::setFrameSize(Size pixels) { frame_ = pixels; }
 
-void View::setDesignResolutionSize(Size design, ResolutionPolicy policy) {
+void View::setDesignResolutionSize(Size design, ResolutionPolicy policy, float maxCanvasWidth) {
     design_ = design;
     policy_ = policy;
-    hasDesign_ = true;
+    hasDesign_ = design.width > 0 && design.height > 0 && frame_.width > 0 && frame_.height > 0;
+    if (!hasDesign_) return;
+    // The policy's scale: the design's width or height spans the frame's.
+    const float s = policy == ResolutionPolicy::FixedWidth ? frame_.width / design.width : frame_.height / design.height;
+    canvas_ = policy == ResolutionPolicy::FixedWidth ? Size{design.width, frame_.height / s}
+                                                    : Size{frame_.width / s, design.height};
+    if (maxCanvasWidth > 0 && canvas_.width > maxCanvasWidth) canvas_.width = maxCanvasWidth;
 }
 
 float View::getScale() const {
-    if (!hasDesign_ || design_.width <= 0 || design_.height <= 0) return 1.0f;
-    return policy_ == ResolutionPolicy::FixedWidth ? frame_.width / design_.width : frame_.height / design_.height;
+    if (!hasDesign_ || frame_.width <= 0 || frame_.height <= 0) return 1.0f;
+    return std::min(frame_.width / canvas_.width, frame_.height / canvas_.height);
 }
 
-Size View::getWinSize() const {
-    if (!hasDesign_) return frame_;
-    float s = getScale();
-    if (policy_ == ResolutionPolicy::FixedWidth) return {design_.width, frame_.height / s};
-    return {frame_.width / s, design_.height};
+Vec2 View::getCanvasOffset() const {
+    if (!hasDesign_) return {0, 0};
+    const float s = getScale();
+    return {(frame_.width - canvas_.width * s) * 0.5f, (frame_.height - canvas_.height * s) * 0.5f};
 }
+
+Size View::getWinSize() const { return hasDesign_ ? canvas_ : frame_; }
 
 Size View::getVisibleSize() const { return getWinSize(); }
 
 Vec2 View::getVisibleOrigin() const { return {0, 0}; }
 
 Vec2 View::pixelToDesign(Vec2 pixel) const {
-    float s = getScale();
-    return {pixel.x / s, (frame_.height - pixel.y) / s};
+    const float s = getScale();
+    const Vec2 offset = getCanvasOffset();
+    return {(pixel.x - offset.x) / s, (frame_.height - offset.y - pixel.y) / s};
 }
 
 Vec2 View::designToPixel(Vec2 design) const {
-    float s = getScale();
-    return {design.x * s, frame_.height - design.y * s};
+    const float s = getScale();
+    const Vec2 offset = getCanvasOffset();
+    return {offset.x + design.x * s, frame_.height - offset.y - design.y * s};
 }
 
 }  // namespace gf

@@ -122,8 +122,8 @@ void SdlRenderer::outputSize(int& width, int& height) const {
 }
 
 SDL_FPoint SdlRenderer::toPixels(Vec2 d) const {
-    float s = view_.getScale();
-    return {d.x * s, view_.getFrameSize().height - d.y * s};
+    const Vec2 p = view_.designToPixel(d);
+    return {p.x, p.y};
 }
 
 void SdlRenderer::beginFrame() { ops_.clear(); }

@@ -18,6 +18,9 @@ namespace {
 constexpr gf::Size kDesignSize{640, 1136};
 // Screens taller than this (height ÷ width) keep the full design width and grow in height.
 constexpr float kTallScreenRatio = 1.8f;
+// The backgrounds are this wide: a wider screen shows the game centred on them, with dark sides
+// beyond, rather than a canvas whose side panels leave the pictures behind.
+constexpr float kMaxCanvasWidth = 1280.0f;
 }  // namespace
 
 std::function<gf::Layer*()> AppDelegate::firstLayerFactory = &AppDelegate::defaultFirstLayer;
@@ -42,7 +45,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
         view.setDesignResolutionSize(kDesignSize, gf::ResolutionPolicy::FixedWidth);
         GameManage::offsetY = (view.getVisibleSize().height - kDesignSize.height) * 0.5f;
     } else {
-        view.setDesignResolutionSize(kDesignSize, gf::ResolutionPolicy::FixedHeight);
+        view.setDesignResolutionSize(kDesignSize, gf::ResolutionPolicy::FixedHeight, kMaxCanvasWidth);
     }
 
     // 4.

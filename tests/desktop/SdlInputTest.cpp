@@ -133,14 +133,22 @@ TEST_F(SdlInputTest, FingersAreSeparateTouchesFromNormalisedPositions) {
     EXPECT_EQ(input.fingersDown(), 0u);
 }
 
-TEST_F(SdlInputTest, ResizedWindowMapsThroughTheNewFrameWithTheSamePolicy) {
-    ResolutionPolicy policy = h.engine.getView().getResolutionPolicy();
-    h.engine.getView().setFrameSize({768, 512});  // twice as wide: more design width is visible
+TEST_F(SdlInputTest, AResizedWindowShowsTheSameCanvasCentredAndTouchesFollowIt) {
+    const View& view = h.engine.getView();
+    const ResolutionPolicy policy = view.getResolutionPolicy();
+    const Size canvas = view.getWinSize();  // 852 x 1136 for 384 x 512
+    h.engine.getView().setFrameSize({768, 512});  // twice as wide: the canvas sits in the middle
     input.setWindowSize(768, 512);
-    send({mouseButton(SDL_MOUSEBUTTONDOWN, 768, 256), mouseButton(SDL_MOUSEBUTTONUP, 768, 256)});
-    float k = 1136.0f / 512.0f;
-    expectSeen(touches, {{"began", 0, {768 * k, 256 * k}}, {"ended", 0, {768 * k, 256 * k}}});
-    EXPECT_EQ(h.engine.getView().getResolutionPolicy(), policy);
+    send({mouseButton(SDL_MOUSEBUTTONDOWN, 384, 256), mouseButton(SDL_MOUSEBUTTONUP, 384, 256),
+          mouseButton(SDL_MOUSEBUTTONDOWN, 192, 512), mouseButton(SDL_MOUSEBUTTONUP, 192, 512)});
+    const float k = 1136.0f / 512.0f;  // design units per pixel: the height still spans the frame
+    expectSeen(touches, {{"began", 0, {canvas.width * 0.5f, 568}},
+                         {"ended", 0, {canvas.width * 0.5f, 568}},
+                         {"began", 0, {0, 0}},  // the canvas's bottom-left corner, 192 px in
+                         {"ended", 0, {0, 0}}});
+    EXPECT_NEAR(view.getScale(), 1 / k, 1e-5);
+    EXPECT_EQ(view.getWinSize(), canvas);
+    EXPECT_EQ(view.getResolutionPolicy(), policy);
 }
 
 TEST_F(SdlInputTest, WindowCoordinatesScaleToPixelsOnDenseScreens) {

@@ -114,6 +114,59 @@ TEST(View, PixelsMapToDesignUnitsWithYUp) {
     EXPECT_NEAR(top.y, 1136, 1e-3);
 }
 
+TEST(View, ACanvasKeepsItsSizeAndStaysCentredAtOneScaleInAnyFrame) {
+    // The canvas is fixed when the design resolution is set (here from a 384 x 512 frame:
+    // 852 x 1136); any later frame shows all of it, centred, at the largest scale that fits.
+    struct Case {
+        Size frame;
+        float scale;
+        Vec2 offset;  // pixels from the frame's bottom-left corner to the canvas's
+    };
+    const float canvasWidth = 384.0f / 512.0f * 1136.0f;
+    const Case cases[] = {
+        {{384, 512}, 512 / 1136.0f, {0, 0}},
+        {{1200, 500}, 500 / 1136.0f, {(1200 - canvasWidth * 500 / 1136.0f) / 2, 0}},  // wide: bands left and right
+        {{1280, 1024}, 1024 / 1136.0f, {(1280 - canvasWidth * 1024 / 1136.0f) / 2, 0}},
+        {{300, 900}, 300 / canvasWidth, {0, (900 - 1136 * 300 / canvasWidth) / 2}},  // tall: above and below
+    };
+    View view;
+    view.setFrameSize({384, 512});
+    view.setDesignResolutionSize({640, 1136}, ResolutionPolicy::FixedHeight);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame.width << "x" << c.frame.height);
+        view.setFrameSize(c.frame);
+        EXPECT_NEAR(view.getWinSize().width, canvasWidth, 1e-3);
+        EXPECT_NEAR(view.getWinSize().height, 1136, 1e-3);
+        EXPECT_NEAR(view.getScale(), c.scale, 1e-5);
+        EXPECT_NEAR(view.getCanvasOffset().x, c.offset.x, 1e-2);
+        EXPECT_NEAR(view.getCanvasOffset().y, c.offset.y, 1e-2);
+        // The canvas's centre is the frame's centre, both ways.
+        const Vec2 centre = view.designToPixel({canvasWidth / 2, 568});
+        EXPECT_NEAR(centre.x, c.frame.width / 2, 1e-2);
+        EXPECT_NEAR(centre.y, c.frame.height / 2, 1e-2);
+        const Vec2 back = view.pixelToDesign(centre);
+        EXPECT_NEAR(back.x, canvasWidth / 2, 1e-2);
+        EXPECT_NEAR(back.y, 568, 1e-2);
+    }
+    // Going back to the first frame gives back the first mapping exactly.
+    view.setFrameSize({384, 512});
+    EXPECT_EQ(view.getCanvasOffset(), Vec2(0, 0));
+    EXPECT_FLOAT_EQ(view.getScale(), 512 / 1136.0f);
+}
+
+TEST(View, AFrameWiderThanTheWidestCanvasShowsItCentred) {
+    View view;
+    view.setFrameSize({1200, 500});
+    view.setDesignResolutionSize({640, 1136}, ResolutionPolicy::FixedHeight, 1280);
+    EXPECT_EQ(view.getWinSize(), Size(1280, 1136));
+    EXPECT_FLOAT_EQ(view.getScale(), 500 / 1136.0f);
+    EXPECT_NEAR(view.getCanvasOffset().x, (1200 - 1280 * 500 / 1136.0f) / 2, 1e-2);
+    // Narrower frames are not touched by the limit.
+    view.setFrameSize({384, 512});
+    view.setDesignResolutionSize({640, 1136}, ResolutionPolicy::FixedHeight, 1280);
+    EXPECT_NEAR(view.getWinSize().width, 852, 1e-3);
+}
+
 // A layer that counts how often it enters and tells when it is destroyed.
 class CountingLayer : public Layer {
 public:
