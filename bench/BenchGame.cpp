@@ -10,7 +10,7 @@
 #include "engine/assets/FileSystem.h"
 #include "engine/core/Log.h"
 #include "engine/particles/ParticleSystem.h"
-#include "game/app/GameEnv.h"
+#include "game/base/GameEnv.h"
 #include "game/board/GameBoardLayer.h"
 #include "game/board/GameElementPool.h"
 #include "game/platform/GlobalPlatform.h"

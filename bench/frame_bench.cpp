@@ -19,7 +19,7 @@
 #include "engine/anim/Armature.h"
 #include "engine/core/Node.h"
 #include "engine/particles/ParticleSystem.h"
-#include "game/app/GameEnv.h"
+#include "game/base/GameEnv.h"
 #include "game/board/GameBoardLayer.h"
 #include "game/board/GameElementPool.h"
 

@@ -11,7 +11,7 @@
 #include "desktop/Script.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Touch.h"
-#include "game/app/AutomationInfo.h"
+#include "game/base/AutomationInfo.h"
 #include "game/board/GameBoardLayer.h"
 #include "game/state/GameManage.h"
 

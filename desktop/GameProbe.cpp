@@ -11,7 +11,7 @@
 #include <typeinfo>
 
 #include "engine/core/Engine.h"
-#include "game/app/AutomationInfo.h"
+#include "game/base/AutomationInfo.h"
 #include "game/board/GameBoardLayer.h"
 #include "game/dialogs/GameJieSuanLayer.h"
 #include "game/state/GameManage.h"

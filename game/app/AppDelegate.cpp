@@ -7,11 +7,13 @@
 #include "engine/assets/FileSystem.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Services.h"
-#include "game/app/GameEnv.h"
 #include "game/app/LoadingLayer.h"
-#include "game/app/VisibleRect.h"
-#include "game/app/WorkingLayers.h"
+#include "game/app/ScreenFactories.h"
+#include "game/base/GameEnv.h"
+#include "game/base/VisibleRect.h"
+#include "game/base/WorkingLayers.h"
 #include "game/board/BoardStates.h"
+#include "game/board/GameElementPool.h"
 #include "game/state/GameManage.h"
 
 namespace {
@@ -33,11 +35,15 @@ AppDelegate::~AppDelegate() = default;
 bool AppDelegate::applicationDidFinishLaunching() {
     gf::Engine* engine = gf::Engine::get();
 
-    // 1. Every random choice of the game draws from this generator.
+    // The screens below the app learn how the modes, the menu and the result dialog are made.
+    installScreenFactories();
+
+    // Every random choice of the game draws from this generator.
     gf::Random::seed(fixedSeed ? *fixedSeed : static_cast<std::uint32_t>(gf::Clock::nowSeconds()));
     if (!engine) return true;
 
-    // 2, 3. The engine's view always exists; its frame is the screen (or window) in pixels.
+    // The design canvas and its policy: tall screens keep the full width and grow in height. The
+    // engine's view always exists; its frame is the screen (or window) in pixels.
     gf::View& view = engine->getView();
     gf::Size frame = view.getFrameSize();
     float ratio = frame.height / frame.width;
@@ -48,28 +54,27 @@ bool AppDelegate::applicationDidFinishLaunching() {
         view.setDesignResolutionSize(kDesignSize, gf::ResolutionPolicy::FixedHeight, kMaxCanvasWidth);
     }
 
-    // 4.
+    // Sixty frames a second.
     engine->setAnimationInterval(1.0f / 60.0f);
 
-    // 5. Bare file names are found through these folders, in this order.
+    // Bare file names are found through these folders, in this order.
     std::vector<std::string> searchPaths = {"res/common", "res/effect",  "res/effect3", "res/elements",
                                             "res/gameui", "res/loading", "res/sound",   "res/sounds"};
-    // 6.
+    // The music starts at full volume.
     if (gf::Audio* audio = engine->getAudio()) audio->setMusicVolume(1.0f);
-    // 7.
     gf::FileSystem::setSearchPaths(searchPaths);
 
-    // 8.
+    // The profile holder, the visible rectangle, and the profile and saved boards from the store.
     GameManage::getInstance();
     VisibleRect::lazyInit();
     GameManage::loadData();
 
-    // 9. The pool is only constructed here; the loading screen fills it.
+    // The environment record. The pool is only constructed here; the loading screen fills it.
     gEnvObj.settingsStore = engine->getSettingsStore();
     gEnvObj.audioEngine = engine->getAudio();
     gEnvObj.elementPool = createElementPool();
 
-    // 10.
+    // The first scene, holding the loading screen (or the layer a host or a test chose).
     gf::Scene* scene = gf::Scene::create();
     if (firstLayerFactory) {
         if (gf::Layer* layer = firstLayerFactory()) scene->addChild(layer);

@@ -9,11 +9,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Sprite.h"
 #include "engine/ui/LayoutReader.h"
-#include "game/app/GameEnv.h"
 #include "game/app/LoginLayer.h"
-#include "game/app/StringConverter.h"
+#include "game/base/DialogSupport.h"
+#include "game/base/GameEnv.h"
+#include "game/base/StringConverter.h"
 #include "game/board/GameElementPool.h"
-#include "game/dialogs/DialogSupport.h"
 #include "game/platform/GlobalPlatform.h"
 
 std::string SoundArray[27];
@@ -94,7 +94,7 @@ void LoadingLayer::update(float) {
     // 1. An empty entry is skipped but still counted, so the counter always advances.
     if (soundIndex < kSoundCount) {
         const std::string& file = SoundArray[soundIndex];
-        gf::Audio* audio = DialogSupport::audio();
+        gf::Audio* audio = gameAudio();
         if (!file.empty() && audio) {
             if (soundIndex == kMusicIndex) {
                 audio->preloadMusic(file);

@@ -6,9 +6,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Sprite.h"
 #include "engine/ui/LayoutReader.h"
-#include "game/app/ModeScenes.h"
-#include "game/app/VisibleRect.h"
-#include "game/dialogs/DialogSupport.h"
+#include "game/base/DialogSupport.h"
+#include "game/base/GameEnv.h"
+#include "game/base/ModeScenes.h"
+#include "game/base/VisibleRect.h"
 #include "game/dialogs/GameDailyBonusLayer.h"
 #include "game/dialogs/GameProgressTipsLayer.h"
 #include "game/platform/GlobalPlatform.h"
@@ -31,7 +32,7 @@ bool LoginLayer::init() {
 
     GameManage::registerCoinListener(this);
 
-    if (gf::Audio* audio = DialogSupport::audio()) audio->stopMusic();
+    if (gf::Audio* audio = gameAudio()) audio->stopMusic();
     GameManage::playMusic("plinkett_bg.mp3", true);
 
     layoutRoot = gf::ui::LayoutReader::widgetFromFile("login.ExportJson");
@@ -89,7 +90,7 @@ void LoginLayer::openMode(int mode) {
 void LoginLayer::enterBtnXiuxianGame(Widget*, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
     openMode(kModeClassic);
-    DialogSupport::playClick();
+    GameManage::playClickSound();
 }
 
 void LoginLayer::enterBtnJingDianGame(Widget*, TouchEventType type) {
@@ -99,13 +100,13 @@ void LoginLayer::enterBtnJingDianGame(Widget*, TouchEventType type) {
     } else {
         openMode(kModeCasual);
     }
-    DialogSupport::playClick();
+    GameManage::playClickSound();
 }
 
 void LoginLayer::enterBtnJiejiGame(Widget*, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
     openMode(kModeSurvive);
-    DialogSupport::playClick();
+    GameManage::playClickSound();
 }
 
 void LoginLayer::openProgressTips() {
@@ -120,15 +121,15 @@ void LoginLayer::openProgressTips() {
 void LoginLayer::onBtnSound(Widget* sender, TouchEventType type) {
     if (type != TouchEventType::Ended || !DialogSupport::asButton(sender)) return;
     // The click comes first, so it is heard when switching off and not when switching on.
-    DialogSupport::playClick();
-    bool on = DialogSupport::switchSound();
+    GameManage::playClickSound();
+    bool on = GameManage::switchSound();
     DialogSupport::setButtonImage(sender, on ? "ks_button_sound1.png" : "ks_button_sound2.png");
 }
 
 void LoginLayer::onBtnMusic(Widget* sender, TouchEventType type) {
     if (type != TouchEventType::Ended || !DialogSupport::asButton(sender)) return;
-    DialogSupport::playClick();
-    bool on = DialogSupport::switchMusic();
+    GameManage::playClickSound();
+    bool on = GameManage::switchMusic();
     DialogSupport::setButtonImage(sender, on ? "ks_button_yinyue1.png" : "ks_button_yinyue2.png");
 }
 
@@ -139,7 +140,7 @@ void LoginLayer::onBtnFBLeaderBoard(Widget*, TouchEventType type) {
 
 void LoginLayer::onBtnLeaderBoard(Widget*, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
-    DialogSupport::playClick();
+    GameManage::playClickSound();
     GameManage::reportScore();
     GlobalPlatform::showLeaderboards();
 }

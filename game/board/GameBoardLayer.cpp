@@ -8,15 +8,15 @@
 #include "engine/assets/SpriteFrame.h"
 #include "engine/core/Engine.h"
 #include "engine/core/LabelAtlas.h"
+#include "engine/core/Log.h"
 #include "engine/core/Sprite.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/ui/Widget.h"
-#include "game/app/GameEnv.h"
-#include "game/app/StringConverter.h"
-#include "game/app/VisibleRect.h"
+#include "game/base/GameEnv.h"
+#include "game/base/StringConverter.h"
+#include "game/base/VisibleRect.h"
 #include "game/board/ClampedAdd.h"
 #include "game/board/GameElementPool.h"
-#include "game/dialogs/GameJieSuanLayer.h"
 #include "game/platform/GlobalPlatform.h"
 #include "game/state/GameManage.h"
 
@@ -823,7 +823,7 @@ void GameBoardLayer::checkOver() {
 
 void GameBoardLayer::showResult() {
     if (!resultSceneFactory) {
-        GameJieSuanLayer::show(params.resultMode, displayScore);
+        gf::logPrint(gf::LogPriority::Warn, "GameBoardLayer", "no result screen to show: the game runs without its screens");
         return;
     }
     gf::Scene* scene = resultSceneFactory(params.resultMode, displayScore);

@@ -13,7 +13,7 @@
 #include "engine/core/Layer.h"
 #include "engine/input/Touch.h"
 #include "engine/ui/LayoutReader.h"
-#include "game/app/SavableModeLayer.h"
+#include "game/base/SavableModeLayer.h"
 #include "game/board/BoardParams.h"
 #include "game/board/BoardStates.h"
 #include "game/board/GameElement.h"
@@ -49,7 +49,8 @@ public:
     };
 
     // Builds the scene the game goes to when a game is over: (result mode, final score) → scene.
-    // Unset, the result dialog (GameJieSuanLayer) is shown.
+    // Handed over at launch (the result dialog, GameJieSuanLayer::createScene); unset, a game
+    // over shows nothing.
     static inline std::function<gf::Scene*(int resultMode, int finalScore)> resultSceneFactory;
 
     explicit GameBoardLayer(const BoardParams& params);

@@ -3,7 +3,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/core/Services.h"
-#include "game/app/GameEnv.h"
+#include "game/base/GameEnv.h"
 #include "game/board/GameElementPool.h"
 
 const char* const elementNormal[6] = {"zuma_huang", "zuma_zi", "zuma_lan", "zuma_lv", "zuma_hong", "zuma_shitou"};

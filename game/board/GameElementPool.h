@@ -76,5 +76,5 @@ private:
     std::uint64_t particlesBuiltOnDemand_ = 0;
 };
 
-// The pool factory the launch calls (declared with the environment record).
+// Makes the one pool at launch (AppDelegate), which puts it in the environment record.
 GameElementPool* createElementPool();

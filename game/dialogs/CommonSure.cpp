@@ -3,7 +3,8 @@
 
 #include "engine/actions/Action.h"
 #include "engine/core/Sprite.h"
-#include "game/dialogs/DialogSupport.h"
+#include "game/base/DialogSupport.h"
+#include "game/state/GameManage.h"
 
 using gf::ui::TouchEventType;
 using gf::ui::Widget;
@@ -25,7 +26,7 @@ void CommonSure::InitMenu(int) {
 void CommonSure::onSure(Widget* sender, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
     gf::Ref<CommonSure> keep(this);  // the callback may replace the scene this prompt is in
-    DialogSupport::playClick();
+    GameManage::playClickSound();
     if (Callback callback = sureCallback) callback(sender, TouchEventType::Ended);
     removeFromParent();
 }
@@ -33,7 +34,7 @@ void CommonSure::onSure(Widget* sender, TouchEventType type) {
 void CommonSure::onNo(Widget* sender, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
     gf::Ref<CommonSure> keep(this);
-    DialogSupport::playClick();
+    GameManage::playClickSound();
     if (Callback callback = cancelCallback) callback(sender, TouchEventType::Ended);
     removeFromParent();
 }

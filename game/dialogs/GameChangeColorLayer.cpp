@@ -8,7 +8,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Sprite.h"
 #include "game/board/GameElement.h"
-#include "game/modes/GameLayer_Casual.h"
 #include "game/state/GameManage.h"
 
 using gf::ui::TouchEventType;
@@ -120,7 +119,7 @@ void GameChangeColorLayer::land(int colour) {
         GameManage::playSoundEffect("item3.mp3");
     }
     if (tile) tile->setLocalZOrder(0);
-    disarmOwner();
+    if (owner) owner->disarmColourPicker();
     removeFromParent();  // the ball and the mask go with it
 }
 
@@ -132,15 +131,6 @@ void GameChangeColorLayer::onBtnClose(Widget*, TouchEventType type) {
 
 void GameChangeColorLayer::OnClose() {
     if (tile) tile->setLocalZOrder(0);
-    disarmOwner();
+    if (owner) owner->disarmColourPicker();
     removeFromParent();
-}
-
-void GameChangeColorLayer::disarmOwner() {
-    if (!owner) return;
-    if (gf::ui::Widget* b = owner->itemButton3) {
-        b->stopAllActions();
-        b->setScale(1.0f);
-    }
-    owner->itemMode = itemmode::kNone;
 }

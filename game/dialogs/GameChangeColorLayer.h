@@ -4,13 +4,13 @@
 #pragma once
 
 #include "engine/ui/Widget.h"
+#include "game/dialogs/IChangeColorOwner.h"
 #include "game/dialogs/ModalDialog.h"
 
 namespace gf {
 class Sprite;
 }
 class GameElement;
-class GameLayer_Casual;
 
 class GameChangeColorLayer : public ModalDialog {
 public:
@@ -43,7 +43,7 @@ public:
     void OnClose();
 
     // Set by the opener; not owned.
-    GameLayer_Casual* owner = nullptr;
+    IChangeColorOwner* owner = nullptr;
     GameElement* tile = nullptr;
     gf::Vec2 layoutPosition;
     // Children of the dialog; not owned.
@@ -57,6 +57,4 @@ public:
 private:
     void onColourButton(int k, gf::ui::Widget* sender, gf::ui::TouchEventType type);
     void land(int colour);
-    // Puts the owner's colour-picker item down (its button and its mode).
-    void disarmOwner();
 };

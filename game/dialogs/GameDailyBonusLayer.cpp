@@ -5,7 +5,7 @@
 #include "engine/core/Services.h"
 #include "engine/core/Sprite.h"
 #include "engine/ui/LayoutReader.h"
-#include "game/dialogs/DialogSupport.h"
+#include "game/base/DialogSupport.h"
 #include "game/state/GameManage.h"
 
 using gf::ui::TouchEventType;

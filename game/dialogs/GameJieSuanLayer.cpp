@@ -4,23 +4,27 @@
 #include "engine/actions/Action.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Sprite.h"
-#include "game/app/LoginLayer.h"
-#include "game/app/ModeScenes.h"
-#include "game/app/VisibleRect.h"
-#include "game/dialogs/DialogSupport.h"
+#include "game/base/DialogSupport.h"
+#include "game/base/ModeScenes.h"
+#include "game/base/VisibleRect.h"
 #include "game/platform/GlobalPlatform.h"
 #include "game/state/GameManage.h"
 
 using gf::ui::TouchEventType;
 using gf::ui::Widget;
 
-gf::Scene* GameJieSuanLayer::show(int resultMode, int finalScore) {
+gf::Scene* GameJieSuanLayer::createScene(int resultMode, int finalScore) {
     gf::Scene* scene = gf::Scene::create();
     if (GameJieSuanLayer* layer = create()) {
         layer->resultMode = resultMode;
         layer->finalScore = finalScore;
         scene->addChild(layer);
     }
+    return scene;
+}
+
+gf::Scene* GameJieSuanLayer::show(int resultMode, int finalScore) {
+    gf::Scene* scene = createScene(resultMode, finalScore);
     if (gf::Engine* engine = gf::Engine::get()) engine->replaceScene(scene, 0.5f);
     return scene;
 }
@@ -88,7 +92,7 @@ void GameJieSuanLayer::onCoinChange() {
 
 void GameJieSuanLayer::onBtnRestart(Widget*, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
-    DialogSupport::playClick();
+    GameManage::playClickSound();
     // An unknown mode, or a layer that fails to build, leaves the result on screen.
     gf::Layer* layer = createModeLayer(resultMode);
     if (!layer) return;
@@ -97,13 +101,13 @@ void GameJieSuanLayer::onBtnRestart(Widget*, TouchEventType type) {
 
 void GameJieSuanLayer::onBtnClose(Widget*, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
-    DialogSupport::playClick();
-    gf::Engine::get()->replaceScene(LoginLayer::createScene(), 0.6f);
+    GameManage::playClickSound();
+    gf::Engine::get()->replaceScene(createMenuScene(), 0.6f);
 }
 
 void GameJieSuanLayer::onBtnSuccessNextLevel(Widget*, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
-    DialogSupport::playClick();
+    GameManage::playClickSound();
     GameManage::reportScore();
     GlobalPlatform::showLeaderboards();
 }

@@ -13,8 +13,10 @@ class Sprite;
 class GameJieSuanLayer : public ModalDialog, public ICoinChangeListener {
 public:
     static GameJieSuanLayer* create() { return gf::createNode<GameJieSuanLayer>(); }
-    // What a mode does when its game is over: a new scene holding the result screen for that
-    // mode (0 level, 1 classic, 2 survival) and score, faded over to in 0.5 s. Returns the scene,
+    // A new scene holding the result screen for that mode (0 level, 1 classic, 2 survival) and
+    // score.
+    static gf::Scene* createScene(int resultMode, int finalScore);
+    // What a mode does when its game is over: createScene, faded over to in 0.5 s. Returns the scene,
     // so that the level mode can add its rating prompt above the result screen.
     static gf::Scene* show(int resultMode, int finalScore);
 

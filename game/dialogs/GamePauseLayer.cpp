@@ -4,10 +4,10 @@
 #include "engine/actions/Action.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Sprite.h"
-#include "game/app/LoginLayer.h"
-#include "game/app/WorkingLayers.h"
+#include "game/base/DialogSupport.h"
+#include "game/base/ModeScenes.h"
+#include "game/base/WorkingLayers.h"
 #include "game/board/BoardStates.h"
-#include "game/dialogs/DialogSupport.h"
 #include "game/platform/GlobalPlatform.h"
 #include "game/state/GameManage.h"
 
@@ -50,27 +50,27 @@ void GamePauseLayer::LoadLayout() {
 
 void GamePauseLayer::onBtnReplay(Widget* sender, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
-    DialogSupport::playClick();
+    GameManage::playClickSound();
     if (DialogSupport::asButton(sender)) removeFromParent();
 }
 
 void GamePauseLayer::onBtnSound(Widget* sender, TouchEventType type) {
     if (type != TouchEventType::Ended || !DialogSupport::asButton(sender)) return;
-    DialogSupport::playClick();
-    bool on = DialogSupport::switchSound();
+    GameManage::playClickSound();
+    bool on = GameManage::switchSound();
     DialogSupport::setButtonImage(sender, on ? "zt_button_sound1.png" : "zt_button_sound2.png");
 }
 
 void GamePauseLayer::onBtnMusic(Widget* sender, TouchEventType type) {
     if (type != TouchEventType::Ended || !DialogSupport::asButton(sender)) return;
-    DialogSupport::playClick();
-    bool on = DialogSupport::switchMusic();
+    GameManage::playClickSound();
+    bool on = GameManage::switchMusic();
     DialogSupport::setButtonImage(sender, on ? "zt_button_yinyue1.png" : "zt_button_yinyue2.png");
 }
 
 void GamePauseLayer::onBtnClickPattern(Widget* sender, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
-    DialogSupport::playClick();
+    GameManage::playClickSound();
     // setClickPattern saves the profile.
     if (GameManage::getClickPattern() != 0) {
         GameManage::setClickPattern(0);
@@ -84,7 +84,7 @@ void GamePauseLayer::onBtnClickPattern(Widget* sender, TouchEventType type) {
 void GamePauseLayer::onBtnClose(Widget*, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
     GlobalPlatform::showFullAd();
-    DialogSupport::playClick();
+    GameManage::playClickSound();
     // A level whose end sequence runs has already settled the profile.
     if (SavableModeLayer* level = gWorkingLayer.savable()) {
         if (!gamestate::isEnding(level->getGameState())) {
@@ -92,5 +92,5 @@ void GamePauseLayer::onBtnClose(Widget*, TouchEventType type) {
             GameManage::saveData();
         }
     }
-    gf::Engine::get()->replaceScene(LoginLayer::createScene(), 0.6f);
+    gf::Engine::get()->replaceScene(createMenuScene(), 0.6f);
 }

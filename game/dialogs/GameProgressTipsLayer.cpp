@@ -4,8 +4,8 @@
 #include "engine/actions/Action.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Sprite.h"
-#include "game/app/ModeScenes.h"
-#include "game/dialogs/DialogSupport.h"
+#include "game/base/DialogSupport.h"
+#include "game/base/ModeScenes.h"
 #include "game/state/GameManage.h"
 
 using gf::ui::TouchEventType;
@@ -39,7 +39,7 @@ void GameProgressTipsLayer::ConfigLayout() {
 
 void GameProgressTipsLayer::onBtnYes(Widget* sender, TouchEventType type) {
     if (type != TouchEventType::Ended || !DialogSupport::asButton(sender)) return;
-    DialogSupport::playClick();
+    GameManage::playClickSound();
     // The saved board comes back only when there is one; with only a level saved a new board
     // is laid out at that level.
     gf::Layer* layer = createModeLayer(kModeCasual, GameManage::validMatrixData());
@@ -49,7 +49,7 @@ void GameProgressTipsLayer::onBtnYes(Widget* sender, TouchEventType type) {
 
 void GameProgressTipsLayer::onBtnNo(Widget* sender, TouchEventType type) {
     if (type != TouchEventType::Ended || !DialogSupport::asButton(sender)) return;
-    DialogSupport::playClick();
+    GameManage::playClickSound();
     GameManage::setCurLevel(1);
     GameManage::setCurScore(0);
     GameManage::resetMatrixData();
@@ -61,6 +61,6 @@ void GameProgressTipsLayer::onBtnNo(Widget* sender, TouchEventType type) {
 
 void GameProgressTipsLayer::onBtnClose(Widget*, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
-    DialogSupport::playClick();
+    GameManage::playClickSound();
     removeFromParent();
 }

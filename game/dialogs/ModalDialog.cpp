@@ -3,7 +3,7 @@
 
 #include "engine/core/Sprite.h"
 #include "engine/ui/LayoutReader.h"
-#include "game/dialogs/DialogSupport.h"
+#include "game/base/DialogSupport.h"
 
 bool ModalDialog::buildFrame(gf::Sprite*& mask, const char* picture, int zOrder, bool visible) {
     if (frameBuilt_) return false;

@@ -8,9 +8,9 @@
 #include "engine/core/Sprite.h"
 #include "engine/input/Touch.h"
 #include "engine/ui/LayoutReader.h"
-#include "game/app/LoginLayer.h"
-#include "game/app/VisibleRect.h"
-#include "game/dialogs/DialogSupport.h"
+#include "game/base/DialogSupport.h"
+#include "game/base/ModeScenes.h"
+#include "game/base/VisibleRect.h"
 #include "game/platform/GlobalPlatform.h"
 #include "game/state/GameManage.h"
 
@@ -24,7 +24,7 @@ gf::Size winSize() {
 }
 
 void goToMenu(float fade) {
-    if (gf::Engine* e = gf::Engine::get()) e->replaceScene(LoginLayer::createScene(), fade);
+    if (gf::Engine* e = gf::Engine::get()) e->replaceScene(createMenuScene(), fade);
 }
 }  // namespace
 

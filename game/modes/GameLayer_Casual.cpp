@@ -15,11 +15,11 @@
 #include "engine/core/Sprite.h"
 #include "engine/input/Touch.h"
 #include "engine/store/SettingsStore.h"
-#include "game/app/GameEnv.h"
-#include "game/app/LoginLayer.h"
-#include "game/app/StringConverter.h"
-#include "game/app/VisibleRect.h"
-#include "game/app/WorkingLayers.h"
+#include "game/base/GameEnv.h"
+#include "game/base/ModeScenes.h"
+#include "game/base/StringConverter.h"
+#include "game/base/VisibleRect.h"
+#include "game/base/WorkingLayers.h"
 #include "game/board/ClampedAdd.h"
 #include "game/board/GameElementPool.h"
 #include "game/dialogs/CommonSure.h"
@@ -171,7 +171,7 @@ bool GameLayer_Casual::init() {
     // Backspace leads back to the menu, without saving (the phone's back key is Escape).
     keys->onKeyReleased = [](int code) {
         if (code != gf::KeyCode::Backspace) return;
-        if (gf::Engine* e = gf::Engine::get()) e->replaceScene(LoginLayer::createScene(), 0.5f);
+        if (gf::Engine* e = gf::Engine::get()) e->replaceScene(createMenuScene(), 0.5f);
     };
     addKeyListener(keys);
 
@@ -760,6 +760,14 @@ bool GameLayer_Casual::changeElementColor(GameElement* tile, int colour) {
     changedRow_ = row;
     changedCol_ = col;
     return true;
+}
+
+void GameLayer_Casual::disarmColourPicker() {
+    if (gf::ui::Widget* b = itemButton3) {
+        b->stopAllActions();
+        b->setScale(1.0f);
+    }
+    itemMode = itemmode::kNone;
 }
 
 void GameLayer_Casual::spawnChangeColorEffect() {

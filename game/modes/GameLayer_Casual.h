@@ -10,9 +10,10 @@
 
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/Widget.h"
-#include "game/app/AutomationInfo.h"
-#include "game/app/ModeScenes.h"
+#include "game/base/AutomationInfo.h"
+#include "game/base/ModeScenes.h"
 #include "game/board/GameBoardLayer.h"
+#include "game/dialogs/IChangeColorOwner.h"
 
 namespace gf {
 class Layer;
@@ -20,7 +21,10 @@ class Scene;
 class Sprite;
 }  // namespace gf
 
-class GameLayer_Casual : public GameBoardLayer, public AutomationInfo, public RestorableModeLayer {
+class GameLayer_Casual : public GameBoardLayer,
+                         public AutomationInfo,
+                         public RestorableModeLayer,
+                         public IChangeColorOwner {
 public:
     // Target scores of levels 1 to 29 (entry n − 1 for level n).
     static const std::int32_t someModeTargetSclore[29];
@@ -83,15 +87,17 @@ public:
     void onBtnItem1(gf::ui::Widget* sender, gf::ui::TouchEventType type);  // hammer
     void onBtnItem2(gf::ui::Widget* sender, gf::ui::TouchEventType type);  // block recolour
     void onBtnItem3(gf::ui::Widget* sender, gf::ui::TouchEventType type);  // colour picker
-    void updateItemCount();
+    void updateItemCount() override;
     bool itemTouch(GameElement* touched) override;
     void bombSelectItem(GameElement* tile);
     void useComboItem(GameElement* tile);
     void changeMatrixColor(GameElement* tile);
     // Replaces a tile standing on the board by a tile of `colour`; false (nothing done) when the
     // tile is null, already bursting or no longer on the board.
-    bool changeElementColor(GameElement* tile, int colour);
-    void spawnChangeColorEffect();
+    bool changeElementColor(GameElement* tile, int colour) override;
+    void spawnChangeColorEffect() override;
+    // The colour picker closed: its button stops pulsing and no item is armed.
+    void disarmColourPicker() override;
     // The tile and those of its eight neighbours that hold a tile: left, right, below, above,
     // above-left, above-right, below-left, below-right.
     std::vector<GameElement*> blockAround(const GameElement* tile) const;

@@ -2,7 +2,7 @@
 #include "game/modes/GameLayer_Classic.h"
 
 #include "engine/core/Layer.h"
-#include "game/app/WorkingLayers.h"
+#include "game/base/WorkingLayers.h"
 #include "game/state/GameManage.h"
 
 gf::Scene* GameLayer_Classic::createScene() {

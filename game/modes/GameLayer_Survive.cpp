@@ -7,8 +7,8 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Layer.h"
-#include "game/app/GameEnv.h"
-#include "game/app/WorkingLayers.h"
+#include "game/base/GameEnv.h"
+#include "game/base/WorkingLayers.h"
 #include "game/board/GameElementPool.h"
 #include "game/state/GameManage.h"
 

@@ -11,25 +11,16 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Services.h"
 #include "engine/store/SettingsStore.h"
-#include "game/app/GameEnv.h"
+#include "game/base/GameEnv.h"
 #include "game/platform/GlobalPlatform.h"
 #include "game/platform/PlatformConfig.h"
 
 namespace {
 
 // Launch creates GameManage and loads the profile before it fills gEnv; until then the engine's
-// own store (the same one gEnv receives) stands in.
-gf::SettingsStore* store() {
-    if (gEnv->settingsStore) return gEnv->settingsStore;
-    if (gf::Engine* e = gf::Engine::get()) return e->getSettingsStore();
-    return nullptr;
-}
-
-gf::Audio* audio() {
-    if (gEnv->audioEngine) return gEnv->audioEngine;
-    if (gf::Engine* e = gf::Engine::get()) return e->getAudio();
-    return nullptr;
-}
+// own services (the same ones gEnv receives) stand in.
+gf::SettingsStore* store() { return gameSettings(); }
+gf::Audio* audio() { return gameAudio(); }
 
 // A stored record goes through a zero-filled 2048-byte buffer, so a short value leaves the
 // missing fields 0 and bytes beyond the record are ignored.
@@ -216,6 +207,26 @@ void GameManage::reportScore() {
 void GameManage::playSoundEffect(const char* file) {
     if (!SoundOn || !file) return;
     if (gf::Audio* a = audio()) a->playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
+
+bool GameManage::switchSound() {
+    SoundOn = !SoundOn;
+    if (gf::Audio* a = audio()) a->setEffectsVolume(SoundOn ? 0.8f : 0.0f);
+    if (gf::SettingsStore* s = store()) {
+        s->setInt("soundeffect", SoundOn ? 1 : 0);
+        s->flush();
+    }
+    return SoundOn;
+}
+
+bool GameManage::switchMusic() {
+    MusicOn = !MusicOn;
+    if (gf::Audio* a = audio()) a->setMusicVolume(MusicOn ? 0.2f : 0.0f);
+    if (gf::SettingsStore* s = store()) {
+        s->setInt("soundmusic", MusicOn ? 1 : 0);
+        s->flush();
+    }
+    return MusicOn;
 }
 
 void GameManage::playMusic(const char* file, bool loop) {

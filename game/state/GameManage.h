@@ -50,6 +50,14 @@ public:
     static void playSoundEffect(const char* file);
     // Restarts the music with the file; its volume is 0.2 when MusicOn, else 0 (it still plays).
     static void playMusic(const char* file, bool loop);
+    // "plinkett_click2.mp3", the sound of every button, through the sound switch.
+    static void playClickSound() { playSoundEffect("plinkett_click2.mp3"); }
+    // The sound-effect switch: toggles SoundOn, sets the effect volume to 0 or 0.8, stores
+    // "soundeffect" 0 or 1 and flushes. Returns the new state.
+    static bool switchSound();
+    // The music switch: toggles MusicOn, sets the music volume to 0 or 0.2 (the music keeps
+    // playing), stores "soundmusic" 0 or 1 and flushes. Returns the new state.
+    static bool switchMusic();
 
     // --- coin listeners (not owned) ---
     static void registerCoinListener(ICoinChangeListener* listener);

@@ -18,12 +18,14 @@
 #include "engine/core/Object.h"
 #include "engine/render/Renderer.h"
 #include "engine/store/MemoryStore.h"
-#include "game/app/GameEnv.h"
-#include "game/app/ModeScenes.h"
-#include "game/app/SavableModeLayer.h"
-#include "game/app/VisibleRect.h"
-#include "game/app/WorkingLayers.h"
+#include "game/app/ScreenFactories.h"
+#include "game/base/GameEnv.h"
+#include "game/base/ModeScenes.h"
+#include "game/base/SavableModeLayer.h"
+#include "game/base/VisibleRect.h"
+#include "game/base/WorkingLayers.h"
 #include "game/board/GameBoardLayer.h"
+#include "game/board/GameElementPool.h"
 #include "game/state/GameManage.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -47,6 +49,7 @@ struct World {
         gEnvObj.audioEngine = &audio;
         gEnvObj.elementPool = createElementPool();
         VisibleRect::lazyInit();
+        installScreenFactories();
     }
 };
 

@@ -12,9 +12,9 @@
 
 #include "engine/core/Log.h"
 #include "game/app/AppDelegate.h"
-#include "game/app/GameEnv.h"
-#include "game/app/VisibleRect.h"
-#include "game/app/WorkingLayers.h"
+#include "game/base/GameEnv.h"
+#include "game/base/VisibleRect.h"
+#include "game/base/WorkingLayers.h"
 #include "game/platform/GlobalPlatform.h"
 #include "game/platform/PlatformBridge.h"
 #include "game/platform/PlatformConfig.h"

@@ -15,8 +15,8 @@
 
 #include "engine/core/Log.h"
 #include "game/app/AppDelegate.h"
-#include "game/app/GameEnv.h"
 #include "game/app/NativeHooks.h"
+#include "game/base/GameEnv.h"
 #include "game/platform/GlobalPlatform.h"
 #include "game/platform/JniBridge.h"
 #include "game/platform/PlatformConfig.h"

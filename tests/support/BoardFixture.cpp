@@ -13,9 +13,10 @@
 #include "engine/assets/SpriteFrame.h"
 #include "engine/assets/Texture.h"
 #include "engine/core/Log.h"
-#include "game/app/GameEnv.h"
-#include "game/app/VisibleRect.h"
-#include "game/app/WorkingLayers.h"
+#include "game/app/ScreenFactories.h"
+#include "game/base/GameEnv.h"
+#include "game/base/VisibleRect.h"
+#include "game/base/WorkingLayers.h"
 #include "game/modes/GameLayer_Classic.h"
 #include "game/platform/GlobalPlatform.h"
 #include "game/state/GameManage.h"
@@ -108,6 +109,7 @@ BoardFixture::BoardFixture(Size frame) : h(frame) {
         }
     }
     registerTestArmatures();
+    installScreenFactories();  // the modes, the menu and the result dialog, as a launch hands them over
 
     poolOwner_ = std::make_unique<GameElementPool>();
     pool = poolOwner_.get();

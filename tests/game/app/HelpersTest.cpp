@@ -1,7 +1,7 @@
 // VisibleRect and StringConverter.
 #include <gtest/gtest.h>
 
-#include "game/app/StringConverter.h"
+#include "game/base/StringConverter.h"
 #include "tests/game/StateFixture.h"
 
 namespace gf::test {

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "engine/core/Engine.h"
-#include "game/app/VisibleRect.h"
-#include "game/app/WorkingLayers.h"
+#include "game/base/VisibleRect.h"
+#include "game/base/WorkingLayers.h"
 #include "game/modes/GameLayer_Classic.h"
 #include "game/state/GameManage.h"
 #include "tests/support/BoardFixture.h"

@@ -15,7 +15,7 @@
 #include "engine/assets/SpriteFrame.h"
 #include "engine/assets/Texture.h"
 #include "engine/ui/Widget.h"
-#include "game/app/WorkingLayers.h"
+#include "game/base/WorkingLayers.h"
 #include "game/board/GameElement.h"
 #include "game/modes/GameLayer_Casual.h"
 #include "game/state/GameManage.h"

@@ -6,7 +6,7 @@
 
 #include "engine/core/LabelAtlas.h"
 #include "game/app/AppDelegate.h"
-#include "game/app/ModeScenes.h"
+#include "game/base/ModeScenes.h"
 #include "game/dialogs/CommonSure.h"
 #include "game/dialogs/GameJieSuanLayer.h"
 #include "game/dialogs/GamePauseLayer.h"

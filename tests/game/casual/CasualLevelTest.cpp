@@ -6,7 +6,7 @@
 #include "engine/core/LabelAtlas.h"
 #include "engine/input/Touch.h"
 #include "game/app/LoginLayer.h"
-#include "game/app/ModeScenes.h"
+#include "game/base/ModeScenes.h"
 #include "game/dialogs/GamePauseLayer.h"
 #include "tests/game/casual/CasualFixture.h"
 

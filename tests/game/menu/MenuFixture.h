@@ -18,9 +18,9 @@
 #include "engine/ui/LayoutReader.h"
 #include "game/app/LoadingLayer.h"
 #include "game/app/LoginLayer.h"
-#include "game/app/ModeScenes.h"
+#include "game/base/DialogSupport.h"
+#include "game/base/ModeScenes.h"
 #include "game/board/GameElementPool.h"
-#include "game/dialogs/DialogSupport.h"
 #include "tests/game/StateFixture.h"
 
 namespace gf::test {

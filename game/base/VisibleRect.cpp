@@ -1,9 +1,9 @@
 // The visible rectangle of the design canvas and its anchors.
-#include "game/app/VisibleRect.h"
+#include "game/base/VisibleRect.h"
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
-#include "game/app/GameEnv.h"
+#include "game/base/GameEnv.h"
 
 void VisibleRect::lazyInit() {
     gf::Engine* engine = gf::Engine::get();

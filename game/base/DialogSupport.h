@@ -1,5 +1,5 @@
-// What the menu and the dialogs share: the dimming mask, the touch blocker, widget look-ups and
-// hooks, number labels, and the sound and music switches.
+// What the screens share: the dimming mask, the touch blocker, widget look-ups and hooks, and
+// the number and text labels of every kind the layouts use.
 #pragma once
 
 #include <functional>
@@ -46,21 +46,13 @@ public:
     // Sets a button's normal picture to a sprite frame of the loaded sheets.
     static void setButtonImage(gf::ui::Widget* button, const std::string& frame);
 
-    // Shows a number as plain decimal text in a text, atlas-text or atlas-label node.
+    // Shows a number as plain decimal text (StringConverter) in a text, atlas-text or atlas-label
+    // node; any other node, or none, is left alone.
     static void setNumber(gf::Node* label, int value);
     static void setText(gf::Node* label, const std::string& text);
     // The text shown by such a node ("" for any other node).
     static std::string getText(const gf::Node* label);
 
+    // The game's settings store (gameSettings()).
     static gf::SettingsStore* settings();
-    static gf::Audio* audio();
-    // "plinkett_click2.mp3" through the sound switch.
-    static void playClick();
-
-    // The sound-effect switch: toggles GameManage::SoundOn, sets the effect volume to 0 or 0.8,
-    // stores "soundeffect" 0 or 1 and flushes. Returns the new state.
-    static bool switchSound();
-    // The music switch: toggles GameManage::MusicOn, sets the music volume to 0 or 0.2 (the music
-    // keeps playing), stores "soundmusic" 0 or 1 and flushes. Returns the new state.
-    static bool switchMusic();
 };

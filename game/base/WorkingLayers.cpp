@@ -1,5 +1,5 @@
 // The working-layer pointers of the three modes.
-#include "game/app/WorkingLayers.h"
+#include "game/base/WorkingLayers.h"
 
 WorkingLayer<GameLayer_Casual> gWorkingLayer;
 WorkingLayer<GameLayer_Classic> gClassicWorkingLayer;

@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-#include "game/app/SavableModeLayer.h"
+#include "game/base/SavableModeLayer.h"
 
 class GameLayer_Casual;
 class GameLayer_Classic;

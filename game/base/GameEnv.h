@@ -16,12 +16,14 @@ struct GameEnv {
 };
 
 extern GameEnv gEnvObj;
-// Points at gEnvObj for the life of the process.
+// Points at gEnvObj for the life of the process: never null.
 extern GameEnv* const gEnv;
 
-// Makes the one element pool at launch (AppDelegate, launch step 9); defined beside the pool in
-// game/board/GameElementPool.cpp.
-GameElementPool* createElementPool();
+// The audio player and the settings store of the game: the record's, or before launch has
+// filled it (the profile is loaded first) the engine's own, which launch then puts in the
+// record. Null only without an engine.
+gf::Audio* gameAudio();
+gf::SettingsStore* gameSettings();
 
 // Tests only: empties the record (the services it pointed at belong to a finished test). The
 // pool is not freed here; a test that made one frees it first.

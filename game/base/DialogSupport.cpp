@@ -1,21 +1,12 @@
 // Shared pieces of the menu and the dialogs.
-#include "game/dialogs/DialogSupport.h"
+#include "game/base/DialogSupport.h"
 
 #include "engine/assets/FileSystem.h"
-#include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/LabelAtlas.h"
 #include "engine/core/Sprite.h"
-#include "engine/store/SettingsStore.h"
-#include "game/app/GameEnv.h"
-#include "game/app/StringConverter.h"
-#include "game/state/GameManage.h"
-
-gf::Audio* DialogSupport::audio() {
-    if (gEnv->audioEngine) return gEnv->audioEngine;
-    if (gf::Engine* e = gf::Engine::get()) return e->getAudio();
-    return nullptr;
-}
+#include "game/base/GameEnv.h"
+#include "game/base/StringConverter.h"
 
 gf::Size DialogSupport::visibleSize() {
     gf::Engine* e = gf::Engine::get();
@@ -81,30 +72,4 @@ std::string DialogSupport::getText(const gf::Node* label) {
     return {};
 }
 
-gf::SettingsStore* DialogSupport::settings() {
-    if (gEnv->settingsStore) return gEnv->settingsStore;
-    if (gf::Engine* e = gf::Engine::get()) return e->getSettingsStore();
-    return nullptr;
-}
-
-void DialogSupport::playClick() { GameManage::playSoundEffect("plinkett_click2.mp3"); }
-
-bool DialogSupport::switchSound() {
-    GameManage::SoundOn = !GameManage::SoundOn;
-    if (gf::Audio* a = audio()) a->setEffectsVolume(GameManage::SoundOn ? 0.8f : 0.0f);
-    if (gf::SettingsStore* s = settings()) {
-        s->setInt("soundeffect", GameManage::SoundOn ? 1 : 0);
-        s->flush();
-    }
-    return GameManage::SoundOn;
-}
-
-bool DialogSupport::switchMusic() {
-    GameManage::MusicOn = !GameManage::MusicOn;
-    if (gf::Audio* a = audio()) a->setMusicVolume(GameManage::MusicOn ? 0.2f : 0.0f);
-    if (gf::SettingsStore* s = settings()) {
-        s->setInt("soundmusic", GameManage::MusicOn ? 1 : 0);
-        s->flush();
-    }
-    return GameManage::MusicOn;
-}
+gf::SettingsStore* DialogSupport::settings() { return gameSettings(); }

@@ -1,31 +1,37 @@
 // Building the scene of a mode.
-#include "game/app/ModeScenes.h"
+#include "game/base/ModeScenes.h"
 
 #include <array>
 
 #include "engine/core/Layer.h"
-#include "game/modes/GameLayer_Casual.h"
-#include "game/modes/GameLayer_Classic.h"
-#include "game/modes/GameLayer_Survive.h"
 
 namespace {
 bool knownMode(int mode) { return mode == kModeCasual || mode == kModeClassic || mode == kModeSurvive; }
 
-std::array<std::function<gf::Layer*()>, 3>& testFactories() {
-    static std::array<std::function<gf::Layer*()>, 3> factories;
+using ModeFactories = std::array<std::function<gf::Layer*()>, 3>;
+
+ModeFactories& appFactories() {
+    static ModeFactories factories;
     return factories;
+}
+
+ModeFactories& testFactories() {
+    static ModeFactories factories;
+    return factories;
+}
+
+std::function<gf::Scene*()>& menuFactory() {
+    static std::function<gf::Scene*()> factory;
+    return factory;
 }
 }  // namespace
 
 gf::Layer* createModeLayer(int mode) {
-    if (knownMode(mode) && testFactories()[static_cast<std::size_t>(mode)])
-        return testFactories()[static_cast<std::size_t>(mode)]();
-    switch (mode) {
-        case kModeCasual: return GameLayer_Casual::create();
-        case kModeClassic: return GameLayer_Classic::create();
-        case kModeSurvive: return GameLayer_Survive::create();
-        default: return nullptr;
-    }
+    if (!knownMode(mode)) return nullptr;
+    const auto index = static_cast<std::size_t>(mode);
+    if (testFactories()[index]) return testFactories()[index]();
+    if (appFactories()[index]) return appFactories()[index]();
+    return nullptr;
 }
 
 gf::Layer* createModeLayer(int mode, bool restoreSaved) {
@@ -44,6 +50,14 @@ gf::Scene* createModeScene(int mode) {
     if (!knownMode(mode)) return nullptr;
     return createSceneWith(createModeLayer(mode));
 }
+
+gf::Scene* createMenuScene() { return menuFactory() ? menuFactory()() : nullptr; }
+
+void setModeLayerFactory(int mode, std::function<gf::Layer*()> factory) {
+    if (knownMode(mode)) appFactories()[static_cast<std::size_t>(mode)] = std::move(factory);
+}
+
+void setMenuSceneFactory(std::function<gf::Scene*()> factory) { menuFactory() = std::move(factory); }
 
 void setModeLayerFactoryForTests(int mode, std::function<gf::Layer*()> factory) {
     if (knownMode(mode)) testFactories()[static_cast<std::size_t>(mode)] = std::move(factory);

@@ -1,5 +1,5 @@
 // Number-to-text conversion and the small text parsers.
-#include "game/app/StringConverter.h"
+#include "game/base/StringConverter.h"
 
 #include <cstdio>
 #include <sstream>

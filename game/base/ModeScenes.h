@@ -1,5 +1,7 @@
-// Opens the game's modes. The menu, the result dialog and the prompts go through here, so that
-// they need not know how each mode layer is built.
+// Opens the game's screens by what they are: a mode, the menu. The screens below the app (the
+// result dialog, the prompts, the modes themselves) go through here, so that none of them
+// includes the screens above it; the app hands over how each one is made at launch
+// (installScreenFactories), as it hands the board the result dialog's factory.
 #pragma once
 
 #include <functional>
@@ -33,6 +35,13 @@ gf::Layer* createModeLayer(int mode, bool restoreSaved);
 gf::Scene* createModeScene(int mode);
 // A new scene holding the given layer (none: an empty scene).
 gf::Scene* createSceneWith(gf::Layer* layer);
+
+// A new scene holding the main menu; null until the app has handed its factory over.
+gf::Scene* createMenuScene();
+
+// How the layer of a mode and the menu's scene are made: set by the app at launch.
+void setModeLayerFactory(int mode, std::function<gf::Layer*()> factory);
+void setMenuSceneFactory(std::function<gf::Scene*()> factory);
 
 // Tests: createModeLayer makes that mode's layer with `factory` instead (an empty function goes
 // back to the mode's own layer). Lets the screens that open modes be tested with a stand-in.

@@ -1,7 +1,0 @@
-// The environment record.
-#include "game/app/GameEnv.h"
-
-GameEnv gEnvObj;
-GameEnv* const gEnv = &gEnvObj;
-
-void resetGameEnvForTests() { gEnvObj = GameEnv{}; }
