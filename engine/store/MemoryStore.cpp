@@ -13,6 +13,7 @@ int MemoryStore::getInt(const std::string& key, int defaultValue) {
 void MemoryStore::setInt(const std::string& key, int value) {
     values[key] = value;
     ++writeCount;
+    tellStored(key, value);
 }
 
 std::optional<std::string> MemoryStore::getBytes(const std::string& key) {
@@ -25,6 +26,7 @@ std::optional<std::string> MemoryStore::getBytes(const std::string& key) {
 void MemoryStore::setBytes(const std::string& key, const std::string& bytes) {
     values[key] = bytes;
     ++writeCount;
+    tellStored(key, bytes);
 }
 
 }  // namespace gf

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <map>
-#include <variant>
 
 #include "engine/store/SettingsStore.h"
 
@@ -10,7 +9,7 @@ namespace gf {
 
 class MemoryStore : public SettingsStore {
 public:
-    using Value = std::variant<int, std::string>;
+    using Value = StoredValue;
 
     int getInt(const std::string& key, int defaultValue) override;
     void setInt(const std::string& key, int value) override;

@@ -25,7 +25,14 @@ std::string escapedKey(const std::string& key) {
 }
 }  // namespace
 
-WriteLogStore::WriteLogStore(std::unique_ptr<SettingsStore> inner, int fd) : inner_(std::move(inner)), fd_(fd) {}
+WriteLogStore::WriteLogStore(std::unique_ptr<SettingsStore> inner, int fd) : inner_(std::move(inner)), fd_(fd) {
+    inner_->setObserver(this);
+}
+
+WriteLogStore::~WriteLogStore() {
+    // The inner store may still store what waits as it closes; those writes are logged too.
+    inner_.reset();
+}
 
 std::string WriteLogStore::intLine(const std::string& key, int value) {
     return "int " + escapedKey(key) + " " + std::to_string(value);
@@ -42,14 +49,12 @@ std::string WriteLogStore::bytesLine(const std::string& key, const std::string& 
     return line;
 }
 
-void WriteLogStore::setInt(const std::string& key, int value) {
-    inner_->setInt(key, value);
-    emit(intLine(key, value));
-}
-
-void WriteLogStore::setBytes(const std::string& key, const std::string& bytes) {
-    inner_->setBytes(key, bytes);
-    emit(bytesLine(key, bytes));
+void WriteLogStore::stored(const std::string& key, const StoredValue& value) {
+    if (const int* v = std::get_if<int>(&value))
+        emit(intLine(key, *v));
+    else
+        emit(bytesLine(key, std::get<std::string>(value)));
+    tellStored(key, value);
 }
 
 void WriteLogStore::emit(std::string line) {

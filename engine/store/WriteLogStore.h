@@ -1,8 +1,8 @@
-// A store that passes every call on to another and, once a write has returned, appends one line
-// describing it to a file descriptor. Crash tests read those lines to know which writes the game
-// had been told were done when it was killed; the line goes out only after the inner store's
-// call returned, so a write that is logged was acknowledged (one more, the write in flight, may
-// be in the store without its line).
+// A store that passes every call on to another and, once the inner store has really stored a
+// write, appends one line describing it to a file descriptor. Crash and fault tests read those
+// lines to know which writes the game had been told were done: a write that is logged was stored
+// (one more, the write in flight, may be in the store without its line). A write the inner store
+// keeps waiting (the disk is full) is logged only when a later attempt stores it.
 //
 // Line format, one write each, written with a single write(2):
 //   int KEY VALUE        an integer write (VALUE in decimal)
@@ -17,16 +17,19 @@
 
 namespace gf {
 
-class WriteLogStore : public SettingsStore {
+class WriteLogStore : public SettingsStore, private StoreObserver {
 public:
     // Owns `inner`; does not own `fd` (it is left open).
     WriteLogStore(std::unique_ptr<SettingsStore> inner, int fd);
+    ~WriteLogStore() override;
 
     int getInt(const std::string& key, int defaultValue) override { return inner_->getInt(key, defaultValue); }
-    void setInt(const std::string& key, int value) override;
+    void setInt(const std::string& key, int value) override { inner_->setInt(key, value); }
     std::optional<std::string> getBytes(const std::string& key) override { return inner_->getBytes(key); }
-    void setBytes(const std::string& key, const std::string& bytes) override;
+    void setBytes(const std::string& key, const std::string& bytes) override { inner_->setBytes(key, bytes); }
     void flush() override { inner_->flush(); }
+    bool savingFails() const override { return inner_->savingFails(); }
+    bool retrySaving() override { return inner_->retrySaving(); }
 
     SettingsStore* inner() const { return inner_.get(); }
 
@@ -35,6 +38,7 @@ public:
     static std::string bytesLine(const std::string& key, const std::string& bytes);
 
 private:
+    void stored(const std::string& key, const StoredValue& value) override;
     void emit(std::string line);
 
     std::unique_ptr<SettingsStore> inner_;
