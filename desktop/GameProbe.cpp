@@ -1,6 +1,8 @@
 // The state line and the taps on audio and platform calls.
 #include "desktop/GameProbe.h"
 
+#include "engine/store/SettingsStore.h"
+
 #include <cxxabi.h>
 #include <typeindex>
 #include <unordered_map>
@@ -263,6 +265,9 @@ std::string stateLine(Engine& engine, TappedAudio* audio, TappedPlatform* platfo
             calls.push_back({{"name", c.name}, {"args", args}});
         }
     s["platform"] = calls;
+    // The store cannot save progress right now (the window shows a notice).
+    SettingsStore* store = engine.getSettingsStore();
+    s["savingFails"] = store && store->savingFails();
     return s.dump();
 }
 

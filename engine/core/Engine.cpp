@@ -178,10 +178,22 @@ void Engine::drawFrame() {
     } else if (running_) {
         running_->visit(*renderer_, identity, 255);
     }
+    if (notification_) notification_->visit(*renderer_, identity, 255);
     renderer_->endFrame();
 }
 
+void Engine::setNotificationNode(Node* node) {
+    if (notification_) {
+        notification_->onExit();
+        notification_->cleanup();
+    }
+    notification_ = Ref<Node>(node);
+    if (notification_) notification_->onEnter();
+    Node::markSceneChanged();
+}
+
 void Engine::teardown() {
+    setNotificationNode(nullptr);
     hasPending_ = false;
     pending_.reset();
     input_.cancelAll();

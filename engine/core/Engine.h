@@ -102,6 +102,12 @@ public:
     // Draws the current frame now (regardless of changes), for screenshots.
     void drawFrame();
 
+    // A node drawn over every scene and over a fade, living across scene changes (a notice the
+    // game shows whatever screen is up). Its updates and timers run as a running scene's do; it
+    // takes no touches. The engine holds it; null removes it.
+    void setNotificationNode(Node* node);
+    Node* getNotificationNode() const { return notification_.get(); }
+
 private:
     struct Transition {
         bool active = false;
@@ -122,6 +128,7 @@ private:
     ApplicationDelegate* delegate_ = nullptr;
 
     Ref<Scene> running_;
+    Ref<Node> notification_;
     Ref<Scene> pending_;
     float pendingFade_ = 0;
     bool hasPending_ = false;

@@ -1,5 +1,6 @@
 // Launch, background and foreground of the game.
 #include "game/app/AppDelegate.h"
+#include "game/app/SaveNotice.h"
 
 #include <string>
 #include <vector>
@@ -80,6 +81,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
         if (gf::Layer* layer = firstLayerFactory()) scene->addChild(layer);
     }
     engine->runWithScene(scene);
+    // Over every screen: the notice that progress cannot be saved right now.
+    engine->setNotificationNode(SaveNotice::create());
     return true;
 }
 
