@@ -28,8 +28,15 @@ std::vector<std::string> commandLine(const std::string& program, const std::vect
 }
 
 std::vector<std::string> environmentWith(const std::vector<std::string>& extra) {
+    // An entry of `extra` takes the place of the inherited one of the same name.
+    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
     std::vector<std::string> all;
-    for (char** e = environ; *e; ++e) all.emplace_back(*e);
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        bool replaced = false;
+        for (const auto& x : extra) replaced = replaced || nameOf(x) == nameOf(entry);
+        if (!replaced) all.push_back(std::move(entry));
+    }
     all.insert(all.end(), extra.begin(), extra.end());
     return all;
 }
