@@ -11,12 +11,10 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/ui/Widget.h"
 
 namespace gf::desktop {
 
 namespace {
-constexpr float kFrame = 1.0f / 60.0f;
 
 std::vector<std::string> words(const std::string& line) {
     std::istringstream ss(line);
@@ -42,15 +40,6 @@ bool whole(const std::string& s, long& out) {
     return errno == 0 && *end == '\0';
 }
 
-void collectWidgets(Node* node, const std::string& name, std::vector<ui::Widget*>& out) {
-    if (!node->isVisible()) return;
-    node->sortChildren();
-    const auto& children = node->getChildren();
-    std::size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) collectWidgets(children[i], name, out);
-    if (auto* w = dynamic_cast<ui::Widget*>(node); w && w->getName() == name) out.push_back(w);
-    for (; i < children.size(); ++i) collectWidgets(children[i], name, out);
-}
 }  // namespace
 
 bool parseScriptLine(const std::string& raw, std::optional<ScriptCommand>& out, std::string& error) {
@@ -129,31 +118,10 @@ bool parseScriptLine(const std::string& raw, std::optional<ScriptCommand>& out, 
     return true;
 }
 
-bool findPressPoint(Engine& engine, const std::string& name, Vec2& out) {
-    Scene* scene = engine.getRunningScene();
-    if (!scene) return false;
-    std::vector<ui::Widget*> found;
-    collectWidgets(scene, name, found);
-    if (found.empty()) return false;
-    ui::Widget* top = found.back();  // drawn last = on top
-    Size s = top->getContentSize();
-    out = top->convertToWorldSpace({s.width * 0.5f, s.height * 0.5f});
-    return true;
-}
-
 int runScript(std::istream& in, const std::string& name, ScriptHost& host, std::ostream& out, std::ostream& err) {
     Engine& engine = host.engine();
-    auto step = [&](long n) {
-        for (long i = 0; i < n && !engine.isEnded(); ++i) {
-            engine.step(kFrame);
-            host.afterFrame();
-        }
-    };
-    auto tapAt = [&](Vec2 p) {
-        engine.queueTouchBegan(0, p);
-        engine.queueTouchEnded(0, p);
-        step(1);
-    };
+    Driver driver(engine);
+    driver.setAfterFrame([&host] { host.afterFrame(); });
     // `press` and `cell` aim at something on the screen; a touch the engine would drop cannot hit it.
     auto touchesOff = [&]() -> std::string {
         if (!engine.isAnimating()) return "the game is in the background (foreground first)";
@@ -175,9 +143,9 @@ int runScript(std::istream& in, const std::string& name, ScriptHost& host, std::
         if (engine.isEnded()) return fail("the game has quit");
         const ScriptCommand& c = *cmd;
         switch (c.kind) {
-            case ScriptCommand::Wait: step(static_cast<long>(std::ceil(c.seconds * 60.0 - 1e-6))); break;
-            case ScriptCommand::Frames: step(c.frames); break;
-            case ScriptCommand::Tap: tapAt(c.point); break;
+            case ScriptCommand::Wait: driver.seconds(c.seconds); break;
+            case ScriptCommand::Frames: driver.step(c.frames); break;
+            case ScriptCommand::Tap: driver.tap(c.point); break;
             case ScriptCommand::Down: engine.queueTouchBegan(c.touch, c.point); break;
             case ScriptCommand::Move: engine.queueTouchMoved(c.touch, c.point); break;
             case ScriptCommand::Up: engine.queueTouchEnded(c.touch, c.point); break;
@@ -186,14 +154,14 @@ int runScript(std::istream& in, const std::string& name, ScriptHost& host, std::
                 Vec2 p;
                 if (!host.cellCenter(c.row, c.col, p, error)) return fail(error);
                 if (auto off = touchesOff(); !off.empty()) return fail(off);
-                tapAt(p);
+                driver.tap(p);
                 break;
             }
             case ScriptCommand::Press: {
                 Vec2 p;
                 if (!findPressPoint(engine, c.text, p)) return fail("no visible widget named '" + c.text + "'");
                 if (auto off = touchesOff(); !off.empty()) return fail(off);
-                tapAt(p);
+                driver.tap(p);
                 break;
             }
             case ScriptCommand::Where: {
@@ -202,18 +170,14 @@ int runScript(std::istream& in, const std::string& name, ScriptHost& host, std::
                 out << nlohmann::ordered_json{{"where", c.text}, {"x", p.x}, {"y", p.y}}.dump() << std::endl;
                 break;
             }
-            case ScriptCommand::Key:
-                engine.queueKeyPressed(c.key);
-                engine.queueKeyReleased(c.key);
-                step(1);
-                break;
+            case ScriptCommand::Key: driver.key(c.key); break;
             case ScriptCommand::KeyDown: engine.queueKeyPressed(c.key); break;
             case ScriptCommand::KeyUp: engine.queueKeyReleased(c.key); break;
             case ScriptCommand::Background: engine.enterBackground(); break;
             case ScriptCommand::Foreground: engine.enterForeground(); break;
             case ScriptCommand::Quit:
                 host.quit();
-                step(1);
+                driver.step();
                 return 0;
             case ScriptCommand::State: out << host.stateLine() << std::endl; break;
             case ScriptCommand::Screenshot:

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "desktop/Driver.h"
 #include "engine/core/Types.h"
 
 namespace gf {
@@ -52,9 +53,5 @@ public:
 // Runs a script; returns the exit code: 0 when it ran to its end (or the game quit), 3 at the
 // first command that could not be carried out (after printing `NAME:LINE: what is wrong` to `err`).
 int runScript(std::istream& in, const std::string& name, ScriptHost& host, std::ostream& out, std::ostream& err);
-
-// The point a `press NAME` taps: the centre of the topmost visible widget of that name in the
-// running scene.
-bool findPressPoint(Engine& engine, const std::string& name, Vec2& out);
 
 }  // namespace gf::desktop

@@ -124,7 +124,7 @@ BoardFixture::BoardFixture(Size frame) : h(frame) {
 BoardFixture::~BoardFixture() {
     // The scene goes first, handing its tiles back to the pool; then the pool and the record.
     h.engine.end();
-    h.engine.step(Harness::kFrame);
+    h.frames(1);
     poolOwner_.reset();
     resetGameEnvForTests();
     GlobalPlatform::setBridge(nullptr);
