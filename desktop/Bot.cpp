@@ -7,104 +7,55 @@
 #include <numeric>
 #include <sstream>
 
+#include "desktop/Driver.h"
 #include "desktop/GameProbe.h"
-#include "desktop/Script.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Touch.h"
 #include "game/base/AutomationInfo.h"
+#include "game/board/BoardView.h"
 #include "game/board/GameBoardLayer.h"
 #include "game/state/GameManage.h"
 
 namespace gf::desktop {
 
 namespace {
-constexpr float kFrame = 1.0f / 60.0f;
-using Grid = std::vector<std::vector<int>>;
-
-// Cells of the group at (r, c) (stones and empty cells form none).
-std::vector<std::pair<int, int>> groupAt(const Grid& g, int r, int c, std::vector<std::vector<char>>& seen) {
-    std::vector<std::pair<int, int>> out;
-    const int rows = static_cast<int>(g.size()), cols = rows ? static_cast<int>(g[0].size()) : 0;
-    int kind = g[r][c];
-    if (kind < 0 || kind > 4 || seen[r][c]) return out;
-    out.push_back({r, c});
-    seen[r][c] = 1;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        auto [y, x] = out[i];
-        const int d[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
-        for (auto& s : d) {
-            int ny = y + s[0], nx = x + s[1];
-            if (ny < 0 || ny >= rows || nx < 0 || nx >= cols || seen[ny][nx] || g[ny][nx] != kind) continue;
-            seen[ny][nx] = 1;
-            out.push_back({ny, nx});
-        }
-    }
-    return out;
-}
-
-// The board after a group bursts: tiles fall, empty columns close to the left.
-Grid afterBurst(Grid g, const std::vector<std::pair<int, int>>& group) {
-    for (auto [r, c] : group) g[r][c] = -1;
-    const int rows = static_cast<int>(g.size()), cols = rows ? static_cast<int>(g[0].size()) : 0;
-    std::vector<std::vector<int>> columns;
-    for (int c = 0; c < cols; ++c) {
-        std::vector<int> col;
-        for (int r = 0; r < rows; ++r)
-            if (g[r][c] >= 0) col.push_back(g[r][c]);
-        if (!col.empty()) columns.push_back(col);
-    }
-    Grid out(rows, std::vector<int>(cols, -1));
-    for (std::size_t c = 0; c < columns.size(); ++c)
-        for (std::size_t r = 0; r < columns[c].size(); ++r) out[r][c] = columns[c][r];
-    return out;
-}
-
-struct Group {
-    int row, col, size;
-    std::vector<std::pair<int, int>> cells;
-};
-
-std::vector<Group> groups(const Grid& g) {
-    std::vector<Group> out;
-    const int rows = static_cast<int>(g.size()), cols = rows ? static_cast<int>(g[0].size()) : 0;
-    std::vector<std::vector<char>> seen(rows, std::vector<char>(cols, 0));
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            auto cells = groupAt(g, r, c, seen);
-            if (cells.size() >= 2) out.push_back({r, c, static_cast<int>(cells.size()), std::move(cells)});
-        }
-    return out;
-}
-
-Grid boardOf(const GameBoardLayer& b) {
-    Grid g(b.rowCount, std::vector<int>(b.colCount, -1));
-    for (int r = 0; r < b.rowCount; ++r)
-        for (int c = 0; c < b.colCount; ++c)
-            if (const GameElement* t = b.elementAt(r, c)) g[r][c] = t->exploding ? -1 : t->getImgIndex();
-    return g;
-}
-
 double cpuNow() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+// What a group is worth to a strategy: its points' square, and with the look ahead the best
+// square the next move could then make.
+long groupValue(const rules::Board& board, const rules::Group& group, const std::string& strategy) {
+    long value = static_cast<long>(group.size()) * group.size();
+    if (strategy == "lookahead") {
+        long next = 0;
+        board.afterBurst(group).forEachGroup(rules::Stones::Inert, [&next](const rules::Group& following) {
+            next = std::max(next, static_cast<long>(following.size()) * following.size());
+        });
+        value += next;
+    }
+    return value;
+}
 }  // namespace
 
-BotMove chooseMove(const Grid& board, const std::string& strategy) {
-    auto gs = groups(board);
-    if (gs.empty()) return {};
-    const Group* best = &gs[0];
+BotMove chooseMove(const rules::Board& board, const std::string& strategy) {
+    BotMove best;
     long bestValue = -1;
-    for (const auto& g : gs) {
-        long value = static_cast<long>(g.size) * g.size;
-        if (strategy == "lookahead") {
-            long next = 0;
-            for (const auto& h : groups(afterBurst(board, g.cells))) next = std::max(next, static_cast<long>(h.size) * h.size);
-            value += next;
-        }
-        if (value > bestValue) {
-            bestValue = value;
-            best = &g;
-        }
-    }
-    return {best->row, best->col, best->size};
+    // Stones never burst: the player's touch on one does nothing.
+    board.forEachGroup(rules::Stones::Inert, [&](const rules::Group& group) {
+        const long value = groupValue(board, group, strategy);
+        if (value <= bestValue) return;
+        bestValue = value;
+        const int seed = group.cells[0];
+        best = {board.rowOf(seed), board.colOf(seed), group.size()};
+    });
+    return best;
+}
+
+BotMove chooseMove(const std::vector<std::vector<int>>& rows, const std::string& strategy) {
+    const int rowCount = static_cast<int>(rows.size());
+    const int colCount = rowCount ? static_cast<int>(rows[0].size()) : 0;
+    std::vector<std::int32_t> kinds;
+    for (const auto& row : rows) kinds.insert(kinds.end(), row.begin(), row.end());
+    return chooseMove(rules::Board::fromKinds(rowCount, colCount, kinds.data()), strategy);
 }
 
 double BotSummary::meanScore() const {
@@ -145,171 +96,205 @@ std::string BotSummary::text(const BotOptions& o) const {
     return ss.str();
 }
 
+
 namespace {
-// What the bot says to a dialog on top of the screen: the way that keeps it playing whole games.
-// The daily bonus takes a cell and closes itself; the progress prompt starts the level mode
-// from level 1; the rating prompt is declined; pause and the colour picker are left.
-const char* answerTo(const std::string& dialog) {
-    if (dialog == "GameDailyBonusLayer") return "btnitem";
-    if (dialog == "GameProgressTipsLayer" || dialog == "CommonSure") return "btnno";
-    if (dialog == "GamePauseLayer") return "btncontinue";
-    if (dialog == "GameChangeColorLayer") return "btnclose";
-    return nullptr;
+// The node of the dialog of that class drawn last (the one on top), or null.
+const Node* topDialog(Engine& engine, const std::string& dialogClass) {
+    const Node* top = nullptr;
+    std::vector<Node*> stack{engine.getRunningScene()};
+    while (!stack.empty()) {
+        Node* node = stack.back();
+        stack.pop_back();
+        if (!node) continue;
+        if (className(node) == dialogClass) top = node;
+        for (Node* child : node->getChildren()) stack.push_back(child);
+    }
+    return top;
 }
 
-int levelOf(const GameBoardLayer* board) {
-    int level = 0;
-    if (auto* info = dynamic_cast<const AutomationInfo*>(board))
-        info->describe([&level](const char* key, int value) {
-            if (std::string(key) == "level") level = value;
-        });
-    return level;
-}
+// One run of the bot: games from the menu through the board to the result, again and again.
+class BotRun {
+public:
+    BotRun(Engine& engine, const BotOptions& options, const std::function<void()>& afterFrame)
+        : engine_(engine), driver_(engine), options_(options), lastProgress_(engine.getTime()) {
+        driver_.setAfterFrame(afterFrame);
+        modeButton_ = options.mode == "classic" ? "btnclassic" : options.mode == "casual" ? "btncasual" : "btnsurvival";
+    }
+
+    BotSummary run() {
+        const double cpuStart = cpuNow();
+        const std::uint64_t frameStart = engine_.getFrameCount();
+        while (summary_.games < options_.games && !engine_.isEnded() && takeTurn()) {
+        }
+        summary_.frames = engine_.getFrameCount() - frameStart;
+        summary_.cpuSeconds = cpuNow() - cpuStart;
+        return summary_;
+    }
+
+private:
+    // A screen that stays the same this long without the bot being able to act is stuck.
+    static constexpr double kStuckSeconds = 120;
+
+    // Looks at the screen and does one thing about it; false when the run cannot go on.
+    bool takeTurn() {
+        if (engine_.getTime() - lastProgress_ > kStuckSeconds) return fail(stuckReport());
+        const std::string screen = sceneKind(engine_);
+        if (engine_.isInTransition() || screen == "loading" || screen == "none") {
+            driver_.step();
+            return true;
+        }
+        if (const auto dialogs = openDialogs(engine_); !dialogs.empty()) {
+            answerDialog(dialogs.back());
+            return true;
+        }
+        if (screen == "menu") {
+            onMenu();
+            return true;
+        }
+        if (screen == "result") {
+            onResult();
+            return true;
+        }
+        if (screen != options_.mode) return fail("the " + screen + " screen opened instead of the " + options_.mode + " mode");
+        const GameBoardLayer* layer = runningBoard(engine_);
+        if (!layer) {
+            driver_.step();
+            return true;
+        }
+        return play(*layer);
+    }
+
+    bool fail(const std::string& error) {
+        summary_.error = error;
+        return false;
+    }
+
+    std::string stuckReport() {
+        std::string dialogs;
+        for (const auto& dialog : openDialogs(engine_)) dialogs += " " + dialog;
+        const GameBoardLayer* layer = runningBoard(engine_);
+        return "stuck for " + std::to_string(static_cast<int>(kStuckSeconds)) + " s on the " + sceneKind(engine_) +
+               " screen" + (dialogs.empty() ? "" : " under" + dialogs) +
+               (layer ? " (gameState " + std::to_string(BoardView(*layer).state()) + ")" : "");
+    }
+
+    // What the bot says to a dialog on top of the screen: the way that keeps it playing whole
+    // games. The daily bonus takes a cell and closes itself; the progress prompt starts the level
+    // mode from level 1; the rating prompt is declined; pause and the colour picker are left.
+    static const char* answerTo(const std::string& dialog) {
+        if (dialog == "GameDailyBonusLayer") return "btnitem";
+        if (dialog == "GameProgressTipsLayer" || dialog == "CommonSure") return "btnno";
+        if (dialog == "GamePauseLayer") return "btncontinue";
+        if (dialog == "GameChangeColorLayer") return "btnclose";
+        return nullptr;
+    }
+
+    // Answers the dialog on top once, then lets it close (some close only by themselves).
+    void answerDialog(const std::string& dialogClass) {
+        const Node* dialog = topDialog(engine_, dialogClass);
+        const char* answer = answerTo(dialogClass);
+        if (answer && dialog != answeredDialog_ && driver_.press(answer)) {
+            answeredDialog_ = dialog;
+            lastProgress_ = engine_.getTime();
+        } else {
+            driver_.step();
+        }
+    }
+
+    void onMenu() {
+        if (inGame_) {  // the game left for the menu without a result: count what it scored
+            endGame(score_);
+            return;
+        }
+        if (!driver_.press(modeButton_)) driver_.step();
+        driver_.step(2);
+    }
+
+    void onResult() {
+        if (inGame_) {
+            const auto finalScore = resultFinalScore(engine_);
+            endGame(finalScore ? *finalScore : score_);
+            return;
+        }
+        if (!driver_.press("btnrestart")) driver_.step();
+        driver_.step(2);
+    }
+
+    void startGame() {
+        inGame_ = true;
+        gameStarted_ = engine_.getTime();
+        score_ = 0;
+        level_ = 0;
+    }
+
+    void endGame(int finalScore) {
+        summary_.scores.push_back(finalScore);
+        summary_.levels.push_back(level_);
+        ++summary_.games;
+        inGame_ = false;
+        lastProgress_ = engine_.getTime();
+    }
+
+    static int levelOf(const GameBoardLayer& layer) {
+        int level = 0;
+        if (auto* info = dynamic_cast<const AutomationInfo*>(&layer))
+            info->describe([&level](const char* key, int value) {
+                if (std::string(key) == "level") level = value;
+            });
+        return level;
+    }
+
+    // One look at the board in play: a move when it waits for one, else a frame.
+    bool play(const GameBoardLayer& layer) {
+        if (!inGame_) startGame();
+        const BoardView view(layer);
+        score_ = view.displayScore();
+        level_ = std::max(level_, levelOf(layer));
+        if (engine_.getTime() - gameStarted_ > options_.maxSecondsPerGame) return abandonGame();
+        if (!view.awaitsMove()) {
+            if (view.state() != gamestate::kPlaying) lastProgress_ = engine_.getTime();  // ending or entering
+            driver_.step();
+            return true;
+        }
+        const BotMove move = chooseMove(view.position(), options_.strategy);
+        if (move.row < 0) {  // no group left: the settle step ends the game
+            driver_.step();
+            return true;
+        }
+        const Vec2 point = view.cellPoint(move.row, move.col);
+        driver_.tap(point);
+        if (GameManage::getClickPattern() == 0) driver_.tap(point);  // the two-tap mode confirms the selection
+        lastProgress_ = engine_.getTime();
+        return true;
+    }
+
+    // Gives the game up and leaves for the menu with the back key (Backspace), so that the next
+    // one starts afresh.
+    bool abandonGame() {
+        ++summary_.abandoned;
+        endGame(score_);
+        driver_.key(KeyCode::Backspace);
+        if (driver_.until([this] { return sceneKind(engine_) == "menu"; }, 5)) return true;
+        return fail("a game ran past " + std::to_string(static_cast<long>(options_.maxSecondsPerGame)) +
+                    " s and the back key did not lead to the menu");
+    }
+
+    Engine& engine_;
+    Driver driver_;
+    const BotOptions& options_;
+    BotSummary summary_;
+    std::string modeButton_;
+    bool inGame_ = false;        // a game of this run is being played
+    double gameStarted_ = 0;     // game time at its start
+    double lastProgress_ = 0;    // game time of the last step forward
+    int score_ = 0;              // the game's score so far
+    int level_ = 0;              // the furthest level of the game so far
+    const Node* answeredDialog_ = nullptr;
+};
 }  // namespace
 
-BotSummary runBot(Engine& engine, const BotOptions& o, const std::function<void()>& afterFrame) {
-    BotSummary s;
-    double cpuStart = cpuNow();
-    std::uint64_t frameStart = engine.getFrameCount();
-    auto step = [&](int n = 1) {
-        for (int i = 0; i < n && !engine.isEnded(); ++i) {
-            engine.step(kFrame);
-            if (afterFrame) afterFrame();
-        }
-    };
-    auto tap = [&](Vec2 p) {
-        engine.queueTouchBegan(0, p);
-        engine.queueTouchEnded(0, p);
-        step();
-    };
-    auto press = [&](const std::string& name) {
-        Vec2 p;
-        if (!findPressPoint(engine, name, p)) return false;
-        tap(p);
-        return true;
-    };
-    const std::string button = o.mode == "classic" ? "btnclassic" : o.mode == "casual" ? "btncasual" : "btnsurvival";
-    // A screen that stays the same this long without the bot being able to act is stuck.
-    const double kStuckSeconds = 120;
-
-    bool inGame = false;         // a game of this run is being played
-    double gameStarted = 0;      // game time at its start
-    double lastProgress = engine.getTime();
-    int score = 0, level = 0;
-    const void* answered = nullptr;  // the dialog already answered (some close only by themselves)
-    auto endGame = [&](int finalScore) {
-        s.scores.push_back(finalScore);
-        s.levels.push_back(level);
-        ++s.games;
-        inGame = false;
-        lastProgress = engine.getTime();
-    };
-    while (s.games < o.games && !engine.isEnded()) {
-        if (engine.getTime() - lastProgress > kStuckSeconds) {
-            GameBoardLayer* b = runningBoard(engine);
-            std::string dialogs;
-            for (const auto& d : openDialogs(engine)) dialogs += " " + d;
-            s.error = "stuck for " + std::to_string(static_cast<int>(kStuckSeconds)) + " s on the " + sceneKind(engine) +
-                      " screen" + (dialogs.empty() ? "" : " under" + dialogs) +
-                      (b ? " (gameState " + std::to_string(b->gameState) + ")" : "");
-            break;
-        }
-        const std::string scene = sceneKind(engine);
-        if (engine.isInTransition() || scene == "loading" || scene == "none") {
-            step();
-            continue;
-        }
-        auto dialogs = openDialogs(engine);
-        if (!dialogs.empty()) {
-            const Node* top = nullptr;
-            Scene* sc = engine.getRunningScene();
-            // The dialog drawn last is on top; answer it once, then let it close.
-            std::vector<Node*> stack{sc};
-            while (!stack.empty()) {
-                Node* n = stack.back();
-                stack.pop_back();
-                if (className(n) == dialogs.back()) top = n;
-                for (Node* c : n->getChildren()) stack.push_back(c);
-            }
-            const char* answer = answerTo(dialogs.back());
-            if (answer && top != answered && press(answer)) {
-                answered = top;
-                lastProgress = engine.getTime();
-            } else {
-                step();
-            }
-            continue;
-        }
-        if (scene == "menu") {
-            if (inGame) {  // the game left for the menu without a result: count what it scored
-                endGame(score);
-                continue;
-            }
-            if (!press(button)) step();
-            step(2);
-            continue;
-        }
-        if (scene == "result") {
-            if (inGame) {
-                auto final = resultFinalScore(engine);
-                endGame(final ? *final : score);
-                continue;
-            }
-            if (!press("btnrestart")) step();
-            step(2);
-            continue;
-        }
-        if (scene != o.mode) {
-            s.error = "the " + scene + " screen opened instead of the " + o.mode + " mode";
-            break;
-        }
-        GameBoardLayer* b = runningBoard(engine);
-        if (!b) {
-            step();
-            continue;
-        }
-        if (!inGame) {
-            inGame = true;
-            gameStarted = engine.getTime();
-            score = 0;
-            level = 0;
-        }
-        score = b->displayScore;
-        level = std::max(level, levelOf(b));
-        if (engine.getTime() - gameStarted > o.maxSecondsPerGame) {
-            ++s.abandoned;
-            endGame(score);
-            // Leave the game for the menu with the back key (Backspace): the next one starts afresh.
-            engine.queueKeyPressed(KeyCode::Backspace);
-            engine.queueKeyReleased(KeyCode::Backspace);
-            step();
-            bool left = false;
-            for (long i = 0; i < 5 * 60 && !left; ++i, step()) left = sceneKind(engine) == "menu";
-            if (!left) {
-                s.error = "a game ran past " + std::to_string(static_cast<long>(o.maxSecondsPerGame)) +
-                          " s and the back key did not lead to the menu";
-                break;
-            }
-            continue;
-        }
-        if (b->gameState != 0 || b->boardBusy || !b->flyScores.empty()) {
-            if (b->gameState != 0) lastProgress = engine.getTime();  // the board is ending or entering
-            step();
-            continue;
-        }
-        BotMove m = chooseMove(boardOf(*b), o.strategy);
-        if (m.row < 0) {  // no group left: the settle step ends the game
-            step();
-            continue;
-        }
-        Vec2 p = b->convertToWorldSpace(b->positionOfElement(m.row, m.col));
-        tap(p);
-        if (GameManage::getClickPattern() == 0) tap(p);  // the two-tap mode confirms the selection
-        lastProgress = engine.getTime();
-    }
-    s.frames = engine.getFrameCount() - frameStart;
-    s.cpuSeconds = cpuNow() - cpuStart;
-    return s;
+BotSummary runBot(Engine& engine, const BotOptions& options, const std::function<void()>& afterFrame) {
+    return BotRun(engine, options, afterFrame).run();
 }
 
 }  // namespace gf::desktop

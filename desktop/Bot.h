@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "game/rules/Board.h"
+
 namespace gf {
 class Engine;
 }
@@ -40,12 +42,15 @@ struct BotSummary {
 // menu). `afterFrame` runs after every frame (checks, recording).
 BotSummary runBot(Engine& engine, const BotOptions& options, const std::function<void()>& afterFrame = {});
 
-// The move the bot would make on a board of element kinds (−1 empty, 5 a stone that never
-// moves), rows from the bottom: the cell to tap, or {-1, -1} when no group is left.
+// The move the bot would make on a board: the first cell of the group to tap, or {-1, -1} when no
+// group is left (stones never burst). Of groups worth the same the one whose first cell comes
+// first in cell order.
 struct BotMove {
     int row = -1, col = -1;
     int groupSize = 0;
 };
+BotMove chooseMove(const rules::Board& board, const std::string& strategy);
+// The same on a board of tile kinds (−1 empty, 5 a stone), rows from the bottom.
 BotMove chooseMove(const std::vector<std::vector<int>>& board, const std::string& strategy);
 
 }  // namespace gf::desktop
