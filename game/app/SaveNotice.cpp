@@ -5,8 +5,8 @@
 #include "engine/core/Layer.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Widget.h"
-#include "game/app/GameEnv.h"
-#include "game/app/VisibleRect.h"
+#include "game/base/GameEnv.h"
+#include "game/base/VisibleRect.h"
 
 namespace {
 constexpr float kHeight = 56.0f;
