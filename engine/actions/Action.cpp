@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "engine/core/Node.h"
 
@@ -389,7 +388,8 @@ void RemoveSelf::update(float) {
 
 // --- easing ---
 
-ActionEase::ActionEase(ActionInterval* inner) : ActionInterval(inner->duration()), inner_(inner) {}
+ActionEase::ActionEase(ActionInterval* inner, Easing easing)
+    : ActionInterval(inner->duration()), inner_(inner), easing_(easing) {}
 
 void ActionEase::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -406,9 +406,5 @@ void ActionEase::update(float t) { inner_->update(ease(t)); }
 EaseSineIn* EaseSineIn::create(ActionInterval* inner) { return autoreleased<EaseSineIn>(inner); }
 EaseSineOut* EaseSineOut::create(ActionInterval* inner) { return autoreleased<EaseSineOut>(inner); }
 EaseSineInOut* EaseSineInOut::create(ActionInterval* inner) { return autoreleased<EaseSineInOut>(inner); }
-
-float EaseSineIn::ease(float t) const { return t >= 1 ? 1 : -std::cos(t * std::numbers::pi_v<float> / 2) + 1; }
-float EaseSineOut::ease(float t) const { return t >= 1 ? 1 : std::sin(t * std::numbers::pi_v<float> / 2); }
-float EaseSineInOut::ease(float t) const { return t >= 1 ? 1 : -0.5f * (std::cos(std::numbers::pi_v<float> * t) - 1); }
 
 }  // namespace gf

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "engine/actions/Easing.h"
 #include "engine/core/Object.h"
 #include "engine/core/Types.h"
 
@@ -276,38 +277,36 @@ public:
     void update(float t) override;
 };
 
-// Wraps an interval action and reshapes its progress.
+// Wraps an interval action and reshapes its progress by an easing.
 class ActionEase : public ActionInterval {
 public:
-    explicit ActionEase(ActionInterval* inner);
+    ActionEase(ActionInterval* inner, Easing easing);
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
-    virtual float ease(float t) const = 0;
+    float ease(float t) const { return eased(easing_, t); }
 
 private:
     Ref<ActionInterval> inner_;
+    Easing easing_;
 };
 
 class EaseSineIn : public ActionEase {
 public:
     static EaseSineIn* create(ActionInterval* inner);
-    using ActionEase::ActionEase;
-    float ease(float t) const override;
+    explicit EaseSineIn(ActionInterval* inner) : ActionEase(inner, Easing::SineIn) {}
 };
 
 class EaseSineOut : public ActionEase {
 public:
     static EaseSineOut* create(ActionInterval* inner);
-    using ActionEase::ActionEase;
-    float ease(float t) const override;
+    explicit EaseSineOut(ActionInterval* inner) : ActionEase(inner, Easing::SineOut) {}
 };
 
 class EaseSineInOut : public ActionEase {
 public:
     static EaseSineInOut* create(ActionInterval* inner);
-    using ActionEase::ActionEase;
-    float ease(float t) const override;
+    explicit EaseSineInOut(ActionInterval* inner) : ActionEase(inner, Easing::SineInOut) {}
 };
 
 }  // namespace gf

@@ -3,22 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace gf {
 
 namespace {
-
-float tweened(float t, std::uint8_t tween) {
-    constexpr float pi = std::numbers::pi_v<float>;
-    switch (tween) {
-        case 1: return 1.0f - std::cos(t * pi * 0.5f);
-        case 2: return std::sin(t * pi * 0.5f);
-        case 3: return -0.5f * (std::cos(pi * t) - 1.0f);
-        case 4: return 0.0f;
-        default: return t;
-    }
-}
 
 BonePose poseOf(const BoneKey& k) {
     BonePose p;
@@ -65,7 +53,7 @@ BonePose sampleKeys(const std::vector<BoneKey>* keys, double frame) {
         return p;
     }
     const BoneKey& b = k[next];
-    float t = tweened(static_cast<float>((frame - a.frame) / (b.frame - a.frame)), a.tween);
+    float t = eased(a.easing, static_cast<float>((frame - a.frame) / (b.frame - a.frame)));
     p.position = a.position + (b.position - a.position) * t;
     p.scaleX = a.scaleX + (b.scaleX - a.scaleX) * t;
     p.scaleY = a.scaleY + (b.scaleY - a.scaleY) * t;
@@ -131,7 +119,7 @@ void prepare(ArmatureData& d) {
                 // A glint that turns or shrinks while it is transparent changes nothing on screen.
                 const bool hidden = leaf && k[i].opacity == 0 && (i + 1 >= k.size() || k[i + 1].opacity == 0);
                 if (i + 1 < k.size() && !sameValues(k[i], k[i + 1]) && !hidden) {
-                    if (k[i].tween == 4) mark(k[i + 1].frame, k[i + 1].frame);
+                    if (k[i].easing == Easing::Hold) mark(k[i + 1].frame, k[i + 1].frame);
                     else mark(k[i].frame + 1, k[i + 1].frame);
                 }
                 if (!k[i].display.empty()) {

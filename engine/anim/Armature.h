@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/actions/Easing.h"
 #include "engine/core/Node.h"
 #include "engine/render/Renderer.h"
 
@@ -20,9 +21,8 @@ struct BoneKey {
     float rotation = 0;      // degrees, clockwise
     std::uint8_t opacity = 255;
     std::string display;     // sprite frame or image shown from this key on ("" keeps the last)
-    // How the values move towards the next key: 0 linear, 1 sine in, 2 sine out, 3 sine in-out,
-    // 4 hold (jump at the next key).
-    std::uint8_t tween = 0;
+    // How the values move towards the next key.
+    Easing easing = Easing::Linear;
 };
 
 struct MovementData {

@@ -19,18 +19,6 @@ constexpr std::size_t kMaxTotalKeys = 100000;
 constexpr int kMaxFrames = 60 * 600;
 constexpr double kMaxCoord = 100000;
 
-bool readTween(JsonCheck& check, const json& j, const std::string& path, std::uint8_t& out) {
-    std::string e = "linear";
-    if (!check.string(j, "ease", path, 16, e)) return false;
-    if (e == "linear") out = 0;
-    else if (e == "sineIn") out = 1;
-    else if (e == "sineOut") out = 2;
-    else if (e == "sineInOut") out = 3;
-    else if (e == "hold") out = 4;
-    else return check.fail(path, "\"ease\" must be linear, sineIn, sineOut, sineInOut or hold");
-    return true;
-}
-
 bool readBone(JsonCheck& check, const json& j, const std::string& path, const std::vector<BoneData>& earlier,
               BoneData& b) {
     if (!check.object(j, path, {"name", "parent", "display", "z", "position", "blend"})) return false;
@@ -68,14 +56,13 @@ bool readKeys(JsonCheck& check, const json& j, const std::string& path, int fram
         // A key sets what it names; the rest carries over from the key before.
         BoneKey k = previous;
         k.display.clear();
-        k.tween = 0;
         int opacity = k.opacity;
         if (!check.integer(kj, "frame", kpath, 0, kMaxFrames, k.frame, true) ||
             !check.vec2(kj, "position", kpath, -kMaxCoord, kMaxCoord, k.position) ||
             !check.scale(kj, "scale", kpath, -1000, 1000, k.scaleX, k.scaleY) ||
             !check.number(kj, "rotation", kpath, -36000, 36000, k.rotation) ||
             !check.integer(kj, "opacity", kpath, 0, 255, opacity) ||
-            !check.string(kj, "display", kpath, 256, k.display) || !readTween(check, kj, kpath, k.tween))
+            !check.string(kj, "display", kpath, 256, k.display) || !check.easing(kj, kpath, k.easing))
             return false;
         if (k.frame <= lastFrame) return check.fail(kpath, "key frames must rise");
         if (k.frame > frames) return check.fail(kpath, "a key after the movement's last frame");

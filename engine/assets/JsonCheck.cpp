@@ -165,6 +165,13 @@ bool JsonCheck::scale(const json& obj, const char* key, const std::string& path,
     return true;
 }
 
+bool JsonCheck::easing(const json& obj, const std::string& path, Easing& out) {
+    std::string name = "linear";
+    if (!string(obj, "ease", path, 16, name)) return false;
+    if (!easingNamed(name, out)) return fail(path, "\"ease\" must be linear, sineIn, sineOut, sineInOut or hold");
+    return true;
+}
+
 bool JsonCheck::color(const json& obj, const char* key, const std::string& path, Color4B& out, bool required) {
     const json* v;
     if (!present(obj, key, path, required, v)) return false;

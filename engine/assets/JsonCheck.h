@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/actions/Easing.h"
 #include "engine/core/Types.h"
 
 namespace gf {
@@ -44,6 +45,8 @@ public:
                float& sy, bool required = false);
     // [r, g, b] or [r, g, b, a], each 0 to 255.
     bool color(const json& obj, const char* key, const std::string& path, Color4B& out, bool required = false);
+    // obj["ease"]: the name of an easing (easingNamed); linear when absent.
+    bool easing(const json& obj, const std::string& path, Easing& out);
 
     // The "format" field every file starts with, which must equal `known`.
     bool format(const json& obj, int known);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <numbers>
 
 #include "engine/actions/Action.h"
 #include "engine/assets/FileSystem.h"
@@ -23,15 +22,13 @@ constexpr int kMaxTreeDepth = 24;
 constexpr int kMaxFrames = 60 * 600;  // ten minutes at 60 fps
 constexpr double kMaxCoord = 100000;
 
-enum class Ease { Linear, SineIn, SineOut, SineInOut, Hold };
-
 // One animated property of one widget: its keys in frame order.
 template <class T>
 struct Channel {
     struct Key {
         int frame;
         T value;
-        Ease ease;
+        Easing ease;
     };
     std::vector<Key> keys;
     bool empty() const { return keys.empty(); }
@@ -71,18 +68,6 @@ std::map<std::string, std::shared_ptr<const FileData>>& fileCache() {
     return cache;
 }
 
-float eased(float t, Ease e) {
-    constexpr float pi = std::numbers::pi_v<float>;
-    switch (e) {
-        case Ease::Linear: return t;
-        case Ease::SineIn: return 1.0f - std::cos(t * pi * 0.5f);
-        case Ease::SineOut: return std::sin(t * pi * 0.5f);
-        case Ease::SineInOut: return -0.5f * (std::cos(pi * t) - 1.0f);
-        case Ease::Hold: return 0.0f;
-    }
-    return t;
-}
-
 Vec2 mix(Vec2 a, Vec2 b, float t) { return a + (b - a) * t; }
 float mix(float a, float b, float t) { return a + (b - a) * t; }
 bool mix(bool a, bool, float) { return a; }
@@ -97,7 +82,7 @@ T sample(const Channel<T>& c, double frame) {
                                  [](double f, const typename Channel<T>::Key& key) { return f < key.frame; });
     auto prev = next - 1;
     float t = static_cast<float>((frame - prev->frame) / (next->frame - prev->frame));
-    return mix(prev->value, next->value, eased(t, prev->ease));
+    return mix(prev->value, next->value, eased(prev->ease, t));
 }
 
 // --- building the widget tree ---
@@ -260,18 +245,6 @@ private:
 
 // --- reading the animations ---
 
-bool readEase(JsonCheck& check, const json& key, const std::string& path, Ease& out) {
-    std::string e = "linear";
-    if (!check.string(key, "ease", path, 16, e)) return false;
-    if (e == "linear") out = Ease::Linear;
-    else if (e == "sineIn") out = Ease::SineIn;
-    else if (e == "sineOut") out = Ease::SineOut;
-    else if (e == "sineInOut") out = Ease::SineInOut;
-    else if (e == "hold") out = Ease::Hold;
-    else return check.fail(path, "\"ease\" must be linear, sineIn, sineOut, sineInOut or hold");
-    return true;
-}
-
 bool readAnimations(JsonCheck& check, const json& doc, Widget* root, FileData& out) {
     auto it = doc.find("animations");
     if (it == doc.end()) return true;
@@ -313,9 +286,8 @@ bool readAnimations(JsonCheck& check, const json& doc, Widget* root, FileData& o
                 if (!check.object(kj, kpath, {"frame", "position", "scale", "rotation", "opacity", "visible", "ease"}))
                     return false;
                 int frame = 0;
-                Ease ease = Ease::Linear;
-                if (!check.integer(kj, "frame", kpath, 0, kMaxFrames, frame, true) ||
-                    !readEase(check, kj, kpath, ease))
+                Easing ease = Easing::Linear;
+                if (!check.integer(kj, "frame", kpath, 0, kMaxFrames, frame, true) || !check.easing(kj, kpath, ease))
                     return false;
                 if (frame <= previous) return check.fail(kpath, "key frames must rise");
                 previous = frame;
@@ -348,7 +320,7 @@ bool readAnimations(JsonCheck& check, const json& doc, Widget* root, FileData& o
                 if (kj.contains("visible")) {
                     bool v = true;
                     if (!check.boolean(kj, "visible", kpath, v)) return false;
-                    track.visible.keys.push_back({frame, v, Ease::Hold});
+                    track.visible.keys.push_back({frame, v, Easing::Hold});
                     any = true;
                 }
                 if (!any) return check.fail(kpath, "a key that sets nothing");
