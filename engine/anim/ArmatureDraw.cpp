@@ -31,9 +31,7 @@ SpriteFrame* pictureFor(const std::string& name) {
     e.sheetFrames = frames.size();
     Texture* t = TextureCache::instance().find(name);
     if (!t && FileSystem::exists(name)) t = TextureCache::instance().addImage(name);
-    if (t) {
-        e.frame = makeRef<SpriteFrame>(t, Rect(0, 0, static_cast<float>(t->width()), static_cast<float>(t->height())));
-    }
+    if (t) e.frame = makeRef<SpriteFrame>(t);
     SpriteFrame* result = e.frame.get();
     images[name] = std::move(e);
     return result;

@@ -12,6 +12,9 @@ namespace gf {
 class SpriteFrame : public Object {
 public:
     SpriteFrame(Texture* texture, Rect rect) : texture_(texture), rect_(rect) {}
+    // The whole of `texture` (an image file shown as it is).
+    explicit SpriteFrame(Texture* texture)
+        : SpriteFrame(texture, Rect(0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height()))) {}
     Texture* texture() const { return texture_.get(); }
     // The frame's rectangle in the texture, in pixels from the top-left.
     const Rect& rect() const { return rect_; }

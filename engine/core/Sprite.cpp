@@ -43,8 +43,7 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
 bool Sprite::setTexture(const std::string& imageFile) {
     Texture* t = TextureCache::instance().addImage(imageFile);
     if (!t) return false;
-    setSpriteFrame(makeRef<SpriteFrame>(t, Rect(0, 0, static_cast<float>(t->width()), static_cast<float>(t->height())))
-                       .get());
+    setSpriteFrame(makeRef<SpriteFrame>(t).get());
     return true;
 }
 

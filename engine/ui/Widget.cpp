@@ -26,7 +26,7 @@ SpriteFrame* pictureFor(const std::string& name, bool fromFrame) {
     }
     Texture* t = TextureCache::instance().addImage(name);
     if (!t) return nullptr;
-    auto* f = new SpriteFrame(t, Rect(0, 0, static_cast<float>(t->width()), static_cast<float>(t->height())));
+    auto* f = new SpriteFrame(t);
     f->autorelease();
     return f;
 }
