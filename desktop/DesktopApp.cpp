@@ -39,6 +39,7 @@
 #include "engine/store/WriteLogStore.h"
 #include "game/app/AppDelegate.h"
 #include "game/platform/GlobalPlatform.h"
+#include "game/state/GameManage.h"
 
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,7 @@ std::unique_ptr<SettingsStore> makeStore(const Options& o) {
 void setUp(Engine& engine, AppDelegate& delegate, const Options& o, Size frame) {
     engine.getView().setFrameSize(frame);
     AppDelegate::fixedSeed = o.seed;
+    if (o.deal) GameManage::requestedDeal = *o.deal;
     if (o.date) Clock::setFixedDate(*o.date);
     if (probeWanted()) {
         engine.getView().setDesignResolutionSize({640, 1136}, frame.height / frame.width > 1.8f

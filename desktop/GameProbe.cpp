@@ -225,6 +225,7 @@ std::string stateLine(Engine& engine, TappedAudio* audio, TappedPlatform* platfo
         m["tips"] = cellList(b->tipsArray);
         m["undoDepth"] = b->undo.history.size();
         m["itemMode"] = b->itemMode;
+        m["deal"] = b->deal.number();
         if (auto* info = dynamic_cast<const AutomationInfo*>(b))
             info->describe([&m](const char* key, int value) { m[key] = value; });
         s["mode"] = m;
@@ -234,7 +235,7 @@ std::string stateLine(Engine& engine, TappedAudio* audio, TappedPlatform* platfo
 
     // The result dialog tells its mode and final score.
     if (const GameJieSuanLayer* r = resultLayer(engine))
-        s["result"] = {{"resultMode", r->resultMode}, {"finalScore", r->finalScore}};
+        s["result"] = {{"resultMode", r->resultMode}, {"finalScore", r->finalScore}, {"deal", r->deal}};
     else
         s["result"] = nullptr;
 

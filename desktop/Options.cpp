@@ -64,6 +64,8 @@ std::string usageText() {
            "  --script FILE        follow an automation script (- reads standard input)\n"
            "  --record FILE        write the session as a script that replays it\n"
            "  --seed N             seed of the random generator (default: the time)\n"
+           "  --deal N             the next new board is deal N (1 to 999999999), in any mode;\n"
+           "                       the result screen shows a board's deal number\n"
            "  --date YYYY-MM-DD    the local date the game sees\n"
            "  --store PATH         the settings file (default: $XDG_DATA_HOME/glimmerfold/settings.db)\n"
            "  --res DIR            the folder holding the res/ content\n"
@@ -123,6 +125,11 @@ ParseResult parseOptions(int argc, const char* const* argv) {
             if (!value(v)) return r;
             if (!parseLong(v, 0, 4294967295L, n)) return r.error = "--seed wants a whole number from 0 to 4294967295, not '" + v + "'", r;
             o.seed = static_cast<std::uint32_t>(n);
+        } else if (arg == "--deal") {
+            long n = 0;
+            if (!value(v)) return r;
+            if (!parseLong(v, 1, 999999999L, n)) return r.error = "--deal wants a deal number from 1 to 999999999, not '" + v + "'", r;
+            o.deal = static_cast<std::uint32_t>(n);
         } else if (arg == "--date") {
             LocalDate d;
             if (!value(v)) return r;

@@ -17,6 +17,7 @@ struct Options {
     std::optional<long> frames;         // --frames N: run N frames, then exit
     Size size{384, 512};                // --size WxH: the window's frame in pixels
     std::optional<std::uint32_t> seed;  // --seed N
+    std::optional<std::uint32_t> deal;  // --deal N: the deal number of the next new board
     std::optional<LocalDate> date;      // --date YYYY-MM-DD
     std::string store;                  // --store PATH ("" = the default file)
     std::string res;                    // --res DIR ("" = find the content)

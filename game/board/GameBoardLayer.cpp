@@ -219,7 +219,7 @@ GameElement* GameBoardLayer::getElementByPos(gf::Vec2 p) const {
 
 void GameBoardLayer::createAndDropElement(int row, int col, bool /*placeDirectly*/) {
     if (!insideBoard(row, col)) return;
-    GameElement* tile = GameElement::create(row, col);
+    GameElement* tile = GameElement::create(row, col, deal.nextKind());
     if (!tile) return;
     tile->setScale(params.tileScale);
     tile->setPosition(positionOfElement(row, col));
@@ -259,11 +259,13 @@ void GameBoardLayer::initMatrix() {
             committedScore = displayScore;
         }
         layBoard(params.savedRegion(), rowCount * colCount);
+        resumeSavedDeal(0);
         restoreSaved = false;
     } else {
         restoreSaved = false;
         displayScore = 0;
         committedScore = 0;
+        beginNewDeal();
         for (int r = 0; r < rowCount; ++r)
             for (int c = 0; c < colCount; ++c) dealElement(r, c);
     }
@@ -273,6 +275,13 @@ void GameBoardLayer::initMatrix() {
     GameManage::saveData();
     addScore(0);
 }
+
+void GameBoardLayer::beginNewDeal() {
+    deal = rules::Deal(GameManage::takeDeal());
+    GameManage::saveDeal(params.resultMode, deal);
+}
+
+void GameBoardLayer::resumeSavedDeal(std::uint32_t part) { deal = GameManage::savedDeal(params.resultMode, part); }
 
 // ---------------------------------------------------------------- entry sequence
 
@@ -821,7 +830,10 @@ void GameBoardLayer::checkOver() {
     showResult();
 }
 
+void GameBoardLayer::finishGame() { GameManage::lastGame = {params.resultMode, displayScore, deal.number()}; }
+
 void GameBoardLayer::showResult() {
+    finishGame();
     if (!resultSceneFactory) {
         gf::logPrint(gf::LogPriority::Warn, "GameBoardLayer", "no result screen to show: the game runs without its screens");
         return;
@@ -860,6 +872,7 @@ void GameBoardLayer::playPopSound() {
 // ---------------------------------------------------------------- saving and undo
 
 void GameBoardLayer::saveMatrixData() {
+    GameManage::saveDeal(params.resultMode, deal);
     if (params.savedRegion) tileGrid(ExplodingTiles::Stay).copy().copyKinds(params.savedRegion());
     if (params.bestScore && params.setBestScore && displayScore > params.bestScore()) params.setBestScore(displayScore);
     if (params.setSavedScore) params.setSavedScore(displayScore);

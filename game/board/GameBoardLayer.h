@@ -18,6 +18,7 @@
 #include "game/board/BoardStates.h"
 #include "game/board/GameElement.h"
 #include "game/board/TileGrid.h"
+#include "game/rules/Deal.h"
 #include "game/state/CUndo.h"
 #include "game/state/ICoinChangeListener.h"
 
@@ -76,6 +77,10 @@ public:
     GameElement* elementAt(int row, int col) const;
     bool insideBoard(int row, int col) const { return row >= 0 && row < rowCount && col >= 0 && col < colCount; }
     virtual void initMatrix();
+    // The deal of a new board: the number a player asked for, else a random one (part 0).
+    void beginNewDeal();
+    // The deal of a restored board, as its mode saved it, in part `part`.
+    void resumeSavedDeal(std::uint32_t part);
     virtual void createAndDropElement(int row, int col, bool placeDirectly);
     // Puts one tile of a newly dealt board into its cell (the classic deal drops nothing).
     virtual void dealElement(int row, int col) { createAndDropElement(row, col, false); }
@@ -141,6 +146,8 @@ public:
     // Replaces the running scene, through a 0.5 s fade, with the result dialog of this mode
     // showing displayScore.
     void showResult();
+    // The game is over with displayScore: it becomes GameManage::lastGame.
+    void finishGame();
     // ⌊gainedScore / 1000 + 0.5⌋, +10 for an empty board, exactly 5 for 1 to 5 tiles left.
     int computeRewardCoins(int tilesLeft) const;
     // Sends the bonus lines (or none); returns the time they need (0.15 s a line).
@@ -178,6 +185,9 @@ public:
     gf::Node* elementLayer = nullptr;
     bool restoreSaved = false;
     int gameState = gamestate::kEntering;  // see BoardStates.h
+
+    // The numbered deal the board's tiles come from (see GameManage::takeDeal).
+    rules::Deal deal;
 
     // ---- selection and scoring ----
     GameElement* touchedElement = nullptr;

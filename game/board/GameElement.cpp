@@ -2,16 +2,15 @@
 #include "game/board/GameElement.h"
 
 #include "engine/actions/Action.h"
-#include "engine/core/Services.h"
 #include "game/base/GameEnv.h"
 #include "game/board/GameElementPool.h"
 
 const char* const elementNormal[6] = {"zuma_huang", "zuma_zi", "zuma_lan", "zuma_lv", "zuma_hong", "zuma_shitou"};
 
-GameElement* GameElement::create(int row, int col) {
+GameElement* GameElement::create(int row, int col, int kind) {
     GameElementPool* pool = gEnv ? gEnv->elementPool : nullptr;
-    if (!pool) return nullptr;
-    auto type = static_cast<eElementType>(gf::Random::next() % 5);
+    if (!pool || kind < 0 || kind > 4) return nullptr;
+    auto type = static_cast<eElementType>(kind);
     GameElement* tile = pool->GetElement(type);
     if (!tile) return nullptr;
     tile->setRow(row);

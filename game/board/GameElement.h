@@ -16,8 +16,8 @@ class GameElementPool;
 // they are children of its tile container.
 class GameElement : public gf::Armature {
 public:
-    // A tile of a random colour (0 to 4, never the stone) from the pool, for cell (row, col).
-    static GameElement* create(int row, int col);
+    // A tile of colour `kind` (0 to 4, never the stone) from the pool, for cell (row, col).
+    static GameElement* create(int row, int col, int kind);
 
     ~GameElement() override;
 

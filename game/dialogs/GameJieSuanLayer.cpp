@@ -8,6 +8,7 @@
 #include "game/base/ModeScenes.h"
 #include "game/base/VisibleRect.h"
 #include "game/platform/GlobalPlatform.h"
+#include "game/rules/Deal.h"
 #include "game/state/GameManage.h"
 
 using gf::ui::TouchEventType;
@@ -18,6 +19,9 @@ gf::Scene* GameJieSuanLayer::createScene(int resultMode, int finalScore) {
     if (GameJieSuanLayer* layer = create()) {
         layer->resultMode = resultMode;
         layer->finalScore = finalScore;
+        // The game that has just ended tells its deal.
+        const FinishedGame& last = GameManage::lastGame;
+        if (last.mode == resultMode && last.finalScore == finalScore) layer->deal = last.deal;
         scene->addChild(layer);
     }
     return scene;
@@ -73,6 +77,10 @@ void GameJieSuanLayer::LoadLayout() {
 
     bestLabel = DialogSupport::find(resultRoot, "remainingcount");
     if (Widget* score = DialogSupport::find(resultRoot, "score")) DialogSupport::setNumber(score, finalScore);
+    if (Widget* number = DialogSupport::find(resultRoot, "dealnumber")) {
+        number->setVisible(rules::Deal::valid(deal));
+        DialogSupport::setText(number, "DEAL " + std::to_string(deal));
+    }
 
     const PlayerData& p = GameManage::playerData;
     int best = resultMode == 2 ? p.surviveMaxScore : resultMode == 1 ? p.classicMaxScore : p.casualMaxScore;

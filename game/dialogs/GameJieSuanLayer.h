@@ -2,6 +2,8 @@
 // buttons for a new game of that mode, the menu and the leaderboards.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/ui/Widget.h"
 #include "game/dialogs/ModalDialog.h"
 #include "game/state/ICoinChangeListener.h"
@@ -39,6 +41,7 @@ public:
 
     int resultMode = 0;  // set by the opener
     int finalScore = 0;  // set by the opener
+    std::uint32_t deal = 0;  // the game's deal number (0: none known), from GameManage::lastGame
     // Non-owning pointers to children of the layer.
     gf::ui::Widget* resultRoot = nullptr;
     gf::Sprite* resultMask = nullptr;

@@ -303,9 +303,20 @@ void GameLayer_Casual::goElements() {
 
 void GameLayer_Casual::initMatrix() {
     // A saved region with no tile in it is no board to continue (progress may be only a level).
+    // A game keeps its deal number from level to level; each level deals part level − 1 of it.
+    const std::uint32_t part = currentLevel > 1 ? static_cast<std::uint32_t>(currentLevel - 1) : 0u;
     if (restoreSaved && GameManage::validMatrixData()) {
         layBoard(GameManage::playerMatrixData.casualMatrix, rowCount * colCount);
+        resumeSavedDeal(part);
     } else {
+        std::uint32_t number = deal.number();
+        if (currentLevel > 1 && !rules::Deal::valid(number)) number = GameManage::savedDeal(kModeCasual, 0).number();
+        if (currentLevel <= 1 || !rules::Deal::valid(number)) {
+            beginNewDeal();  // a new game
+        } else {
+            deal = rules::Deal(number, part);
+            GameManage::saveDeal(kModeCasual, deal);
+        }
         for (int r = 0; r < rowCount; ++r)
             for (int c = 0; c < colCount; ++c) createAndDropElement(r, c, false);
     }
@@ -388,6 +399,7 @@ void GameLayer_Casual::animationEvent(gf::Armature* armature, gf::MovementEventT
 // ---------------------------------------------------------------- saving
 
 void GameLayer_Casual::saveMatrixData() {
+    GameManage::saveDeal(kModeCasual, deal);
     std::int32_t* cells = GameManage::playerMatrixData.casualMatrix;
     for (int i = 0; i < rowCount * colCount; ++i) {
         GameElement* t = matrix[static_cast<std::size_t>(i)];
@@ -486,6 +498,7 @@ void GameLayer_Casual::checkOver() {
         GameManage::setCurLevel(1);
         GameManage::setCurScore(0);
         gameState = gamestate::kDecided;
+        finishGame();
         gf::Scene* scene = GameJieSuanLayer::show(kModeCasual, displayScore);  // fades over in 0.5 s
         const int rated = gEnv && gEnv->settingsStore ? gEnv->settingsStore->getInt("rate", 0) : 0;
         if (scene && currentLevel >= 6 && rated == 0) {

@@ -59,7 +59,7 @@ bool GameLayer_Survive::ignoreTouch(GameElement* touched) { return touched && to
 
 void GameLayer_Survive::createAndDropElement(int row, int col, bool placeDirectly) {
     if (!insideBoard(row, col)) return;
-    GameElement* tile = GameElement::create(row, col);
+    GameElement* tile = GameElement::create(row, col, deal.nextKind());
     if (!tile) return;
     tile->setScale(params.tileScale);
     const gf::Vec2 place = positionOfElement(row, col);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
@@ -198,6 +199,36 @@ void GameManage::writeAwardTime() {
     s->setInt("awardday", today.day);
 }
 
+namespace {
+const char* const kDealKeys[3][2] = {
+    {"casualdeal", "casualdrawn"}, {"classicdeal", "classicdrawn"}, {"survivedeal", "survivedrawn"}};
+}
+
+std::uint32_t GameManage::takeDeal() {
+    if (rules::Deal::valid(requestedDeal)) return std::exchange(requestedDeal, 0u);
+    requestedDeal = 0;
+    lastGame = FinishedGame{};
+    return rules::Deal::fromRandom(static_cast<std::uint32_t>(gf::Random::next()));
+}
+
+void GameManage::saveDeal(int mode, const rules::Deal& deal) {
+    gf::SettingsStore* s = store();
+    if (!s || mode < 0 || mode > 2) return;
+    s->setInt(kDealKeys[mode][0], static_cast<int>(deal.number()));
+    s->setInt(kDealKeys[mode][1], static_cast<int>(deal.drawn()));
+}
+
+rules::Deal GameManage::savedDeal(int mode, std::uint32_t part) {
+    gf::SettingsStore* s = store();
+    if (!s || mode < 0 || mode > 2) return rules::Deal(0, part);
+    const int number = s->getInt(kDealKeys[mode][0], 0);
+    // A damaged count is not followed into millions of draws: a board holds at most 168 tiles
+    // and a survival game adds no more than that at each turn to stone.
+    const int drawn = s->getInt(kDealKeys[mode][1], 0);
+    if (!rules::Deal::valid(number)) return rules::Deal(0, part);
+    return rules::Deal(static_cast<std::uint32_t>(number), part, drawn >= 0 && drawn <= 1000000 ? static_cast<std::uint32_t>(drawn) : 0u);
+}
+
 void GameManage::reportScore() {
     GlobalPlatform::reportScore(std::string(PlatformConfig::kSurviveLeaderboard), playerData.surviveMaxScore);
     GlobalPlatform::reportScore(std::string(PlatformConfig::kClassicLeaderboard), playerData.classicMaxScore);
@@ -281,4 +312,5 @@ void GameManage::resetForTests() {
     coinChangeListenerArray.clear();
     s_notifyCursors.clear();
     offsetY = 0;
+    requestedDeal = 0;
 }

@@ -4,12 +4,21 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Object.h"
 #include "game/state/ICoinChangeListener.h"
 #include "game/state/MatrixData.h"
 #include "game/state/PlayerData.h"
+#include "game/rules/Deal.h"
+
+// A game that has ended: its mode (0 level, 1 classic, 2 survival), final score and deal number.
+struct FinishedGame {
+    int mode = -1;
+    int finalScore = 0;
+    std::uint32_t deal = 0;
+};
 
 class GameManage : public gf::Object {
 public:
@@ -41,6 +50,20 @@ public:
     // --- daily bonus ---
     static bool checkAwardTime();  // whether today is later than the stored bonus date
     static void writeAwardTime();  // stores today as the bonus date
+
+    // --- numbered deals ---
+    // The number of the next new board: the one asked for (--deal, "play deal"), which is then
+    // used up, else a random one.
+    static std::uint32_t takeDeal();
+    // The deal of the board a mode (0 level, 1 classic, 2 survival) plays, kept with its saved
+    // board ("casualdeal", "classicdeal", "survivedeal" and the tiles dealt so far, "…drawn").
+    static void saveDeal(int mode, const rules::Deal& deal);
+    // The saved deal of a mode in part `part`; number 0 when the store kept none.
+    static rules::Deal savedDeal(int mode, std::uint32_t part);
+    // The game that ended last (the result screen shows its deal).
+    static inline FinishedGame lastGame;
+    // The deal number the next new board takes (0: none asked for).
+    static inline std::uint32_t requestedDeal = 0;
 
     // Sends the three best scores to the leaderboards (survival, classic, level mode).
     static void reportScore();

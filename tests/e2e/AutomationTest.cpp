@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "game/rules/Deal.h"
 #include "tests/e2e/Spawn.h"
 #include "tests/support/Process.h"
 
@@ -360,6 +361,25 @@ TEST(Automation, TheMonkeyRunsItsTimeWithoutABrokenRule) {
     EXPECT_NE(m.out.find("monkey: ok\nseed 7, game seconds 120"), std::string::npos) << m.out;
     EXPECT_NE(m.out.find("screens"), std::string::npos) << m.out;
     EXPECT_NE(m.out.find(" menu"), std::string::npos) << m.out;
+}
+
+TEST(Automation, DealFlagDealsThatBoardOnAnyMachineAndSeed) {
+    // The same number gives the same board whatever the seed; the state line names it.
+    const std::string into = "wait 6\npress btnitem\nwait 5\npress btnclassic\nwait 2.5\nstate\n";
+    std::vector<json> boards;
+    for (const char* seed : {"1", "2"}) {
+        Scratch s;
+        Played r = play({"--seed", seed, "--date", "2026-01-01", "--deal", "31337", "--store", s.file("store.db")}, into);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        ASSERT_EQ(r.states.size(), 1u);
+        const json& m = r.states[0]["mode"];
+        EXPECT_EQ(m["deal"], 31337);
+        json expected = json::array();
+        const std::vector<std::int32_t> cells = rules::Deal::board(31337, 0, 14, 12);
+        for (int row = 0; row < 14; ++row)
+            expected.push_back(std::vector<std::int32_t>(cells.begin() + row * 12, cells.begin() + row * 12 + 12));
+        EXPECT_EQ(m["board"], expected);
+    }
 }
 
 }  // namespace

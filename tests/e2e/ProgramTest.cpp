@@ -12,7 +12,7 @@ TEST(Program, HelpListsEveryFlag) {
     auto r = runProcess(programPath(), {"--help"});
     EXPECT_EQ(r.exitCode, 0);
     for (const char* flag : {"--help", "--version", "--size", "--headless", "--frames", "--screenshot", "--script",
-                             "--record", "--seed", "--date", "--store", "--res", "--bot", "--mode", "--strategy",
+                             "--record", "--seed", "--deal", "--date", "--store", "--res", "--bot", "--mode", "--strategy",
                              "--monkey"})
         EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
 }
@@ -29,7 +29,7 @@ TEST(Program, BadFlagsAndValuesSayWhatIsWrongAndExit2) {
     const std::vector<std::vector<std::string>> bad = {
         {"--bogus"},          {"--frames"},        {"--frames", "ten"}, {"--frames", "-4"},
         {"--size", "12"},     {"--size", "0x500"}, {"--seed", "x1"},    {"--date", "2026-13-01"},
-        {"--mode", "arcade"}, {"--screenshot", "a.png"},
+        {"--mode", "arcade"}, {"--screenshot", "a.png"}, {"--deal", "0"},      {"--deal", "1000000000"},
     };
     for (const auto& args : bad) {
         auto r = runProcess(programPath(), args);

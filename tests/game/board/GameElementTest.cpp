@@ -1,7 +1,6 @@
 // The tile object and the element pool.
 #include <gtest/gtest.h>
 
-#include <set>
 
 #include "engine/actions/Action.h"
 #include "engine/particles/ParticleSystem.h"
@@ -15,21 +14,20 @@ using gf::test::BoardFixture;
 
 std::string movementOf(GameElement* t) { return t->getAnimation()->getCurrentMovementID(); }
 
-TEST(GameElement, CreateDrawsOnlyTheFiveColoursAndKeepsTheCell) {
+TEST(GameElement, CreateGivesATileOfTheColourAskedForInItsCell) {
     BoardFixture f;
-    std::set<int> seen;
-    for (int i = 0; i < 200; ++i) {
-        GameElement* t = GameElement::create(3, 7);
+    for (int kind = 0; kind <= 4; ++kind) {
+        GameElement* t = GameElement::create(3, 7, kind);
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->getRow(), 3);
         EXPECT_EQ(t->getCol(), 7);
-        EXPECT_LE(t->getImgIndex(), 4);
+        EXPECT_EQ(t->getImgIndex(), kind);
         EXPECT_EQ(movementOf(t), "idle");
         EXPECT_FLOAT_EQ(t->getScale(), 0.88f);
-        seen.insert(t->getImgIndex());
         t->onRemove();
     }
-    EXPECT_EQ(seen, (std::set<int>{0, 1, 2, 3, 4}));
+    // A new tile is never a stone, nor a colour that does not exist.
+    for (int kind : {-1, 5, 6}) EXPECT_EQ(GameElement::create(0, 0, kind), nullptr) << kind;
 }
 
 TEST(GameElement, TouchActionHopsBackAndTipsPlayOnce) {

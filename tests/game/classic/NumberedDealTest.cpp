@@ -1,0 +1,92 @@
+// Numbered deals on the classic and survival boards: a new board is the deal of its number, the
+// number asked for is dealt once, a saved board keeps its deal (and the survival mode its place
+// in it), and the result dialog shows the number.
+#include <gtest/gtest.h>
+
+#include "game/rules/Deal.h"
+#include "tests/game/classic/ModeFixture.h"
+
+namespace gf::test {
+namespace {
+
+class NumberedDealTest : public ModeTest {
+protected:
+    static std::vector<std::int32_t> kinds(const GameBoardLayer* layer) {
+        std::vector<std::int32_t> cells;
+        for (GameElement* t : layer->matrix) cells.push_back(t ? t->getImgIndex() : -1);
+        return cells;
+    }
+    int storedInt(const char* key) { return h.store.getInt(key, -1); }
+};
+
+TEST_F(NumberedDealTest, ANewBoardIsTheDealOfItsNumberAndTheNumberAskedForIsDealtOnce) {
+    GameManage::requestedDeal = 123456789;
+    for (bool survival : {false, true}) {
+        SCOPED_TRACE(survival ? "survival" : "classic");
+        GameBoardLayer* layer = survival ? static_cast<GameBoardLayer*>(openSurvive()) : openClassic();
+        ASSERT_NE(layer, nullptr);
+        // Classic first takes the number asked for; the survival board then gets a random one.
+        const std::uint32_t number = layer->deal.number();
+        if (!survival) {
+            EXPECT_EQ(number, 123456789u);
+        }
+        EXPECT_TRUE(rules::Deal::valid(number));
+        EXPECT_EQ(kinds(layer), rules::Deal::board(number, 0, 14, 12));
+        EXPECT_EQ(storedInt(survival ? "survivedeal" : "classicdeal"), static_cast<int>(number));
+    }
+    EXPECT_EQ(GameManage::requestedDeal, 0u);
+    EXPECT_NE(find<GameLayer_Survive>()->deal.number(), 123456789u);
+}
+
+TEST_F(NumberedDealTest, ASavedBoardKeepsItsDealAndTheSurvivalModeItsPlaceInIt) {
+    GameManage::requestedDeal = 42;
+    GameLayer_Survive* layer = openSurvive();
+    ASSERT_NE(layer, nullptr);
+    // No move left on a board with room: the tiles turn to stone and new ones drop in, drawn
+    // from the deal after the 168 of the first board.
+    BoardFixture::setBoard(layer, {"01", "23"});
+    ASSERT_TRUE(h.until([layer] { return BoardFixture::tileCount(layer) == 168; }, 5));
+    ASSERT_TRUE(settleBoard(layer));
+    EXPECT_EQ(layer->deal.drawn(), 168u + 164u);
+    const std::vector<std::int32_t> played = kinds(layer);
+    press(layer, "btn_menu");
+    settle();
+    EXPECT_EQ(storedInt("survivedeal"), 42);
+    EXPECT_EQ(storedInt("survivedrawn"), 168 + 164);
+
+    GameLayer_Survive* again = openSurvive();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(kinds(again), played);
+    EXPECT_EQ(again->deal.number(), 42u);
+    EXPECT_EQ(again->deal.drawn(), 168u + 164u);
+}
+
+TEST_F(NumberedDealTest, TheResultDialogShowsTheDealNumber) {
+    GameManage::requestedDeal = 777;
+    GameLayer_Classic* layer = openClassic();
+    ASSERT_NE(layer, nullptr);
+    BoardFixture::setBoard(layer, {"012", "33."});
+    tapCell(layer, 0, 0);
+    ASSERT_TRUE(h.until([this] { return find<GameJieSuanLayer>() != nullptr; }, 12));
+    settle();
+    auto* result = find<GameJieSuanLayer>();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->deal, 777u);
+    EXPECT_EQ(label(result, "dealnumber"), "DEAL 777");
+    EXPECT_TRUE(ui::Widget::seekByName(result, "dealnumber")->isVisible());
+}
+
+TEST_F(NumberedDealTest, AStoreFromBeforeDealNumbersResumesItsBoardWithoutANumber) {
+    saveBoard(GameManage::playerMatrixData.classicMatrix, {"1", "0.2", "003"});
+    GameLayer_Classic* layer = openClassic();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(BoardFixture::picture(layer), (Picture{"1..", "0.2", "003"}));
+    EXPECT_EQ(layer->deal.number(), 0u);
+    // The next new board has a number again.
+    press(layer, "btnpause");
+    ASSERT_TRUE(h.until([layer] { return layer->gameState == 0; }, 5));
+    EXPECT_TRUE(rules::Deal::valid(layer->deal.number()));
+}
+
+}  // namespace
+}  // namespace gf::test
