@@ -8,13 +8,15 @@
 namespace gf::desktop {
 
 namespace {
-bool parseLong(const std::string& s, long min, long max, long& out) {
+// The bounds are long long: a long is 32 bits on some targets (WebAssembly), too small for a seed.
+template <class Int>
+bool parseLong(const std::string& s, long long min, long long max, Int& out) {
     if (s.empty()) return false;
     errno = 0;
     char* end = nullptr;
-    long v = std::strtol(s.c_str(), &end, 10);
+    long long v = std::strtoll(s.c_str(), &end, 10);
     if (errno != 0 || *end != '\0' || v < min || v > max) return false;
-    out = v;
+    out = static_cast<Int>(v);
     return true;
 }
 

@@ -1,8 +1,11 @@
 // Property-list reading with pugixml.
 #include "engine/assets/PropertyList.h"
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include <pugixml.hpp>
@@ -95,8 +98,21 @@ bool toReal(const std::string& t, double& out) {
     const char* b = t.data();
     const char* e = b + t.size();
     if (*b == '+') ++b;
+#ifdef __EMSCRIPTEN__
+    // Emscripten's libc++ has no floating-point from_chars. strtod (in the C locale the game runs
+    // in) reads the same decimal forms; it would also take leading spaces and hexadecimal, which
+    // are refused here as from_chars refuses them.
+    if (b == e || std::isspace(static_cast<unsigned char>(*b)) || t.find_first_of("xX") != std::string::npos)
+        return false;
+    const std::string rest(b, e);
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(rest.c_str(), &end);
+    return errno == 0 && end == rest.c_str() + rest.size() && std::isfinite(out);
+#else
     auto r = std::from_chars(b, e, out, std::chars_format::general);
     return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
+#endif
 }
 
 struct Reader {

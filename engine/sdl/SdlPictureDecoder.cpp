@@ -49,6 +49,11 @@ SdlPictureDecoder::~SdlPictureDecoder() {
 }
 
 void SdlPictureDecoder::request(const std::string& path) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A build without threads (the browser's) decodes each picture in take(), when it is drawn.
+    (void)path;
+    return;
+#endif
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_) return;

@@ -15,6 +15,7 @@ extern char** environ;
 namespace {
 constexpr const char* kTag = "GlobalPlatform";
 
+#ifndef __EMSCRIPTEN__
 // Browsers started earlier; reaped (without waiting) whenever another one starts.
 std::vector<pid_t>& children() {
     static std::vector<pid_t> pids;
@@ -30,12 +31,17 @@ void reapFinished() {
                               }),
                pids.end());
 }
+#endif
 }  // namespace
 
 DesktopBridge::DesktopBridge() : launcher_(&DesktopBridge::spawnDetached) {}
 
 bool DesktopBridge::spawnDetached(const std::vector<std::string>& argv) {
     if (argv.empty()) return false;
+#ifdef __EMSCRIPTEN__
+    // A browser starts no programs; its bridge opens links itself.
+    return false;
+#else
     reapFinished();
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
@@ -46,6 +52,7 @@ bool DesktopBridge::spawnDetached(const std::vector<std::string>& argv) {
     if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
     children().push_back(pid);
     return true;
+#endif
 }
 
 void DesktopBridge::showLeaderboards() {
