@@ -1,0 +1,20 @@
+// The platform bridge of the browser: the store page and the rating link open in a new tab (only
+// the configured links), the leaderboard is the game's own best scores, ads do nothing, and the
+// language is the browser's.
+#pragma once
+
+#include "game/platform/DesktopBridge.h"
+
+namespace gf::web {
+
+class WebBridge : public DesktopBridge {
+public:
+    WebBridge();
+    // 1 when the browser's first language is Chinese.
+    int isZh() override;
+};
+
+// Opens a link in a new browser tab; false when the browser refused (a pop-up blocker).
+bool openInNewTab(const std::string& url);
+
+}  // namespace gf::web

@@ -1,0 +1,243 @@
+// The game in the browser: the engine with its SDL backends in the page's canvas, stepped once
+// per 1/60 s of the page's clock from the browser's animation frames, and the calls the page
+// makes into it (life cycle, automation).
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "desktop/GameProbe.h"
+#include "desktop/GameScriptHost.h"
+#include "desktop/Options.h"
+#include "desktop/Script.h"
+#include "desktop/SdlInput.h"
+#include "desktop/WindowEvents.h"
+#include "engine/assets/FileSystem.h"
+#include "engine/sdl/SdlAudio.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Node.h"
+#include "engine/core/Services.h"
+#include "engine/sdl/SdlRenderer.h"
+#include "engine/store/MemoryStore.h"
+#include "engine/store/SqliteStore.h"
+#include "game/app/AppDelegate.h"
+#include "game/board/GameBoardLayer.h"
+#include "game/platform/GlobalPlatform.h"
+#include "web/src/WebBridge.h"
+#include "web/src/WebStore.h"
+
+namespace gf::web {
+namespace {
+constexpr double kPeriod = 1.0 / 60.0;
+constexpr float kFrame = 1.0f / 60.0f;
+// After a stall (a busy tab) at most this many frames are caught up at once.
+constexpr int kMaxCatchUp = 4;
+// Where the page mounted the file system that it copies into IndexedDB.
+constexpr const char* kStorePath = "/persist/glimmerfold/settings.db";
+
+double seconds() { return emscripten_get_now() / 1000.0; }
+
+// clang-format off
+EM_JS(int, gf_page_store_persistent, (), { return Module.gfStore && Module.gfStore.persistent ? 1 : 0; });
+EM_JS(void, gf_page_started, (int ok, const char* why), {
+    if (Module.gfStarted) Module.gfStarted(!!ok, UTF8ToString(why));
+});
+// clang-format on
+}  // namespace
+
+class WebApp {
+public:
+    explicit WebApp(const desktop::Options& o) : o_(o) {}
+
+    bool start(std::string& why) {
+        SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return why = SDL_GetError(), false;
+        double cssW = 0, cssH = 0;
+        emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+        if (cssW < 1 || cssH < 1) cssW = o_.size.width, cssH = o_.size.height;
+        window_ = SDL_CreateWindow("glimmerFold", 0, 0, static_cast<int>(cssW), static_cast<int>(cssH),
+                                   SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window_) return why = SDL_GetError(), false;
+        renderer_ = SdlRenderer::createForWindow(window_, engine_.getView(), true);
+        if (!renderer_) return why = SDL_GetError(), false;
+        sound_ = std::make_unique<SdlAudio>();
+        audio_ = std::make_unique<desktop::TappedAudio>(sound_.get());
+        GlobalPlatform::setBridge(&platform_);
+
+        if (gf_page_store_persistent()) {
+            auto web = std::make_unique<WebStore>(std::make_unique<SqliteStore>(kStorePath));
+            web->replayJournal();
+            store_ = std::move(web);
+        } else {
+            store_ = std::make_unique<MemoryStore>();
+        }
+        engine_.setSettingsStore(store_.get());
+        engine_.setRenderer(renderer_.get());
+        engine_.setAudio(audio_.get());
+        FileSystem::setResourceRoot("/");
+
+        Size frame = frameSize();
+        engine_.getView().setFrameSize(frame);
+        updateWindowSize();
+        AppDelegate::fixedSeed = o_.seed ? o_.seed : std::optional<std::uint32_t>(static_cast<std::uint32_t>(Clock::nowSeconds()));
+        if (o_.date) Clock::setFixedDate(*o_.date);
+        engine_.launch(&delegate_);
+        next_ = seconds();
+        return true;
+    }
+
+    // One animation frame of the browser: the queued events, then the steps that are due.
+    void frame() {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) handle(ev);
+        const double now = seconds();
+        if (events_.inBackground() || engine_.isEnded()) {
+            next_ = now;
+            return;
+        }
+        if (now < next_) return;
+        for (int steps = 0; now >= next_ && steps < kMaxCatchUp && !engine_.isEnded(); ++steps) {
+            engine_.step(kFrame);
+            next_ += kPeriod;
+        }
+        if (next_ <= now) next_ = now + kPeriod;
+    }
+
+    // The page was hidden (a phone's home button, another tab) or shown again.
+    void setVisible(bool visible) {
+        SDL_Event ev{};
+        ev.type = SDL_WINDOWEVENT;
+        ev.window.windowID = SDL_GetWindowID(window_);
+        ev.window.event = visible ? SDL_WINDOWEVENT_SHOWN : SDL_WINDOWEVENT_MINIMIZED;
+        handle(ev);
+        if (!visible && store_) store_->flush();
+        next_ = seconds();
+    }
+
+    // Runs script lines as the desktop's --script does; {status, out, err}.
+    std::string command(const std::string& lines) {
+        desktop::GameScriptHost host(engine_, audio_.get(), &platform_, [this](const std::string& file, std::string& error) {
+            SurfacePtr shot = renderSceneToSurface(engine_, static_cast<int>(engine_.getView().getFrameSize().width),
+                                                   static_cast<int>(engine_.getView().getFrameSize().height));
+            error = shot ? savePng(shot.get(), file) : "cannot draw offscreen: " + std::string(SDL_GetError());
+            return error.empty();
+        });
+        std::istringstream in(lines);
+        std::ostringstream out, err;
+        int status = desktop::runScript(in, "command", host, out, err);
+        next_ = seconds();
+        return nlohmann::ordered_json{{"status", status}, {"out", out.str()}, {"err", err.str()}}.dump();
+    }
+
+    std::string state() { return desktop::stateLine(engine_, audio_.get(), &platform_); }
+
+    // The point of a widget (or "cell R C") in the canvas's CSS pixels from its top-left corner.
+    std::string where(const std::string& what) {
+        Vec2 design;
+        std::string error;
+        int row = 0, col = 0;
+        char extra = 0;
+        if (std::sscanf(what.c_str(), "cell %d %d %c", &row, &col, &extra) == 2) {
+            desktop::GameScriptHost host(engine_, nullptr, nullptr, nullptr);
+            if (!host.cellCenter(row, col, design, error)) return nlohmann::json{{"error", error}}.dump();
+        } else if (!desktop::findPressPoint(engine_, what, design)) {
+            return nlohmann::json{{"error", "no visible widget named '" + what + "'"}}.dump();
+        }
+        Vec2 px = engine_.getView().designToPixel(design);
+        Size frame = engine_.getView().getFrameSize();
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        double sx = w > 0 ? w / frame.width : 1, sy = h > 0 ? h / frame.height : 1;
+        return nlohmann::json{{"x", px.x * sx}, {"y", px.y * sy}}.dump();
+    }
+
+private:
+    void handle(const SDL_Event& ev) {
+        if (renderer_ && desktop::WindowEvents::needsWholeFrame(ev)) renderer_->invalidate();
+        switch (events_.handle(ev)) {
+            case desktop::WindowEvents::Outcome::Resized:
+                // The frame follows the canvas; the resolution policy chosen at launch stays.
+                engine_.getView().setFrameSize(frameSize());
+                updateWindowSize();
+                break;
+            case desktop::WindowEvents::Outcome::Quit: events_.quit(); break;
+            default: break;
+        }
+    }
+
+    Size frameSize() const {
+        int w = 0, h = 0;
+        renderer_->outputSize(w, h);
+        if (w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
+        return {static_cast<float>(w), static_cast<float>(h)};
+    }
+
+    void updateWindowSize() {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        input_.setWindowSize(w, h);
+    }
+
+    desktop::Options o_;
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+    std::unique_ptr<SdlAudio> sound_;
+    std::unique_ptr<desktop::TappedAudio> audio_;  // notes what was played, for the state line
+    WebBridge bridge_;
+    desktop::TappedPlatform platform_{&bridge_};
+    std::unique_ptr<SettingsStore> store_;
+    AppDelegate delegate_;
+    Engine engine_;
+    desktop::SdlInput input_{engine_};
+    desktop::WindowEvents events_{engine_, input_};
+    double next_ = 0;
+};
+
+WebApp* gApp = nullptr;
+std::string gReply;  // the last answer handed to the page
+
+const char* reply(std::string text) {
+    gReply = std::move(text);
+    return gReply.c_str();
+}
+}  // namespace gf::web
+
+using gf::web::gApp;
+using gf::web::reply;
+
+extern "C" {
+EMSCRIPTEN_KEEPALIVE const char* gf_web_command(const char* lines) {
+    return reply(gApp ? gApp->command(lines) : R"({"status":3,"out":"","err":"the game has not started"})");
+}
+EMSCRIPTEN_KEEPALIVE const char* gf_web_state() { return reply(gApp ? gApp->state() : "null"); }
+EMSCRIPTEN_KEEPALIVE const char* gf_web_where(const char* what) {
+    return reply(gApp ? gApp->where(what) : R"({"error":"the game has not started"})");
+}
+EMSCRIPTEN_KEEPALIVE void gf_web_visibility(int visible) {
+    if (gApp) gApp->setVisible(visible != 0);
+}
+}
+
+int main(int argc, char** argv) {
+    // The page passes the query's seed and date (for tests) as the desktop program's flags.
+    auto parsed = gf::desktop::parseOptions(argc, argv);
+    if (!parsed.error.empty()) std::fprintf(stderr, "glimmerfold: %s (ignored)\n", parsed.error.c_str());
+    static gf::web::WebApp app(parsed.error.empty() ? parsed.options : gf::desktop::Options{});
+    std::string why;
+    if (!app.start(why)) {
+        gf::web::gf_page_started(0, why.c_str());
+        return 1;
+    }
+    gApp = &app;
+    gf::web::gf_page_started(1, "");
+    emscripten_set_main_loop_arg([](void* a) { static_cast<gf::web::WebApp*>(a)->frame(); }, &app, 0, false);
+    return 0;
+}

@@ -1,0 +1,17 @@
+# Writes the service worker with the build's version: a digest of every file it caches, so that
+# a new build is a new worker, which replaces the cached copy at the player's next visit.
+file(GLOB files RELATIVE ${SITE} ${SITE}/*)
+list(REMOVE_ITEM files sw.js)
+list(SORT files)
+set(all "")
+foreach(f IN LISTS files)
+  file(SHA256 ${SITE}/${f} h)
+  string(APPEND all "${f}:${h}\n")
+endforeach()
+string(SHA256 version "${all}")
+string(SUBSTRING ${version} 0 16 version)
+set(list "")
+foreach(f IN LISTS files)
+  string(APPEND list "  \"./${f}\",\n")
+endforeach()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/sw.js.in ${SITE}/sw.js @ONLY)
