@@ -1,6 +1,6 @@
-// The game in the browser: the engine with its SDL backends in the page's canvas, stepped once
-// per 1/60 s of the page's clock from the browser's animation frames, and the calls the page
-// makes into it (life cycle, automation).
+// The game in the browser: the engine with its SDL backends in the page's canvas, stepped by the
+// runners' driver once per 1/60 s of the page's clock from the browser's animation frames, and
+// the calls the page makes into it (life cycle, automation).
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "desktop/Driver.h"
 #include "desktop/GameProbe.h"
 #include "desktop/GameScriptHost.h"
 #include "desktop/Options.h"
@@ -36,10 +37,6 @@
 
 namespace gf::web {
 namespace {
-constexpr double kPeriod = 1.0 / 60.0;
-constexpr float kFrame = 1.0f / 60.0f;
-// After a stall (a busy tab) at most this many frames are caught up at once.
-constexpr int kMaxCatchUp = 4;
 // Where the page mounted the file system that it copies into IndexedDB.
 constexpr const char* kStorePath = "/persist/glimmerfold/settings.db";
 
@@ -90,7 +87,7 @@ public:
         AppDelegate::fixedSeed = o_.seed ? o_.seed : std::optional<std::uint32_t>(static_cast<std::uint32_t>(Clock::nowSeconds()));
         if (o_.date) Clock::setFixedDate(*o_.date);
         engine_.launch(&delegate_);
-        next_ = seconds();
+        pacer_.start(seconds());
         return true;
     }
 
@@ -100,15 +97,11 @@ public:
         while (SDL_PollEvent(&ev)) handle(ev);
         const double now = seconds();
         if (events_.inBackground() || engine_.isEnded()) {
-            next_ = now;
+            pacer_.start(now);
             return;
         }
-        if (now < next_) return;
-        for (int steps = 0; now >= next_ && steps < kMaxCatchUp && !engine_.isEnded(); ++steps) {
-            engine_.step(kFrame);
-            next_ += kPeriod;
-        }
-        if (next_ <= now) next_ = now + kPeriod;
+        for (; pacer_.due(now) && !engine_.isEnded(); pacer_.stepped()) driver_.step();
+        pacer_.endRound(now);
     }
 
     // The page was hidden (a phone's home button, another tab) or shown again.
@@ -119,7 +112,7 @@ public:
         ev.window.event = visible ? SDL_WINDOWEVENT_SHOWN : SDL_WINDOWEVENT_MINIMIZED;
         handle(ev);
         if (!visible && store_) store_->flush();
-        next_ = seconds();
+        pacer_.start(seconds());
     }
 
     // Runs script lines as the desktop's --script does; {status, out, err}.
@@ -133,7 +126,7 @@ public:
         std::istringstream in(lines);
         std::ostringstream out, err;
         int status = desktop::runScript(in, "command", host, out, err);
-        next_ = seconds();
+        pacer_.start(seconds());  // the commands stepped game time of their own
         return nlohmann::ordered_json{{"status", status}, {"out", out.str()}, {"err", err.str()}}.dump();
     }
 
@@ -198,7 +191,8 @@ private:
     Engine engine_;
     desktop::SdlInput input_{engine_};
     desktop::WindowEvents events_{engine_, input_};
-    double next_ = 0;
+    desktop::Driver driver_{engine_};
+    desktop::FramePacer pacer_;
 };
 
 WebApp* gApp = nullptr;
