@@ -17,6 +17,7 @@
 #include "game/board/GameBoardLayer.h"
 #include "game/dialogs/GameJieSuanLayer.h"
 #include "game/state/GameManage.h"
+#include "game/state/GameRecords.h"
 
 namespace gf::desktop {
 
@@ -235,7 +236,7 @@ std::string stateLine(Engine& engine, TappedAudio* audio, TappedPlatform* platfo
 
     // The result dialog tells its mode and final score.
     if (const GameJieSuanLayer* r = resultLayer(engine))
-        s["result"] = {{"resultMode", r->resultMode}, {"finalScore", r->finalScore}, {"deal", r->deal}};
+        s["result"] = {{"resultMode", r->resultMode}, {"finalScore", r->finalScore}, {"deal", r->deal}, {"place", r->place}};
     else
         s["result"] = nullptr;
 
@@ -266,6 +267,20 @@ std::string stateLine(Engine& engine, TappedAudio* audio, TappedPlatform* platfo
             calls.push_back({{"name", c.name}, {"args", args}});
         }
     s["platform"] = calls;
+    // The high-score tables and statistics of the three modes.
+    json records;
+    const char* const modeNames[3] = {"casual", "classic", "survive"};
+    for (int mode = 0; mode < 3; ++mode) {
+        const ModeRecords r = GameRecords::load(mode);
+        json best = json::array();
+        for (int i = 0; i < r.count; ++i) {
+            const ScoreEntry& e = r.best[static_cast<std::size_t>(i)];
+            best.push_back({{"score", e.score}, {"date", e.date}, {"deal", e.deal}, {"level", e.level}});
+        }
+        records[modeNames[mode]] = {{"best", best},           {"played", r.played},         {"average", r.averageScore()},
+                                    {"bestScore", r.bestScore}, {"longestRun", r.longestRun}};
+    }
+    s["records"] = records;
     // The store cannot save progress right now (the window shows a notice).
     SettingsStore* store = engine.getSettingsStore();
     s["savingFails"] = store && store->savingFails();

@@ -19,6 +19,7 @@
 #include "game/board/GameElementPool.h"
 #include "game/platform/GlobalPlatform.h"
 #include "game/state/GameManage.h"
+#include "game/state/GameRecords.h"
 
 namespace {
 
@@ -830,7 +831,10 @@ void GameBoardLayer::checkOver() {
     showResult();
 }
 
-void GameBoardLayer::finishGame() { GameManage::lastGame = {params.resultMode, displayScore, deal.number()}; }
+void GameBoardLayer::finishGame() {
+    const int place = GameRecords::record(params.resultMode, displayScore, deal.number(), levelReached());
+    GameManage::lastGame = {params.resultMode, displayScore, deal.number(), place};
+}
 
 void GameBoardLayer::showResult() {
     finishGame();

@@ -146,8 +146,11 @@ public:
     // Replaces the running scene, through a 0.5 s fade, with the result dialog of this mode
     // showing displayScore.
     void showResult();
-    // The game is over with displayScore: it becomes GameManage::lastGame.
+    // The game is over with displayScore: it is counted in the mode's records and becomes
+    // GameManage::lastGame.
     void finishGame();
+    // The level a finished game reached (the level mode's), else 0.
+    virtual int levelReached() const { return 0; }
     // ⌊gainedScore / 1000 + 0.5⌋, +10 for an empty board, exactly 5 for 1 to 5 tiles left.
     int computeRewardCoins(int tilesLeft) const;
     // Sends the bonus lines (or none); returns the time they need (0.15 s a line).

@@ -21,7 +21,10 @@ gf::Scene* GameJieSuanLayer::createScene(int resultMode, int finalScore) {
         layer->finalScore = finalScore;
         // The game that has just ended tells its deal.
         const FinishedGame& last = GameManage::lastGame;
-        if (last.mode == resultMode && last.finalScore == finalScore) layer->deal = last.deal;
+        if (last.mode == resultMode && last.finalScore == finalScore) {
+            layer->deal = last.deal;
+            layer->place = last.place;
+        }
         scene->addChild(layer);
     }
     return scene;
@@ -80,6 +83,10 @@ void GameJieSuanLayer::LoadLayout() {
     if (Widget* number = DialogSupport::find(resultRoot, "dealnumber")) {
         number->setVisible(rules::Deal::valid(deal));
         DialogSupport::setText(number, "DEAL " + std::to_string(deal));
+    }
+    if (Widget* mark = DialogSupport::find(resultRoot, "newrecord")) {
+        mark->setVisible(place > 0);
+        DialogSupport::setText(mark, place == 1 ? "NEW BEST SCORE!" : "NEW HIGH SCORE  #" + std::to_string(place));
     }
 
     const PlayerData& p = GameManage::playerData;

@@ -42,6 +42,7 @@ public:
     int resultMode = 0;  // set by the opener
     int finalScore = 0;  // set by the opener
     std::uint32_t deal = 0;  // the game's deal number (0: none known), from GameManage::lastGame
+    int place = 0;           // its new place in the high-score table (0: not in it), likewise
     // Non-owning pointers to children of the layer.
     gf::ui::Widget* resultRoot = nullptr;
     gf::Sprite* resultMask = nullptr;

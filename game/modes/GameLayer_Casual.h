@@ -74,6 +74,7 @@ public:
     // credited when it lands.
     void rewardLastCoin(gf::Vec2 from, int coins, float delay);
     void checkOver() override;
+    int levelReached() const override { return currentLevel; }
     // 2000 − 20 × n² for n ≤ 10 remaining tiles, 0 from ten on.
     static int remainingBonus(int tilesLeft);
 

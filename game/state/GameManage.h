@@ -13,11 +13,13 @@
 #include "game/state/PlayerData.h"
 #include "game/rules/Deal.h"
 
-// A game that has ended: its mode (0 level, 1 classic, 2 survival), final score and deal number.
+// A game that has ended: its mode (0 level, 1 classic, 2 survival), final score, deal number and
+// its place in the mode's high-score table (1 to 10; 0 when it is not in it).
 struct FinishedGame {
     int mode = -1;
     int finalScore = 0;
     std::uint32_t deal = 0;
+    int place = 0;
 };
 
 class GameManage : public gf::Object {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/rules/Deal.h"
+#include "game/state/GameRecords.h"
 #include "tests/game/classic/ModeFixture.h"
 
 namespace gf::test {
@@ -61,19 +62,38 @@ TEST_F(NumberedDealTest, ASavedBoardKeepsItsDealAndTheSurvivalModeItsPlaceInIt) 
     EXPECT_EQ(again->deal.drawn(), 168u + 164u);
 }
 
-TEST_F(NumberedDealTest, TheResultDialogShowsTheDealNumber) {
-    GameManage::requestedDeal = 777;
-    GameLayer_Classic* layer = openClassic();
-    ASSERT_NE(layer, nullptr);
-    BoardFixture::setBoard(layer, {"012", "33."});
-    tapCell(layer, 0, 0);
-    ASSERT_TRUE(h.until([this] { return find<GameJieSuanLayer>() != nullptr; }, 12));
-    settle();
-    auto* result = find<GameJieSuanLayer>();
-    ASSERT_NE(result, nullptr);
-    EXPECT_EQ(result->deal, 777u);
-    EXPECT_EQ(label(result, "dealnumber"), "DEAL 777");
-    EXPECT_TRUE(ui::Widget::seekByName(result, "dealnumber")->isVisible());
+TEST_F(NumberedDealTest, AFinishedGameIsRecordedAndItsResultShowsTheDealAndItsNewPlace) {
+    // Two games: 20 points and a bonus of 2000 − 180, then 20 points and 2000 − 500.
+    struct Game {
+        std::uint32_t deal;
+        Picture board;
+        int score;
+        const char* mark;
+    } games[] = {{777, {"012", "33."}, 1840, "NEW BEST SCORE!"}, {888, {"01234", "44.."}, 1520, "NEW HIGH SCORE  #2"}};
+    for (const Game& g : games) {
+        SCOPED_TRACE(g.deal);
+        GameManage::requestedDeal = g.deal;
+        GameLayer_Classic* layer = openClassic();
+        ASSERT_NE(layer, nullptr);
+        BoardFixture::setBoard(layer, {g.board[0], g.board[1]});
+        tapCell(layer, 0, 0);
+        ASSERT_TRUE(h.until([this] { return find<GameJieSuanLayer>() != nullptr; }, 12));
+        settle();
+        auto* result = find<GameJieSuanLayer>();
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->finalScore, g.score);
+        EXPECT_EQ(result->deal, g.deal);
+        EXPECT_EQ(label(result, "dealnumber"), "DEAL " + std::to_string(g.deal));
+        EXPECT_TRUE(ui::Widget::seekByName(result, "dealnumber")->isVisible());
+        EXPECT_EQ(label(result, "newrecord"), g.mark);
+        EXPECT_TRUE(ui::Widget::seekByName(result, "newrecord")->isVisible());
+    }
+    const ModeRecords r = GameRecords::load(1);
+    ASSERT_EQ(r.count, 2);
+    EXPECT_EQ(r.best[0].score, 1840);
+    EXPECT_EQ(r.best[0].deal, 777);
+    EXPECT_EQ(r.best[1].deal, 888);
+    EXPECT_EQ(r.played, 2);
 }
 
 TEST_F(NumberedDealTest, AStoreFromBeforeDealNumbersResumesItsBoardWithoutANumber) {
