@@ -395,6 +395,15 @@ void SdlRenderer::drawText(const std::string& text, float fontSize, const Affine
     int pixelSize = std::clamp(static_cast<int>(std::lround(fontSize * scale)), 1, 512);
     const TextCache::Entry* e = texts_.find(text, pixelSize);
     if (!e) return;
+    // A line wider than its box is drawn smaller until it fits (glyph widths do not shrink
+    // exactly with the size, so the size is narrowed again when one step is not enough).
+    for (int attempt = 0; attempt < 4 && box.width > 0 && e->width > box.width * scale && pixelSize > 6; ++attempt) {
+        const int fitted = static_cast<int>(std::floor(pixelSize * box.width * scale / e->width));
+        pixelSize = std::max(6, std::min(fitted, pixelSize - 1));
+        const TextCache::Entry* smaller = texts_.find(text, pixelSize);
+        if (!smaller) break;
+        e = smaller;
+    }
     // The rendered line in design units, placed in the box by `align`, centred vertically.
     float w = static_cast<float>(e->width) / scale, h = static_cast<float>(e->height) / scale;
     float x = align == 1 ? (box.width - w) * 0.5f : align == 2 ? box.width - w : 0.0f;

@@ -159,7 +159,12 @@ private:
         w->setLocalZOrder(z);
         w->setPosition(position);
         w->setAnchorPoint(anchor);
-        if (size.x >= 0) w->setContentSize({size.x, size.y});
+        if (size.x >= 0) {
+            if (auto* t = dynamic_cast<Text*>(w))
+                t->setTextBox({size.x, size.y});
+            else
+                w->setContentSize({size.x, size.y});
+        }
         w->setScaleX(sx);
         w->setScaleY(sy);
         w->setRotation(rotation);

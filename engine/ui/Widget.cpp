@@ -209,8 +209,15 @@ Text* Text::create(const std::string& text, float fontSize) {
 
 void Text::setString(const std::string& s) {
     text_ = s;
+    markSceneChanged();
+    if (ownBox_) return;
     // Without a font measure at hand, a width estimate keeps hit tests and anchors sensible.
     setContentSize({static_cast<float>(s.size()) * fontSize_ * 0.6f, fontSize_ * 1.25f});
+}
+
+void Text::setTextBox(Size box) {
+    ownBox_ = true;
+    setContentSize(box);
 }
 
 void Text::draw(Renderer& renderer, const Affine& world, std::uint8_t opacity) {

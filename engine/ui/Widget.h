@@ -141,7 +141,10 @@ private:
 class Text : public Widget {
 public:
     static Text* create(const std::string& text = "", float fontSize = 24);
+    // Without a box of its own, the text's size is estimated from each new string; with one (the
+    // layout's "size"), the box stays and the line is drawn small enough to fit in it.
     void setString(const std::string& s) override;
+    void setTextBox(Size box);
     const std::string& getString() const { return text_; }
     void setFontSize(float s) { fontSize_ = s; markSceneChanged(); }
     float getFontSize() const { return fontSize_; }
@@ -161,6 +164,7 @@ private:
     float fontSize_ = 24;
     Color4B textColor_{255, 255, 255, 255};
     int align_ = 1;
+    bool ownBox_ = false;  // setTextBox was called
 };
 
 // Digits (or any characters) from a character atlas image.

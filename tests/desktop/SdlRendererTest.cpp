@@ -298,6 +298,35 @@ TEST_F(SdlRendererTest, TextDrawsGlyphsInTheTextColourWhereItsAlignmentPutsThem)
     EXPECT_NEAR(lines[2].maxX, 500, 8);
 }
 
+TEST_F(SdlRendererTest, ALineWiderThanItsBoxIsDrawnSmallerToFitIt) {
+    if (findFontFile().empty()) GTEST_SKIP() << "no DejaVu Sans font (fonts-dejavu-core) to draw text with";
+    // At 40 units this line is about twice as wide as its 300-unit box.
+    ui::Text* text = ui::Text::create("Congratulations! Enjoy glimmerFold?", 40);
+    text->setTextColor({0, 255, 0, 255});
+    text->setAnchorPoint({0, 0});
+    text->setContentSize({300, 60});
+    text->setPosition(170, 500);
+    scene->addChild(text);
+    background(kBlack);
+    render();
+    int inside = 0, outside = 0;
+    float minX = 1e9f, maxX = -1e9f;
+    for (int py = 0; py < 568; ++py)
+        for (int px = 0; px < 320; ++px) {
+            if (pixelAt(shot.get(), px, py).g < 128) continue;
+            const Vec2 d = h.engine.getView().pixelToDesign({px + 0.5f, py + 0.5f});
+            if (d.x >= 168 && d.x <= 472) {
+                ++inside;
+                minX = std::min(minX, d.x), maxX = std::max(maxX, d.x);
+            } else {
+                ++outside;
+            }
+        }
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 200);
+    EXPECT_GT(maxX - minX, 250) << "made small enough to fit, not smaller";
+}
+
 TEST_F(SdlRendererTest, FadeDimsTheOldSceneThenRaisesTheNewOne) {
     background(kWhite);
     h.frames(1);

@@ -25,7 +25,8 @@ const char* kLayout = R"({
       {"type": "button", "name": "go", "normal": "go.png", "size": [100, 60], "title": "GO", "fontSize": 30,
        "enabled": false},
       {"type": "text", "name": "caption", "text": "HELLO", "fontSize": 20, "align": "left",
-       "textColor": [1, 2, 3, 4]}]}]},
+       "textColor": [1, 2, 3, 4]},
+      {"type": "text", "name": "boxed", "text": "HI", "size": [300, 40]}]}]},
   "animations": [
     {"name": "slide", "tracks": [
       {"widget": "panel", "keys": [
@@ -90,6 +91,14 @@ TEST_F(LayoutTest, BuildsTheWidgetTreeWithItsProperties) {
     EXPECT_EQ(caption->getString(), "HELLO");
     EXPECT_EQ(caption->getAlignment(), 0);
     EXPECT_EQ(caption->getTextColor(), (Color4B{1, 2, 3, 4}));
+    // A text with a box of its own keeps it whatever it says; one without is sized by its string.
+    auto* boxed = dynamic_cast<ui::Text*>(root->findByName("boxed"));
+    ASSERT_NE(boxed, nullptr);
+    boxed->setString("a string far longer than the box it has to fit in");
+    EXPECT_EQ(boxed->getContentSize(), Size(300, 40));
+    const float before = caption->getContentSize().width;
+    caption->setString("HELLO AGAIN");
+    EXPECT_GT(caption->getContentSize().width, before);
 
     EXPECT_EQ(root->findByName("nothing"), nullptr);
     EXPECT_EQ(Widget::seekByName(nullptr, "root"), nullptr);
