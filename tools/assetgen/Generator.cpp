@@ -125,19 +125,13 @@ void Generator::run() {
         }
         int quality = endsWith(entry.name, ".jpg") ? p.integer("quality", 88) : 0;
         if (endsWith(entry.name, ".jpg") && (quality < 10 || quality > 100)) p.fail("\"quality\" must be 10 to 100");
-        cairo_surface_t* surface = painter.paint(entry, p);
-        try {
-            p.checkAllRead(kCommonKeys);
-        } catch (...) {
-            cairo_surface_destroy(surface);
-            throw;
-        }
+        CairoSurface surface = painter.paint(entry, p);
+        p.checkAllRead(kCommonKeys);
         if (!entry.sheet.empty()) {
-            sheets.at(entry.sheet)->add(entry.name, surface);
+            sheets.at(entry.sheet)->add(entry.name, std::move(surface));
             continue;
         }
         std::string bytes = quality ? ImageWriter::jpeg(surface, quality) : ImageWriter::png(surface);
-        cairo_surface_destroy(surface);
         writeFile(res / entry.folder / entry.name, bytes);
         note(entry.folder, entry.name);
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <sstream>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -96,7 +97,13 @@ std::vector<Pt> rockPoints(double x0, double y0, double d, std::uint64_t seed, i
 }
 
 void shapePath(cairo_t* cr, const std::string& shape, double x0, double y0, double d, std::uint64_t seed) {
+    // Points, moves and curves in units of the box: (0, 0) its top-left, (1, 1) its bottom-right.
     auto P = [&](double u, double v) { return Pt{x0 + u * d, y0 + v * d}; };
+    auto m = [&](double u, double v) { auto p = P(u, v); cairo_move_to(cr, p.first, p.second); };
+    auto c = [&](double u1, double v1, double u2, double v2, double u3, double v3) {
+        auto a = P(u1, v1), b = P(u2, v2), e = P(u3, v3);
+        cairo_curve_to(cr, a.first, a.second, b.first, b.second, e.first, e.second);
+    };
     if (shape == "circle") {
         cairo_new_sub_path(cr);
         cairo_arc(cr, x0 + d / 2, y0 + d / 2, d * 0.47, 0, 2 * kPi);
@@ -108,11 +115,6 @@ void shapePath(cairo_t* cr, const std::string& shape, double x0, double y0, doub
     } else if (shape == "triangle") {
         roundedPolygon(cr, {P(0.5, 0.04), P(0.98, 0.9), P(0.02, 0.9)}, d * 0.13);
     } else if (shape == "heart") {
-        auto m = [&](double u, double v) { auto p = P(u, v); cairo_move_to(cr, p.first, p.second); };
-        auto c = [&](double u1, double v1, double u2, double v2, double u3, double v3) {
-            auto a = P(u1, v1), b = P(u2, v2), e = P(u3, v3);
-            cairo_curve_to(cr, a.first, a.second, b.first, b.second, e.first, e.second);
-        };
         cairo_new_sub_path(cr);
         m(0.5, 0.27);
         c(0.5, 0.08, 0.24, 0.0, 0.1, 0.12);
@@ -127,11 +129,6 @@ void shapePath(cairo_t* cr, const std::string& shape, double x0, double y0, doub
     } else if (shape == "star") {
         roundedPolygon(cr, starPoints(x0 + d / 2, y0 + d * 0.53, d * 0.5, d * 0.22, 5, 0), d * 0.03);
     } else if (shape == "egg") {
-        auto m = [&](double u, double v) { auto p = P(u, v); cairo_move_to(cr, p.first, p.second); };
-        auto c = [&](double u1, double v1, double u2, double v2, double u3, double v3) {
-            auto a = P(u1, v1), b = P(u2, v2), e = P(u3, v3);
-            cairo_curve_to(cr, a.first, a.second, b.first, b.second, e.first, e.second);
-        };
         cairo_new_sub_path(cr);
         m(0.5, 0.02);
         c(0.78, 0.02, 0.92, 0.5, 0.9, 0.66);
@@ -171,13 +168,12 @@ void glossy(cairo_t* cr, const PathFn& path, double x0, double y0, double w, dou
     }
     cairo_new_path(cr);
     path();
-    cairo_pattern_t* grad = cairo_pattern_create_linear(0, y0, 0, y0 + h);
+    CairoPattern grad(cairo_pattern_create_linear(0, y0, 0, y0 + h));
     addStop(grad, 0, base.shade(0.45));
     addStop(grad, 0.5, base);
     addStop(grad, 1, base.shade(-0.32));
     cairo_set_source(cr, grad);
     cairo_fill_preserve(cr);
-    cairo_pattern_destroy(grad);
     if (rim > 0) {
         setColor(cr, base.shade(-0.55));
         cairo_set_line_width(cr, rim);
@@ -190,12 +186,11 @@ void glossy(cairo_t* cr, const PathFn& path, double x0, double y0, double w, dou
     path();
     cairo_clip(cr);
     ellipse(cr, x0 + w * 0.45, y0 + h * 0.25, w * 0.36, h * 0.19);
-    cairo_pattern_t* hi = cairo_pattern_create_linear(0, y0 + h * 0.06, 0, y0 + h * 0.44);
+    CairoPattern hi(cairo_pattern_create_linear(0, y0 + h * 0.06, 0, y0 + h * 0.44));
     cairo_pattern_add_color_stop_rgba(hi, 0, 1, 1, 1, 0.75 * base.a);
     cairo_pattern_add_color_stop_rgba(hi, 1, 1, 1, 1, 0.04 * base.a);
     cairo_set_source(cr, hi);
     cairo_fill(cr);
-    cairo_pattern_destroy(hi);
     // Reflected light near the bottom.
     ellipse(cr, x0 + w * 0.5, y0 + h * 0.86, w * 0.26, h * 0.07);
     cairo_set_source_rgba(cr, 1, 1, 1, 0.16 * base.a);
@@ -286,12 +281,11 @@ void drawText(cairo_t* cr, const FontSet& fonts, const std::string& text, double
         cairo_move_to(cr, bx, by);
         cairo_text_path(cr, line.c_str());
         if (st.fill2) {
-            cairo_pattern_t* g = cairo_pattern_create_linear(0, by - cap.height, 0, by);
+            CairoPattern g(cairo_pattern_create_linear(0, by - cap.height, 0, by));
             addStop(g, 0, st.fill);
             addStop(g, 1, *st.fill2);
             cairo_set_source(cr, g);
             cairo_fill(cr);
-            cairo_pattern_destroy(g);
         } else {
             setColor(cr, st.fill);
             cairo_fill(cr);
@@ -367,13 +361,12 @@ void drawRocket(cairo_t* cr, double x0, double y0, double d, double angle, const
         cairo_curve_to(cr, d * 0.4, d * 0.86, d * 0.46, d * 0.94, d * 0.5, d * 1.0);
         cairo_curve_to(cr, d * 0.54, d * 0.94, d * 0.6, d * 0.86, d * 0.6, d * 0.74);
         cairo_close_path(cr);
-        cairo_pattern_t* g = cairo_pattern_create_linear(0, d * 0.72, 0, d);
+        CairoPattern g(cairo_pattern_create_linear(0, d * 0.72, 0, d));
         cairo_pattern_add_color_stop_rgba(g, 0, 1, 0.95, 0.5, 1);
         cairo_pattern_add_color_stop_rgba(g, 0.5, 1, 0.55, 0.1, 0.95);
         cairo_pattern_add_color_stop_rgba(g, 1, 1, 0.2, 0.05, 0);
         cairo_set_source(cr, g);
         cairo_fill(cr);
-        cairo_pattern_destroy(g);
     }
     // Fins.
     for (int side : {-1, 1}) {
@@ -761,29 +754,39 @@ void drawTile(cairo_t* cr, int kind, double x0, double y0, double d, const Color
 
 // --- The styles ----------------------------------------------------------------------------------
 
-void paintBackground(cairo_t* cr, const FontSet& fonts, Params& p, int w, int h, std::uint64_t seed) {
+// What a picture style draws with: the context of a new w × h surface (d is its shorter side),
+// the fonts, the entry's keys, and the entry's seed for anything random.
+struct Canvas {
+    cairo_t* cr;
+    const FontSet& fonts;
+    Params& p;
+    int w, h;
+    double d;
+    std::uint64_t seed;
+};
+
+void styleBackground(const Canvas& canvas) {
+    const auto& [cr, fonts, p, w, h, d, seed] = canvas;
     Color top = p.color("top", rgb("#081233"));
     Color bottom = p.color("bottom", rgb("#1b2d6b"));
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
+    CairoPattern g(cairo_pattern_create_linear(0, 0, 0, h));
     addStop(g, 0, top);
     if (auto mid = p.optionalColor("middle")) addStop(g, 0.55, *mid);
     addStop(g, 1, bottom);
     cairo_set_source(cr, g);
     cairo_paint(cr);
-    cairo_pattern_destroy(g);
     SeededRandom rng(seed);
     // Soft out-of-focus lights.
     Color glowColour = p.color("glow", rgb("#5d8cff"));
     int bokeh = p.integer("bokeh", 14);
     for (int i = 0; i < bokeh; ++i) {
         double x = rng.range(0, w), y = rng.range(0, h), r = rng.range(0.06, 0.22) * w;
-        cairo_pattern_t* rg = cairo_pattern_create_radial(x, y, 0, x, y, r);
+        CairoPattern rg(cairo_pattern_create_radial(x, y, 0, x, y, r));
         addStop(rg, 0, glowColour.withAlpha(rng.range(0.05, 0.14)));
         addStop(rg, 1, glowColour.withAlpha(0));
         cairo_set_source(cr, rg);
         cairo_arc(cr, x, y, r, 0, 2 * kPi);
         cairo_fill(cr);
-        cairo_pattern_destroy(rg);
     }
     // Faint tiles drifting in the background.
     int shapes = p.integer("shapes", 0);
@@ -817,12 +820,11 @@ void paintBackground(cairo_t* cr, const FontSet& fonts, Params& p, int w, int h,
     double vignette = p.number("vignette", 0.35);
     if (vignette > 0) {
         double r = std::hypot(w, h) / 2;
-        cairo_pattern_t* vg = cairo_pattern_create_radial(w / 2.0, h / 2.0, r * 0.45, w / 2.0, h / 2.0, r);
+        CairoPattern vg(cairo_pattern_create_radial(w / 2.0, h / 2.0, r * 0.45, w / 2.0, h / 2.0, r));
         cairo_pattern_add_color_stop_rgba(vg, 0, 0, 0, 0.03, 0);
         cairo_pattern_add_color_stop_rgba(vg, 1, 0, 0, 0.03, vignette);
         cairo_set_source(cr, vg);
         cairo_paint(cr);
-        cairo_pattern_destroy(vg);
     }
     std::string title = p.text("title", "");
     if (!title.empty()) {
@@ -846,7 +848,8 @@ void paintBackground(cairo_t* cr, const FontSet& fonts, Params& p, int w, int h,
     }
 }
 
-void paintButton(cairo_t* cr, const FontSet& fonts, Params& p, int w, int h) {
+void styleButton(const Canvas& canvas) {
+    const auto& [cr, fonts, p, w, h, d, seed] = canvas;
     Color base = p.color("color", rgb("#3fa4ff"));
     bool off = p.flag("off", false);
     bool pressed = p.flag("pressed", false);
@@ -857,7 +860,6 @@ void paintButton(cairo_t* cr, const FontSet& fonts, Params& p, int w, int h) {
     Color textColor = p.color("text_color", rgb("#ffffff"));
     Color textOutline = p.color("text_outline", base.shade(-0.62));
     bool round = p.flag("round", false);
-    double d = std::min(w, h);
     double radius = p.number("radius", round ? d / 2 : d * 0.3);
     double m = d * 0.04, lip = d * 0.07;
     double bx = m, by = m + (pressed ? lip * 0.6 : 0), bw = w - 2 * m, bh = h - 2 * m - lip;
@@ -877,13 +879,12 @@ void paintButton(cairo_t* cr, const FontSet& fonts, Params& p, int w, int h) {
     cairo_fill(cr);
     cairo_new_path(cr);
     body(0);
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, by, 0, by + bh);
+    CairoPattern g(cairo_pattern_create_linear(0, by, 0, by + bh));
     addStop(g, 0, base.shade(0.38));
     addStop(g, 0.55, base);
     addStop(g, 1, base.shade(-0.15));
     cairo_set_source(cr, g);
     cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
     setColor(cr, base.shade(-0.55));
     cairo_set_line_width(cr, d * 0.035);
     cairo_stroke(cr);
@@ -892,12 +893,11 @@ void paintButton(cairo_t* cr, const FontSet& fonts, Params& p, int w, int h) {
     body(0);
     cairo_clip(cr);
     roundedRect(cr, bx + bw * 0.06, by + bh * 0.06, bw * 0.88, bh * 0.42, radius * 0.8);
-    cairo_pattern_t* gl = cairo_pattern_create_linear(0, by, 0, by + bh * 0.5);
+    CairoPattern gl(cairo_pattern_create_linear(0, by, 0, by + bh * 0.5));
     cairo_pattern_add_color_stop_rgba(gl, 0, 1, 1, 1, 0.5);
     cairo_pattern_add_color_stop_rgba(gl, 1, 1, 1, 1, 0.06);
     cairo_set_source(cr, gl);
     cairo_fill(cr);
-    cairo_pattern_destroy(gl);
     cairo_restore(cr);
 
     double pad = bh * 0.16;
@@ -923,21 +923,20 @@ void paintButton(cairo_t* cr, const FontSet& fonts, Params& p, int w, int h) {
     }
 }
 
-void paintPanel(cairo_t* cr, const FontSet& fonts, Params& p, int w, int h) {
+void stylePanel(const Canvas& canvas) {
+    const auto& [cr, fonts, p, w, h, d, seed] = canvas;
     Color base = p.color("color", rgb("#1f3a7acc"));
     Color base2 = p.color("color2", base.shade(-0.35));
     Color border = p.color("border", rgb("#8fb8ff"));
-    double d = std::min(w, h);
     double bw = p.number("border_width", std::max(2.0, d * 0.025));
     double r = p.number("radius", d * 0.1);
     double inset = bw / 2 + 1;
     roundedRect(cr, inset, inset, w - 2 * inset, h - 2 * inset, r);
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
+    CairoPattern g(cairo_pattern_create_linear(0, 0, 0, h));
     addStop(g, 0, base);
     addStop(g, 1, base2);
     cairo_set_source(cr, g);
     cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
     if (bw > 0) {
         setColor(cr, border);
         cairo_set_line_width(cr, bw);
@@ -954,12 +953,11 @@ void paintPanel(cairo_t* cr, const FontSet& fonts, Params& p, int w, int h) {
         cairo_save(cr);
         roundedRect(cr, inset, inset, w - 2 * inset, h - 2 * inset, r);
         cairo_clip(cr);
-        cairo_pattern_t* s = cairo_pattern_create_linear(0, 0, 0, std::min<double>(h, d * 0.5));
+        CairoPattern s(cairo_pattern_create_linear(0, 0, 0, std::min<double>(h, d * 0.5)));
         cairo_pattern_add_color_stop_rgba(s, 0, 1, 1, 1, 0.14);
         cairo_pattern_add_color_stop_rgba(s, 1, 1, 1, 1, 0);
         cairo_set_source(cr, s);
         cairo_paint(cr);
-        cairo_pattern_destroy(s);
         cairo_restore(cr);
     }
     std::string title = p.text("title", "");
@@ -974,17 +972,17 @@ void paintPanel(cairo_t* cr, const FontSet& fonts, Params& p, int w, int h) {
     }
 }
 
-void paintParticle(cairo_t* cr, Params& p, int w, int h) {
+void styleParticle(const Canvas& canvas) {
+    const auto& [cr, fonts, p, w, h, d, seed] = canvas;
     std::string kind = p.requiredText("kind");
     Color c = p.color("color", rgb("#ffffff"));
     double cx = w / 2.0, cy = h / 2.0, r = std::min(w, h) / 2.0;
     auto radial = [&](std::initializer_list<std::pair<double, double>> stops) {
-        cairo_pattern_t* rg = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
+        CairoPattern rg(cairo_pattern_create_radial(cx, cy, 0, cx, cy, r));
         for (auto [at, a] : stops) addStop(rg, at, c.withAlpha(c.a * a));
         cairo_set_source(cr, rg);
         cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
         cairo_fill(cr);
-        cairo_pattern_destroy(rg);
     };
     if (kind == "glow") {
         radial({{0, 1}, {0.2, 0.8}, {0.45, 0.35}, {0.7, 0.1}, {1, 0}});
@@ -998,12 +996,11 @@ void paintParticle(cairo_t* cr, Params& p, int w, int h) {
         double inner = kind == "star" ? 0.42 : 0.12;
         roundedPolygon(cr, starPoints(cx, cy + (points == 5 ? r * 0.05 : 0), r * 0.95, r * 0.95 * inner, points, 0),
                        r * 0.04);
-        cairo_pattern_t* rg = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
+        CairoPattern rg(cairo_pattern_create_radial(cx, cy, 0, cx, cy, r));
         addStop(rg, 0, c);
         addStop(rg, 1, c.withAlpha(c.a * 0.55));
         cairo_set_source(cr, rg);
         cairo_fill(cr);
-        cairo_pattern_destroy(rg);
     } else if (kind == "rays") {
         radial({{0, 1}, {0.2, 0.5}, {0.5, 0.08}, {1, 0}});
         for (int i = 0; i < 8; ++i) {
@@ -1012,20 +1009,20 @@ void paintParticle(cairo_t* cr, Params& p, int w, int h) {
             cairo_move_to(cr, cx, cy);
             cairo_line_to(cr, cx + std::cos(a) * len, cy + std::sin(a) * len);
         }
-        cairo_pattern_t* rg = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
+        CairoPattern rg(cairo_pattern_create_radial(cx, cy, 0, cx, cy, r));
         addStop(rg, 0, c.withAlpha(c.a * 0.9));
         addStop(rg, 1, c.withAlpha(0));
         cairo_set_source(cr, rg);
         cairo_set_line_width(cr, std::max(1.5, r * 0.08));
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         cairo_stroke(cr);
-        cairo_pattern_destroy(rg);
     } else {
         p.fail("unknown particle kind \"" + kind + "\" (glow, spark, ring, star, twinkle or rays)");
     }
 }
 
-void paintStreak(cairo_t* cr, Params& p, int w, int h) {
+void styleStreak(const Canvas& canvas) {
+    const auto& [cr, fonts, p, w, h, d, seed] = canvas;
     Color c = p.color("color", rgb("#ffe27a"));
     // A comet pointing up: bright round head at the top, tail fading out downwards.
     auto shape = [&](double width) {
@@ -1037,23 +1034,169 @@ void paintStreak(cairo_t* cr, Params& p, int w, int h) {
         cairo_close_path(cr);
     };
     shape(w);
-    cairo_pattern_t* outer = cairo_pattern_create_linear(0, 0, 0, h);
+    CairoPattern outer(cairo_pattern_create_linear(0, 0, 0, h));
     addStop(outer, 0, c.withAlpha(0.55));
     addStop(outer, 1, c.withAlpha(0));
     cairo_set_source(cr, outer);
     cairo_fill(cr);
-    cairo_pattern_destroy(outer);
     shape(w * 0.5);
-    cairo_pattern_t* core = cairo_pattern_create_linear(0, 0, 0, h);
+    CairoPattern core(cairo_pattern_create_linear(0, 0, 0, h));
     cairo_pattern_add_color_stop_rgba(core, 0, 1, 1, 1, 1);
     addStop(core, 0.2, c);
     addStop(core, 1, c.withAlpha(0));
     cairo_set_source(cr, core);
     cairo_fill(cr);
-    cairo_pattern_destroy(core);
 }
 
-cairo_surface_t* paintDigits(cairo_t*& crOut, const FontSet& fonts, Params& p) {
+void styleTile(const Canvas& canvas) {
+    const auto& [cr, fonts, p, w, h, d, seed] = canvas;
+    int kind = p.integer("kind", -1);
+    if (kind < 0 || kind > 5) p.fail("\"kind\" must be 0 to 5");
+    Color base = p.color("color", kTileColours[kind]);
+    double scale = p.number("scale", 1.0);
+    double td = d * scale;
+    if (auto halo = p.optionalColor("halo")) {
+        CairoPattern rg(cairo_pattern_create_radial(w / 2.0, h / 2.0, td * 0.3, w / 2.0, h / 2.0, d / 2));
+        addStop(rg, 0, *halo);
+        addStop(rg, 1, halo->withAlpha(0));
+        cairo_set_source(cr, rg);
+        cairo_paint(cr);
+    }
+    drawTile(cr, kind, (w - td) / 2, (h - td) / 2, td, base, seed);
+}
+
+void styleCell(const Canvas& canvas) {
+    const auto& [cr, fonts, p, w, h, d, seed] = canvas;
+    Color c = p.color("color", rgb("#24336a"));
+    Color border = p.color("border", c.shade(0.15));
+    double r = p.number("radius", 0);
+    roundedRect(cr, 0, 0, w, h, r);
+    setColor(cr, c);
+    cairo_fill(cr);
+    double bw = p.number("border_width", 1.5);
+    if (bw > 0) {
+        roundedRect(cr, bw / 2, bw / 2, w - bw, h - bw, std::max(0.0, r - bw / 2));
+        setColor(cr, border);
+        cairo_set_line_width(cr, bw);
+        cairo_stroke(cr);
+    }
+}
+
+void styleBar(const Canvas& canvas) {
+    const auto& [cr, fonts, p, w, h, d, seed] = canvas;
+    Color c = p.color("color", rgb("#9cc8ff"));
+    Color c2 = p.color("color2", c.shade(-0.4));
+    double r = p.number("radius", h / 2.0);
+    roundedRect(cr, 0.5, 0.5, w - 1, h - 1, r);
+    CairoPattern g(cairo_pattern_create_linear(0, 0, 0, h));
+    addStop(g, 0, c.shade(0.45));
+    addStop(g, 0.45, c);
+    addStop(g, 1, c2);
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    setColor(cr, c2.shade(-0.4));
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+}
+
+void styleMask(const Canvas& canvas) {
+    const auto& [cr, fonts, p, w, h, d, seed] = canvas;
+    setColor(cr, p.color("color", rgb("#000000a0")));
+    cairo_paint(cr);
+}
+
+void styleText(const Canvas& canvas) {
+    const auto& [cr, fonts, p, w, h, d, seed] = canvas;
+    TextStyle st;
+    st.fill = p.color("color", rgb("#ffffff"));
+    st.fill2 = p.optionalColor("color2");
+    st.outline = p.color("outline", rgb("#1a2350"));
+    st.outlineWidth = p.number("outline_width", h * 0.07);
+    st.shadow = p.flag("shadow", true);
+    st.bold = p.flag("bold", true);
+    st.align = p.text("align", "center");
+    if (st.align != "center" && st.align != "left" && st.align != "right")
+        p.fail("\"align\" must be center, left or right");
+    drawText(cr, fonts, p.requiredText("text"), 0, 0, w, h, st);
+}
+
+void styleIcon(const Canvas& canvas) {
+    const auto& [cr, fonts, p, w, h, d, seed] = canvas;
+    std::string shape = p.requiredText("shape");
+    Color fill = p.color("color", rgb("#ffffff"));
+    Color outline = p.color("outline", rgb("#1b2447"));
+    double box = d;
+    double x0 = (w - box) / 2, y0 = (h - box) / 2;
+    if (auto bg = p.optionalColor("background")) {
+        glossy(cr, [&] { cairo_arc(cr, w / 2.0, h / 2.0, box * 0.46, 0, 2 * kPi); }, x0 + box * 0.04,
+               y0 + box * 0.04, box * 0.92, box * 0.92, *bg, box * 0.035);
+        x0 += box * 0.2, y0 += box * 0.2, box *= 0.6;
+    }
+    drawIcon(cr, fonts, shape, x0, y0, box, fill, outline, p.number("outline_width", box * 0.06));
+    if (p.flag("off", false)) drawSlash(cr, x0, y0, box);
+}
+
+void styleBadge(const Canvas& canvas) {
+    const auto& [cr, fonts, p, w, h, d, seed] = canvas;
+    Color c = p.color("color", rgb("#ff4a5f"));
+    Color border = p.color("border", rgb("#ffffff"));
+    double bw = d * 0.1;
+    glossy(cr, [&] { roundedRect(cr, bw / 2 + 0.5, bw / 2 + 0.5, w - bw - 1, h - bw - 1, (d - bw) / 2); },
+           0, 0, w, h, c, 0, false);
+    roundedRect(cr, bw / 2 + 0.5, bw / 2 + 0.5, w - bw - 1, h - bw - 1, (d - bw) / 2);
+    setColor(cr, border);
+    cairo_set_line_width(cr, bw);
+    cairo_stroke(cr);
+    std::string label = p.text("label", "");
+    if (!label.empty()) {
+        TextStyle st;
+        st.fill = p.color("text_color", rgb("#ffffff"));
+        st.outline = c.shade(-0.6);
+        st.outlineWidth = d * 0.05;
+        drawText(cr, fonts, label, bw, bw, w - 2 * bw, h - 2 * bw, st);
+    }
+}
+
+void styleCoin(const Canvas& canvas) {
+    const auto& [cr, fonts, p, w, h, d, seed] = canvas;
+    drawCoin(cr, fonts, (w - d) / 2, (h - d) / 2, d, p.color("color", rgb("#ffc83a")), p.text("label", ""));
+}
+
+void styleHammer(const Canvas& canvas) {
+    const auto& [cr, fonts, p, w, h, d, seed] = canvas;
+    drawHammer(cr, (w - d) / 2, (h - d) / 2, d, p.number("angle", -35), p.color("color", rgb("#a9b6c6")),
+               p.color("handle", rgb("#c0803f")));
+}
+
+void styleRocket(const Canvas& canvas) {
+    const auto& [cr, fonts, p, w, h, d, seed] = canvas;
+    drawRocket(cr, (w - d) / 2, (h - d) / 2, d, p.number("angle", 0), p.color("color", rgb("#ff4a5f")),
+               p.color("body", rgb("#eef2f8")), p.flag("flame", true));
+}
+
+void styleStone(const Canvas& canvas) {
+    const auto& [cr, fonts, p, w, h, d, seed] = canvas;
+    drawStone(cr, p.text("shape", "block"), 0, 0, w, h, p.color("color", rgb("#8e99a6")), p.integer("cracks", 0),
+              seed);
+}
+
+void styleArrow(const Canvas& canvas) {
+    const auto& [cr, fonts, p, w, h, d, seed] = canvas;
+    drawArrow(cr, 0, 0, w, h, p.text("direction", "down"), p.color("color", rgb("#ffcf3a")));
+}
+
+void styleStar(const Canvas& canvas) {
+    const auto& [cr, fonts, p, w, h, d, seed] = canvas;
+    int points = p.integer("points", 5);
+    if (points < 3 || points > 12) p.fail("\"points\" must be 3 to 12");
+    double inner = p.number("inner", 0.45);
+    Color c = p.color("color", rgb("#ffcf3a"));
+    auto pts = starPoints(w / 2.0, h / 2.0 + d * 0.03, d * 0.47, d * 0.47 * inner, points, 0);
+    glossy(cr, [&] { roundedPolygon(cr, pts, d * 0.04); }, 0, 0, w, h, c, d * 0.04);
+}
+
+// A digit atlas: one cell per character, side by side; its size comes from its keys.
+CairoSurface paintDigits(const FontSet& fonts, Params& p) {
     std::vector<double> cell = p.numbers("cell", {});
     if (cell.size() != 2 || cell[0] < 4 || cell[1] < 4) p.fail("\"cell\" [width, height] is required");
     std::string chars = p.text("chars", "0123456789");
@@ -1063,9 +1206,8 @@ cairo_surface_t* paintDigits(cairo_t*& crOut, const FontSet& fonts, Params& p) {
     }
     const int cw = static_cast<int>(cell[0]), ch = static_cast<int>(cell[1]);
     const int w = cw * static_cast<int>(chars.size());
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, ch);
-    cairo_t* cr = cairo_create(surface);
-    crOut = cr;
+    CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, ch));
+    CairoContext cr(cairo_create(surface));
     Color fill = p.color("color", rgb("#fff2a8"));
     Color fill2 = p.color("color2", rgb("#ff9a1f"));
     Color outline = p.color("outline", rgb("#5a2300"));
@@ -1101,12 +1243,11 @@ cairo_surface_t* paintDigits(cairo_t*& crOut, const FontSet& fonts, Params& p) {
         cairo_set_line_width(cr, ow * 2);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         cairo_stroke_preserve(cr);
-        cairo_pattern_t* g = cairo_pattern_create_linear(0, baseline - ref.height, 0, baseline);
+        CairoPattern g(cairo_pattern_create_linear(0, baseline - ref.height, 0, baseline));
         addStop(g, 0, fill);
         addStop(g, 1, fill2);
         cairo_set_source(cr, g);
         cairo_fill(cr);
-        cairo_pattern_destroy(g);
         // A thin shine on the upper part of the glyph.
         cairo_move_to(cr, x, baseline);
         cairo_text_path(cr, s);
@@ -1119,162 +1260,55 @@ cairo_surface_t* paintDigits(cairo_t*& crOut, const FontSet& fonts, Params& p) {
     return surface;
 }
 
+using Style = void (*)(const Canvas&);
+
+// The picture styles of the manifest by name ("digits", which sizes its own picture, apart).
+constexpr struct {
+    std::string_view name;
+    Style paint;
+} kStyles[] = {
+    {"background", styleBackground},
+    {"tile", styleTile},
+    {"cell", styleCell},
+    {"bar", styleBar},
+    {"mask", styleMask},
+    {"button", styleButton},
+    {"panel", stylePanel},
+    {"text", styleText},
+    {"icon", styleIcon},
+    {"badge", styleBadge},
+    {"particle", styleParticle},
+    {"coin", styleCoin},
+    {"hammer", styleHammer},
+    {"rocket", styleRocket},
+    {"stone", styleStone},
+    {"arrow", styleArrow},
+    {"star", styleStar},
+    {"streak", styleStreak},
+};
+
 }  // namespace
 
-cairo_surface_t* Painter::paint(const ArtEntry& entry, Params& p) const {
+CairoSurface Painter::paint(const ArtEntry& entry, Params& p) const {
     const std::uint64_t seed = p.has("seed") ? static_cast<std::uint64_t>(p.integer("seed", 0))
                                              : SeededRandom::hashName(entry.name);
-    cairo_t* cr = nullptr;
-    cairo_surface_t* surface = nullptr;
     try {
-        if (entry.style == "digits") {
-            surface = paintDigits(cr, fonts_, p);
-            cairo_destroy(cr);
-            return surface;
-        }
+        if (entry.style == "digits") return paintDigits(fonts_, p);
         const int w = entry.width, h = entry.height;
-        const double d = std::min(w, h);
-        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-        cr = cairo_create(surface);
-        const std::string& style = entry.style;
-        if (style == "background") {
-            paintBackground(cr, fonts_, p, w, h, seed);
-        } else if (style == "tile") {
-            int kind = p.integer("kind", -1);
-            if (kind < 0 || kind > 5) p.fail("\"kind\" must be 0 to 5");
-            Color base = p.color("color", kTileColours[kind]);
-            double scale = p.number("scale", 1.0);
-            double td = d * scale;
-            if (auto halo = p.optionalColor("halo")) {
-                cairo_pattern_t* rg = cairo_pattern_create_radial(w / 2.0, h / 2.0, td * 0.3, w / 2.0, h / 2.0, d / 2);
-                addStop(rg, 0, *halo);
-                addStop(rg, 1, halo->withAlpha(0));
-                cairo_set_source(cr, rg);
-                cairo_paint(cr);
-                cairo_pattern_destroy(rg);
-            }
-            drawTile(cr, kind, (w - td) / 2, (h - td) / 2, td, base, seed);
-        } else if (style == "cell") {
-            Color c = p.color("color", rgb("#24336a"));
-            Color border = p.color("border", c.shade(0.15));
-            double r = p.number("radius", 0);
-            roundedRect(cr, 0, 0, w, h, r);
-            setColor(cr, c);
-            cairo_fill(cr);
-            double bw = p.number("border_width", 1.5);
-            if (bw > 0) {
-                roundedRect(cr, bw / 2, bw / 2, w - bw, h - bw, std::max(0.0, r - bw / 2));
-                setColor(cr, border);
-                cairo_set_line_width(cr, bw);
-                cairo_stroke(cr);
-            }
-        } else if (style == "bar") {
-            Color c = p.color("color", rgb("#9cc8ff"));
-            Color c2 = p.color("color2", c.shade(-0.4));
-            double r = p.number("radius", h / 2.0);
-            roundedRect(cr, 0.5, 0.5, w - 1, h - 1, r);
-            cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
-            addStop(g, 0, c.shade(0.45));
-            addStop(g, 0.45, c);
-            addStop(g, 1, c2);
-            cairo_set_source(cr, g);
-            cairo_fill_preserve(cr);
-            cairo_pattern_destroy(g);
-            setColor(cr, c2.shade(-0.4));
-            cairo_set_line_width(cr, 1);
-            cairo_stroke(cr);
-        } else if (style == "mask") {
-            setColor(cr, p.color("color", rgb("#000000a0")));
-            cairo_paint(cr);
-        } else if (style == "button") {
-            paintButton(cr, fonts_, p, w, h);
-        } else if (style == "panel") {
-            paintPanel(cr, fonts_, p, w, h);
-        } else if (style == "text") {
-            TextStyle st;
-            st.fill = p.color("color", rgb("#ffffff"));
-            st.fill2 = p.optionalColor("color2");
-            st.outline = p.color("outline", rgb("#1a2350"));
-            st.outlineWidth = p.number("outline_width", h * 0.07);
-            st.shadow = p.flag("shadow", true);
-            st.bold = p.flag("bold", true);
-            st.align = p.text("align", "center");
-            if (st.align != "center" && st.align != "left" && st.align != "right")
-                p.fail("\"align\" must be center, left or right");
-            drawText(cr, fonts_, p.requiredText("text"), 0, 0, w, h, st);
-        } else if (style == "icon") {
-            std::string shape = p.requiredText("shape");
-            Color fill = p.color("color", rgb("#ffffff"));
-            Color outline = p.color("outline", rgb("#1b2447"));
-            double box = d;
-            double x0 = (w - box) / 2, y0 = (h - box) / 2;
-            if (auto bg = p.optionalColor("background")) {
-                glossy(cr, [&] { cairo_arc(cr, w / 2.0, h / 2.0, box * 0.46, 0, 2 * kPi); }, x0 + box * 0.04,
-                       y0 + box * 0.04, box * 0.92, box * 0.92, *bg, box * 0.035);
-                x0 += box * 0.2, y0 += box * 0.2, box *= 0.6;
-            }
-            drawIcon(cr, fonts_, shape, x0, y0, box, fill, outline, p.number("outline_width", box * 0.06));
-            if (p.flag("off", false)) drawSlash(cr, x0, y0, box);
-        } else if (style == "badge") {
-            Color c = p.color("color", rgb("#ff4a5f"));
-            Color border = p.color("border", rgb("#ffffff"));
-            double bw = d * 0.1;
-            glossy(cr, [&] { roundedRect(cr, bw / 2 + 0.5, bw / 2 + 0.5, w - bw - 1, h - bw - 1, (d - bw) / 2); },
-                   0, 0, w, h, c, 0, false);
-            roundedRect(cr, bw / 2 + 0.5, bw / 2 + 0.5, w - bw - 1, h - bw - 1, (d - bw) / 2);
-            setColor(cr, border);
-            cairo_set_line_width(cr, bw);
-            cairo_stroke(cr);
-            std::string label = p.text("label", "");
-            if (!label.empty()) {
-                TextStyle st;
-                st.fill = p.color("text_color", rgb("#ffffff"));
-                st.outline = c.shade(-0.6);
-                st.outlineWidth = d * 0.05;
-                drawText(cr, fonts_, label, bw, bw, w - 2 * bw, h - 2 * bw, st);
-            }
-        } else if (style == "particle") {
-            paintParticle(cr, p, w, h);
-        } else if (style == "coin") {
-            drawCoin(cr, fonts_, (w - d) / 2, (h - d) / 2, d, p.color("color", rgb("#ffc83a")), p.text("label", ""));
-        } else if (style == "hammer") {
-            drawHammer(cr, (w - d) / 2, (h - d) / 2, d, p.number("angle", -35), p.color("color", rgb("#a9b6c6")),
-                       p.color("handle", rgb("#c0803f")));
-        } else if (style == "rocket") {
-            drawRocket(cr, (w - d) / 2, (h - d) / 2, d, p.number("angle", 0), p.color("color", rgb("#ff4a5f")),
-                       p.color("body", rgb("#eef2f8")), p.flag("flame", true));
-        } else if (style == "stone") {
-            drawStone(cr, p.text("shape", "block"), 0, 0, w, h, p.color("color", rgb("#8e99a6")), p.integer("cracks", 0),
-                      seed);
-        } else if (style == "arrow") {
-            drawArrow(cr, 0, 0, w, h, p.text("direction", "down"), p.color("color", rgb("#ffcf3a")));
-        } else if (style == "star") {
-            int points = p.integer("points", 5);
-            if (points < 3 || points > 12) p.fail("\"points\" must be 3 to 12");
-            double inner = p.number("inner", 0.45);
-            Color c = p.color("color", rgb("#ffcf3a"));
-            auto pts = starPoints(w / 2.0, h / 2.0 + d * 0.03, d * 0.47, d * 0.47 * inner, points, 0);
-            glossy(cr, [&] { roundedPolygon(cr, pts, d * 0.04); }, 0, 0, w, h, c, d * 0.04);
-        } else if (style == "streak") {
-            paintStreak(cr, p, w, h);
-        } else {
-            p.fail("style \"" + style + "\" is not a picture style");
-        }
+        CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+        CairoContext cr(cairo_create(surface));
+        auto style = std::find_if(std::begin(kStyles), std::end(kStyles),
+                                  [&](const auto& s) { return s.name == entry.style; });
+        if (style == std::end(kStyles)) p.fail("style \"" + entry.style + "\" is not a picture style");
+        style->paint(Canvas{cr, fonts_, p, w, h, static_cast<double>(std::min(w, h)), seed});
+        if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
+            throw ManifestError(p.where() + ": drawing failed: " + cairo_status_to_string(cairo_status(cr)));
+        return surface;
     } catch (const ManifestError& e) {
-        if (cr) cairo_destroy(cr);
-        if (surface) cairo_surface_destroy(surface);
         std::string msg = e.what();
         if (msg.rfind(p.where(), 0) == 0) throw;
         throw ManifestError(p.where() + ": " + msg);
     }
-    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
-        std::string msg = cairo_status_to_string(cairo_status(cr));
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-        throw ManifestError(p.where() + ": drawing failed: " + msg);
-    }
-    cairo_destroy(cr);
-    return surface;
 }
 
 }  // namespace assetgen

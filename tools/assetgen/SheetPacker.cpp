@@ -9,17 +9,13 @@
 
 namespace assetgen {
 
-SheetPacker::~SheetPacker() {
-    for (auto& f : frames_) cairo_surface_destroy(f.surface);
-}
-
-void SheetPacker::add(const std::string& frameName, cairo_surface_t* surface) {
+void SheetPacker::add(const std::string& frameName, CairoSurface surface) {
     PackedFrame f;
     f.name = frameName;
-    f.surface = surface;
     f.w = cairo_image_surface_get_width(surface);
     f.h = cairo_image_surface_get_height(surface);
-    frames_.push_back(f);
+    f.surface = std::move(surface);
+    frames_.push_back(std::move(f));
 }
 
 void SheetPacker::pack() {
@@ -49,18 +45,17 @@ void SheetPacker::pack() {
 }
 
 std::string SheetPacker::png() const {
-    cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
-    cairo_t* cr = cairo_create(sheet);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    for (const auto& f : frames_) {
-        cairo_set_source_surface(cr, f.surface, f.x, f.y);
-        cairo_rectangle(cr, f.x, f.y, f.w, f.h);
-        cairo_fill(cr);
+    CairoSurface sheet(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_));
+    {
+        CairoContext cr(cairo_create(sheet));
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        for (const auto& f : frames_) {
+            cairo_set_source_surface(cr, f.surface, f.x, f.y);
+            cairo_rectangle(cr, f.x, f.y, f.w, f.h);
+            cairo_fill(cr);
+        }
     }
-    cairo_destroy(cr);
-    std::string bytes = ImageWriter::png(sheet);
-    cairo_surface_destroy(sheet);
-    return bytes;
+    return ImageWriter::png(sheet);
 }
 
 std::string SheetPacker::plist() const {

@@ -2,7 +2,7 @@
 // list that maps each frame name to its rectangle.
 #pragma once
 
-#include <cairo.h>
+#include "CairoHandle.h"
 
 #include <string>
 #include <vector>
@@ -11,19 +11,15 @@ namespace assetgen {
 
 struct PackedFrame {
     std::string name;
-    cairo_surface_t* surface = nullptr;  // owned by the packer once added
+    CairoSurface surface;
     int x = 0, y = 0, w = 0, h = 0;      // rectangle in the sheet, from its top-left corner
 };
 
 class SheetPacker {
 public:
     SheetPacker(std::string name, int width, int padding) : name_(std::move(name)), width_(width), padding_(padding) {}
-    ~SheetPacker();
-    SheetPacker(const SheetPacker&) = delete;
-    SheetPacker& operator=(const SheetPacker&) = delete;
 
-    // Takes ownership of `surface`.
-    void add(const std::string& frameName, cairo_surface_t* surface);
+    void add(const std::string& frameName, CairoSurface surface);
     // Places every frame; throws std::runtime_error when a frame is wider than the sheet.
     void pack();
     // The sheet picture (PNG bytes) and its property list, after pack().
