@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "desktop/Bot.h"
+#include "desktop/Driver.h"
 #include "desktop/FrameStats.h"
 #include "desktop/GameProbe.h"
 #include "desktop/GameScriptHost.h"
@@ -52,10 +53,6 @@
 namespace gf::desktop {
 
 namespace {
-constexpr float kFrame = 1.0f / 60.0f;
-// After a stall (a dragged window, a debugger) at most this many frames are caught up at once;
-// the rest of the missed time is dropped.
-constexpr int kMaxCatchUp = 4;
 // The smallest window every screen still works in (set on the window; --size may ask for less
 // only without one).
 constexpr int kMinWindowWidth = 270;
@@ -176,8 +173,7 @@ int runHeadless(const Options& o) {
         std::fputs(m.text(seed).c_str(), m.ok ? stdout : stderr);
         if (!m.ok) rc = 1;
     } else {
-        long frames = o.frames ? *o.frames : 0;
-        for (long i = 0; i < frames && !engine.isEnded(); ++i) engine.step(kFrame);
+        Driver(engine).step(o.frames ? *o.frames : 0);
         if (!o.screenshot.empty()) {
             // Only the last frame is drawn for real, offscreen.
             std::string err;
@@ -328,42 +324,45 @@ private:
         input_.setWindowSize(w, h);
     }
 
+    // After a stall (a dragged window, a debugger) the pacer catches up a few frames at once and
+    // drops the rest of the missed time.
     int loop() {
-        const double period = 1.0 / 60.0;
         started_ = seconds();
-        double next = started_, lastStart = -1;
+        FramePacer pacer;
+        pacer.start(started_);
+        double lastStart = -1;
         while (!quit_ && !engine_.isEnded()) {
             SDL_Event ev;
             bool have;
             if (events_.inBackground()) {
                 have = SDL_WaitEvent(&ev) == 1;  // nothing runs while minimised
             } else {
-                double wait = next - seconds();
+                const double wait = pacer.nextDue() - seconds();
                 have = wait > 0 ? SDL_WaitEventTimeout(&ev, static_cast<int>(std::ceil(wait * 1000.0))) == 1
                                 : SDL_PollEvent(&ev) == 1;
             }
             for (; have && !quit_; have = SDL_PollEvent(&ev) == 1) handle(ev);
             if (quit_ || events_.inBackground()) {
-                next = seconds();
+                pacer.start(seconds());
                 continue;
             }
-            double now = seconds();
-            if (now < next) continue;  // woken by an event; the step is not due yet
-            for (int steps = 0; now >= next && steps < kMaxCatchUp; ++steps) {
-                double start = seconds();
-                std::uint64_t drawn = renderer_->framesDrawn();
-                engine_.step(kFrame);
+            const double now = seconds();
+            if (now < pacer.nextDue()) continue;  // woken by an event; the step is not due yet
+            while (pacer.due(now)) {
+                const double start = seconds();
+                const std::uint64_t drawn = renderer_->framesDrawn();
+                driver_.step();
                 ++frame_;
                 const double work = (seconds() - start) * 1000.0;
                 const bool drew = renderer_->framesDrawn() != drawn;
                 stats_.add(work, lastStart < 0 ? -1 : (start - lastStart) * 1000.0, drew);
                 if (o_.frameStats) noteStart(work, drew);
                 lastStart = start;
-                next += period;
+                pacer.stepped();
                 if (o_.frames && frame_ >= *o_.frames) return lastFrame();
                 if (engine_.isEnded()) break;
             }
-            if (next <= now) next = now + period;
+            pacer.endRound(now);
         }
         return 0;
     }
@@ -457,6 +456,7 @@ private:
     std::unique_ptr<SettingsStore> store_;
     AppDelegate delegate_;
     Engine engine_;
+    Driver driver_{engine_};
     SdlInput input_;
     WindowEvents events_{engine_, input_};
     FrameStats stats_;

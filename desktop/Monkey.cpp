@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "desktop/Driver.h"
 #include "desktop/GameProbe.h"
 #include "engine/core/Engine.h"
 #include "engine/store/SettingsStore.h"
@@ -16,7 +17,6 @@
 namespace gf::desktop {
 
 namespace {
-constexpr float kFrame = 1.0f / 60.0f;
 // Longer than the longest sequence a mode runs out of play (a level end paying many coins).
 constexpr double kLongestOutOfPlay = 90.0;
 // Longer than any fade between two screens.
@@ -34,28 +34,29 @@ struct Dice {
 
 void visibleButtons(Node* node, std::vector<ui::Widget*>& out) {
     if (!node->isVisible()) return;
-    if (auto* w = dynamic_cast<ui::Widget*>(node); w && w->isTouchEnabled() && w->isEnabled()) out.push_back(w);
-    for (Node* c : node->getChildren()) visibleButtons(c, out);
+    if (auto* widget = dynamic_cast<ui::Widget*>(node); widget && widget->isTouchEnabled() && widget->isEnabled())
+        out.push_back(widget);
+    for (Node* child : node->getChildren()) visibleButtons(child, out);
 }
 
 // Every state a mode sets (none sets the unused one).
-bool knownState(int s) { return s >= gamestate::kPlaying && s <= gamestate::kDecided && s != gamestate::kUnused; }
+bool knownState(int state) { return state >= gamestate::kPlaying && state <= gamestate::kDecided && state != gamestate::kUnused; }
 
 // Every tile of the board knows its own cell, stands in one cell only and is of a known kind.
-std::string boardFault(const GameBoardLayer& b) {
+std::string boardFault(const GameBoardLayer& board) {
     std::set<const GameElement*> seen;
-    for (int r = 0; r < b.rowCount; ++r)
-        for (int c = 0; c < b.colCount; ++c) {
-            const GameElement* t = b.elementAt(r, c);
-            if (!t) continue;
+    for (int row = 0; row < board.rowCount; ++row)
+        for (int col = 0; col < board.colCount; ++col) {
+            const GameElement* tile = board.elementAt(row, col);
+            if (!tile) continue;
             char cell[48];
-            std::snprintf(cell, sizeof cell, "(%d, %d)", r, c);
-            if (!seen.insert(t).second) return std::string("a tile stands in two cells, one of them ") + cell;
-            if (t->getRow() != r || t->getCol() != c)
-                return std::string("the tile in cell ") + cell + " believes it is in (" + std::to_string(t->getRow()) + ", " +
-                       std::to_string(t->getCol()) + ")";
-            if (t->getImgIndex() < 0 || t->getImgIndex() > 5)
-                return std::string("the tile in cell ") + cell + " is of kind " + std::to_string(t->getImgIndex());
+            std::snprintf(cell, sizeof cell, "(%d, %d)", row, col);
+            if (!seen.insert(tile).second) return std::string("a tile stands in two cells, one of them ") + cell;
+            if (tile->getRow() != row || tile->getCol() != col)
+                return std::string("the tile in cell ") + cell + " believes it is in (" + std::to_string(tile->getRow()) +
+                       ", " + std::to_string(tile->getCol()) + ")";
+            if (tile->getImgIndex() < 0 || tile->getImgIndex() > 5)
+                return std::string("the tile in cell ") + cell + " is of kind " + std::to_string(tile->getImgIndex());
         }
     return "";
 }
@@ -76,18 +77,20 @@ std::string MonkeyResult::text(std::uint32_t seed) const {
 
 MonkeyResult runMonkey(Engine& engine, double seconds, std::uint32_t seed, SettingsStore* store,
                        const std::function<void()>& afterFrame) {
-    MonkeyResult r;
+    MonkeyResult result;
+    Driver driver(engine);
+    driver.setAfterFrame(afterFrame);
     Dice dice{seed * 2654435761ULL + 1};
     const double start = engine.getTime();
     PlayerData best = GameManage::playerData;
     double outOfPlaySince = -1, emptySince = -1;
     const GameBoardLayer* lastBoard = nullptr;
     auto fail = [&](const std::string& what) {
-        r.ok = false;
-        r.violation = what + " at game second " + std::to_string(engine.getTime() - start);
+        result.ok = false;
+        result.violation = what + " at game second " + std::to_string(engine.getTime() - start);
     };
     const Size win = engine.getWinSize();
-    while (r.ok && !engine.isEnded() && engine.getTime() - start < seconds) {
+    while (result.ok && !engine.isEnded() && engine.getTime() - start < seconds) {
         // About three actions a second: mostly taps, some buttons, now and then a key. On a board
         // in play the taps go to the board and buttons are rare, so that games run to their end
         // (and to the result screen) as well as being left half-way.
@@ -97,51 +100,45 @@ MonkeyResult runMonkey(Engine& engine, double seconds, std::uint32_t seed, Setti
                      keyShare = playing ? 0.0001 : 0.0005;
         double roll = dice.unit();
         if (roll < tapShare) {
-            Vec2 p(static_cast<float>(dice.unit() * win.width), static_cast<float>(dice.unit() * win.height));
+            Vec2 point(static_cast<float>(dice.unit() * win.width), static_cast<float>(dice.unit() * win.height));
             if (playing) {
-                const float* t = playing->touchRect;
-                p = playing->convertToWorldSpace({t[0] + static_cast<float>(dice.unit()) * (t[2] - t[0]),
-                                                  t[1] + static_cast<float>(dice.unit()) * (t[3] - t[1])});
+                const float* area = playing->touchRect;  // min x, min y, max x, max y
+                point = playing->convertToWorldSpace({area[0] + static_cast<float>(dice.unit()) * (area[2] - area[0]),
+                                                      area[1] + static_cast<float>(dice.unit()) * (area[3] - area[1])});
             }
-            engine.queueTouchBegan(0, p);
-            engine.queueTouchEnded(0, p);
-            ++r.taps;
+            driver.queueTap(point);
+            ++result.taps;
         } else if (roll < tapShare + buttonShare) {
             std::vector<ui::Widget*> buttons;
-            if (Scene* s = engine.getRunningScene()) visibleButtons(s, buttons);
+            if (Scene* scene = engine.getRunningScene()) visibleButtons(scene, buttons);
             if (!buttons.empty()) {
-                ui::Widget* w = buttons[dice.next() % buttons.size()];
-                Size cs = w->getContentSize();
-                Vec2 p = w->convertToWorldSpace({cs.width * 0.5f, cs.height * 0.5f});
-                engine.queueTouchBegan(0, p);
-                engine.queueTouchEnded(0, p);
-                ++r.presses;
+                ui::Widget* button = buttons[dice.next() % buttons.size()];
+                const Size size = button->getContentSize();
+                driver.queueTap(button->convertToWorldSpace({size.width * 0.5f, size.height * 0.5f}));
+                ++result.presses;
             }
         } else if (roll < tapShare + buttonShare + keyShare) {
-            int key = dice.next() % 2 ? 7 : 6;
-            engine.queueKeyPressed(key);
-            engine.queueKeyReleased(key);
-            ++r.keys;
+            driver.queueKey(dice.next() % 2 ? 7 : 6);
+            ++result.keys;
         }
-        engine.step(kFrame);
-        ++r.frames;
-        if (afterFrame) afterFrame();
+        driver.step();
+        ++result.frames;
         const std::string screen = sceneKind(engine);
-        r.screens.insert(screen);
+        result.screens.insert(screen);
         // A scene with none of the game's screens in it is a black screen the player cannot leave.
         if (screen != "none") emptySince = -1;
         else if (emptySince < 0) emptySince = engine.getTime();
         else if (engine.getTime() - emptySince > kLongestEmpty) fail("the screen stayed empty for " + std::to_string(static_cast<int>(kLongestEmpty)) + " s");
-        for (auto& d : openDialogs(engine)) r.dialogs.insert(d);
+        for (auto& dialog : openDialogs(engine)) result.dialogs.insert(dialog);
 
-        const PlayerData& p = GameManage::playerData;
-        if (p.jinBi < 0) fail("coins below 0: " + std::to_string(p.jinBi));
-        if (p.casualMaxScore < best.casualMaxScore || p.classicMaxScore < best.classicMaxScore ||
-            p.surviveMaxScore < best.surviveMaxScore)
+        const PlayerData& profile = GameManage::playerData;
+        if (profile.jinBi < 0) fail("coins below 0: " + std::to_string(profile.jinBi));
+        if (profile.casualMaxScore < best.casualMaxScore || profile.classicMaxScore < best.classicMaxScore ||
+            profile.surviveMaxScore < best.surviveMaxScore)
             fail("a best score fell");
-        best.casualMaxScore = std::max(best.casualMaxScore, p.casualMaxScore);
-        best.classicMaxScore = std::max(best.classicMaxScore, p.classicMaxScore);
-        best.surviveMaxScore = std::max(best.surviveMaxScore, p.surviveMaxScore);
+        best.casualMaxScore = std::max(best.casualMaxScore, profile.casualMaxScore);
+        best.classicMaxScore = std::max(best.classicMaxScore, profile.classicMaxScore);
+        best.surviveMaxScore = std::max(best.surviveMaxScore, profile.surviveMaxScore);
 
         const GameBoardLayer* board = runningBoard(engine);
         if (board != lastBoard) outOfPlaySince = -1;
@@ -159,15 +156,17 @@ MonkeyResult runMonkey(Engine& engine, double seconds, std::uint32_t seed, Setti
                      std::to_string(static_cast<int>(kLongestOutOfPlay)) + " s");
             }
         }
-        if (store && r.frames % 60 == 0) {
-            auto data = store->getBytes("data");
-            auto mt = store->getBytes("mtdata");
-            if (data && data->size() != sizeof(PlayerData)) fail("stored profile of " + std::to_string(data->size()) + " bytes");
-            if (mt && mt->size() != sizeof(MatrixData)) fail("stored boards of " + std::to_string(mt->size()) + " bytes");
+        if (store && result.frames % 60 == 0) {
+            auto profileBytes = store->getBytes("data");
+            auto boardBytes = store->getBytes("mtdata");
+            if (profileBytes && profileBytes->size() != sizeof(PlayerData))
+                fail("stored profile of " + std::to_string(profileBytes->size()) + " bytes");
+            if (boardBytes && boardBytes->size() != sizeof(MatrixData))
+                fail("stored boards of " + std::to_string(boardBytes->size()) + " bytes");
         }
     }
-    r.gameSeconds = engine.getTime() - start;
-    return r;
+    result.gameSeconds = engine.getTime() - start;
+    return result;
 }
 
 }  // namespace gf::desktop
