@@ -6,11 +6,11 @@
 #include <ctime>
 
 #include "desktop/GameProbe.h"
-#include "desktop/Script.h"
 #include "engine/assets/FileSystem.h"
 #include "engine/core/Log.h"
 #include "engine/particles/ParticleSystem.h"
 #include "game/base/GameEnv.h"
+#include "game/board/BoardView.h"
 #include "game/board/GameBoardLayer.h"
 #include "game/board/GameElementPool.h"
 #include "game/platform/GlobalPlatform.h"
@@ -83,23 +83,6 @@ void BenchGame::setDrawing(Drawing d) {
     Node::markSceneChanged();
 }
 
-bool BenchGame::stepUntil(const std::function<bool()>& done, double seconds) {
-    for (long i = 0; i < static_cast<long>(seconds * 60); ++i) {
-        if (done()) return true;
-        step();
-    }
-    return done();
-}
-
-bool BenchGame::press(const std::string& name) {
-    Vec2 p;
-    if (!desktop::findPressPoint(engine, name, p)) return false;
-    engine.queueTouchBegan(0, p);
-    engine.queueTouchEnded(0, p);
-    step();
-    return true;
-}
-
 GameBoardLayer* BenchGame::board() { return desktop::runningBoard(engine); }
 
 GameElementPool* BenchGame::pool() { return gEnv ? gEnv->elementPool : nullptr; }
@@ -125,11 +108,7 @@ GameBoardLayer* BenchGame::openClassic() {
 }
 
 void BenchGame::tapCell(int row, int col) {
-    GameBoardLayer* b = board();
-    if (!b) return;
-    Vec2 p = b->convertToWorldSpace(b->positionOfElement(row, col));
-    engine.queueTouchBegan(0, p);
-    engine.queueTouchEnded(0, p);
+    if (const GameBoardLayer* layer = board()) driver.queueTap(BoardView(*layer).cellPoint(row, col));
 }
 
 std::vector<std::int32_t> dealtBoard(int rows, int cols, std::uint32_t seed) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/Driver.h"
 #include "engine/sdl/SdlAudio.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Renderer.h"
@@ -34,7 +35,6 @@ double threadCpuMs();
 
 class BenchGame {
 public:
-    static constexpr float kFrame = 1.0f / 60.0f;
     static constexpr int kWidth = 640, kHeight = 1136;
 
     // The one game of this process, launched on first use (the loading screen runs once per
@@ -54,20 +54,21 @@ public:
     enum class Drawing { Headless, Offscreen };
     void setDrawing(Drawing d);
 
-    void step() { engine.step(kFrame); }
+    void step() { driver.step(); }
     // Steps until `done()` holds or `seconds` of game time pass; whether it held.
-    bool stepUntil(const std::function<bool()>& done, double seconds);
+    bool stepUntil(const std::function<bool()>& done, double seconds) { return driver.until(done, seconds); }
     // Taps the topmost visible widget of that name; false when there is none.
-    bool press(const std::string& name);
+    bool press(const std::string& name) { return driver.press(name); }
     // Into a new classic game from the menu (answering the daily bonus on the way); the board at
     // rest and ready for touches.
     GameBoardLayer* openClassic();
     GameBoardLayer* board();
     GameElementPool* pool();
-    // Taps the centre of a board cell.
+    // Taps the centre of a board cell, in the next frame.
     void tapCell(int row, int col);
 
     Engine engine;
+    desktop::Driver driver{engine};
     MemoryStore store;
     CountingRenderer nullRenderer;
     std::unique_ptr<SdlAudio> audio;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "desktop/Driver.h"
 #include "engine/anim/Armature.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
@@ -95,11 +96,11 @@ struct World {
         scene->addChild(board);
         board->release();
         engine.runWithScene(scene);
-        engine.step(1.0f / 60);
+        driver.step();
     }
     ~World() {
         engine.end();
-        engine.step(1.0f / 60);
+        driver.step();
         resetGameEnvForTests();
         GameManage::resetForTests();
     }
@@ -123,6 +124,7 @@ struct World {
     }
 
     gf::Engine engine;
+    gf::desktop::Driver driver{engine};
     SilentAudio audio;
     gf::MemoryStore store;
     gf::NullRenderer renderer;
@@ -201,15 +203,13 @@ void BM_FrameDuringFullBoardBurst(benchmark::State& state) {
     auto startBurst = [&w] {
         w.layOneColour();
         w.board->gameState = 0;
-        w.engine.queueTouchBegan(0, w.board->positionOfElement(0, 0));
-        w.engine.queueTouchEnded(0, w.board->positionOfElement(0, 0));
-        w.engine.step(1.0f / 60);
+        w.driver.tap(w.board->positionOfElement(0, 0));
     };
     startBurst();
     int frame = 0;
     double flying = 0, frames = 0;
     for (auto _ : state) {
-        w.engine.step(1.0f / 60);
+        w.driver.step();
         flying += static_cast<double>(w.board->flyScores.size());
         frames += 1;
         if (++frame == 600) {  // 10 s in: lay a new board before the burst runs out
@@ -228,7 +228,7 @@ void BM_FrameFullBoardAtRest(benchmark::State& state) {
     World w;
     w.layRandom();
     w.board->hintBlocked = true;
-    for (auto _ : state) w.engine.step(1.0f / 60);
+    for (auto _ : state) w.driver.step();
 }
 BENCHMARK(BM_FrameFullBoardAtRest);
 

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "desktop/Driver.h"
 #include "desktop/GameProbe.h"
-#include "desktop/Script.h"
 #include "engine/assets/FileSystem.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/core/Engine.h"
@@ -18,6 +18,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/store/MemoryStore.h"
 #include "game/app/AppDelegate.h"
+#include "game/board/BoardView.h"
 #include "game/board/GameBoardLayer.h"
 #include "game/platform/GlobalPlatform.h"
 
@@ -26,8 +27,8 @@
 #endif
 
 int main(int argc, char** argv) {
-    int w = 0, h = 0;
-    if (argc < 2 || std::sscanf(argv[1], "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) {
+    int width = 0, height = 0;
+    if (argc < 2 || std::sscanf(argv[1], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) {
         std::fprintf(stderr, "usage: window_points WIDTHxHEIGHT [RES_ROOT]\n");
         return 2;
     }
@@ -42,52 +43,48 @@ int main(int argc, char** argv) {
     engine.setAudio(&audio);
     engine.setSettingsStore(&store);
     engine.setRenderer(&renderer);
-    engine.getView().setFrameSize({static_cast<float>(w), static_cast<float>(h)});
+    engine.getView().setFrameSize({static_cast<float>(width), static_cast<float>(height)});
     AppDelegate delegate;
     AppDelegate::fixedSeed = 1;
     engine.launch(&delegate);
 
-    auto step = [&](double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) engine.step(1.0f / 60);
-    };
+    gf::desktop::Driver driver(engine);
     auto pixel = [&](gf::Vec2 design) { return engine.getView().designToPixel(design); };
     auto print = [&](const char* what, gf::Vec2 design) {
-        gf::Vec2 p = pixel(design);
-        std::printf("%s %d %d\n", what, static_cast<int>(p.x + 0.5f), static_cast<int>(p.y + 0.5f));
+        const gf::Vec2 at = pixel(design);
+        std::printf("%s %d %d\n", what, static_cast<int>(at.x + 0.5f), static_cast<int>(at.y + 0.5f));
     };
+    // A press and a tenth of a second after it.
     auto press = [&](const std::string& name) {
-        gf::Vec2 p;
-        if (!gf::desktop::findPressPoint(engine, name, p)) return false;
-        engine.queueTouchBegan(0, p);
-        engine.queueTouchEnded(0, p);
-        step(0.1);
-        return true;
+        if (driver.press(name)) driver.step(5);
     };
 
-    for (int i = 0; i < 60 * 30 && gf::desktop::sceneKind(engine) != "menu"; ++i) step(1.0 / 60);
-    step(1.0);
-    gf::Vec2 p;
-    if (gf::desktop::findPressPoint(engine, "btnitem", p)) {
-        print("bonus", p);
+    driver.until([&] { return gf::desktop::sceneKind(engine) == "menu"; }, 30);
+    driver.seconds(1.0);
+    gf::Vec2 point;
+    if (gf::desktop::findPressPoint(engine, "btnitem", point)) {
+        print("bonus", point);
         press("btnitem");
-        step(8.0);
+        driver.seconds(8.0);
     }
-    if (!gf::desktop::findPressPoint(engine, "btnclassic", p)) {
+    if (!gf::desktop::findPressPoint(engine, "btnclassic", point)) {
         std::fprintf(stderr, "window_points: no classic button on the menu\n");
         return 1;
     }
-    print("classic", p);
+    print("classic", point);
     press("btnclassic");
-    step(4.0);
-    GameBoardLayer* b = gf::desktop::runningBoard(engine);
-    if (!b) {
+    driver.seconds(4.0);
+    const GameBoardLayer* layer = gf::desktop::runningBoard(engine);
+    if (!layer) {
         std::fprintf(stderr, "window_points: the classic board did not open\n");
         return 1;
     }
-    for (int r = 0; r < b->rowCount; ++r)
-        for (int c = 0; c < b->colCount; ++c) {
-            gf::Vec2 q = pixel(b->convertToWorldSpace(b->positionOfElement(r, c)));
-            std::printf("cell %d %d %d %d\n", r, c, static_cast<int>(q.x + 0.5f), static_cast<int>(q.y + 0.5f));
+    const BoardView board(*layer);
+    const rules::Board position = board.position();
+    for (int row = 0; row < position.rows(); ++row)
+        for (int col = 0; col < position.cols(); ++col) {
+            const gf::Vec2 cell = pixel(board.cellPoint(row, col));
+            std::printf("cell %d %d %d %d\n", row, col, static_cast<int>(cell.x + 0.5f), static_cast<int>(cell.y + 0.5f));
         }
     engine.end();
     engine.step(0);

@@ -17,6 +17,7 @@
 #include "engine/core/Layer.h"
 #include "engine/core/Object.h"
 #include "engine/render/Renderer.h"
+#include "desktop/Driver.h"
 #include "engine/store/MemoryStore.h"
 #include "game/app/ScreenFactories.h"
 #include "game/base/GameEnv.h"
@@ -30,10 +31,10 @@
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {
-constexpr float kFrame = 1.0f / 60.0f;
 
 struct World {
     gf::Engine engine;
+    gf::desktop::Driver driver{engine};
     gf::RecordingAudio audio;
     gf::MemoryStore store;
     gf::NullRenderer renderer;
@@ -44,7 +45,7 @@ struct World {
         engine.setSettingsStore(&store);
         engine.setRenderer(&renderer);
         engine.runWithScene(gf::Scene::create());
-        engine.step(kFrame);
+        driver.step();
         gEnvObj.settingsStore = &store;
         gEnvObj.audioEngine = &audio;
         gEnvObj.elementPool = createElementPool();
@@ -52,10 +53,6 @@ struct World {
         installScreenFactories();
     }
 };
-
-void step(gf::Engine& e, int frames) {
-    for (int i = 0; i < frames; ++i) e.step(kFrame);
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
@@ -95,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         if (!layer) continue;
         gf::Ref<gf::Layer> hold(layer);  // a game that ends at once replaces its scene; the layer stays readable
         world->engine.replaceScene(createSceneWith(layer));
-        step(world->engine, 150);
+        world->driver.step(150);
         bool playing = false;
         if (gf::Scene* running = world->engine.getRunningScene())
             for (gf::Node* child : running->getChildren()) playing = playing || child == layer;
@@ -105,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                 gf::Vec2 p = board->convertToWorldSpace(board->positionOfElement(r, c));
                 world->engine.queueTouchBegan(0, p);
                 world->engine.queueTouchEnded(0, p);
-                step(world->engine, 20);
+                world->driver.step(20);
             }
             if (auto* savable = dynamic_cast<SavableModeLayer*>(layer); savable && savable->getGameState() == 0) {
                 savable->saveMatrixData();
@@ -118,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         if (auto b = store.getBytes("data"); !b || b->size() != sizeof(PlayerData)) __builtin_trap();
         if (auto m = store.getBytes("mtdata"); !m || m->size() != sizeof(MatrixData)) __builtin_trap();
         world->engine.replaceScene(gf::Scene::create());
-        step(world->engine, 2);
+        world->driver.step(2);
     }
     if (GameManage::playerData.jinBi < 0 && storedInitialized == 0) __builtin_trap();
     return 0;
