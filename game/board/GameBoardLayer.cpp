@@ -511,12 +511,16 @@ std::int32_t GameBoardLayer::pointsInFlight() const {
     return points;
 }
 
+// A flying number lands this close to the score label, and fades out over the last stretch.
+constexpr float kFlyLandDistance = 6.0f;
+constexpr float kFlyFadeDistance = 120.0f;
+
 void GameBoardLayer::updateFlyScores(float dt) {
     for (std::size_t i = 0; i < flyScores.size();) {
         FlyScore f = flyScores[i];
         gf::Vec2 v = scoreTarget - f.label->getPosition();
         const float dist = v.length();
-        if (dist < 6 || f.label->getPositionY() > scoreTarget.y) {
+        if (dist < kFlyLandDistance || f.label->getPositionY() > scoreTarget.y) {
             f.label->removeFromParentAndCleanup(true);
             f.plusSprite->removeFromParentAndCleanup(true);
             flyScores.erase(flyScores.begin() + static_cast<std::ptrdiff_t>(i));
@@ -528,10 +532,17 @@ void GameBoardLayer::updateFlyScores(float dt) {
         gf::Vec2 step = v * (1.0f / dist) * (dt * speed);
         const float d0 = f.startDistance != 0 ? f.startDistance : 100.0f;
         const float scale = std::max(dist / d0 * 1.3f, 0.88f);
+        // Over the last stretch a number fades out, so the numbers arriving one after another
+        // vanish into the score instead of piling up over it and the best score.
+        const float distAfterStep = std::max(0.0f, dist - step.length());
+        const float remaining = std::max(0.0f, distAfterStep - kFlyLandDistance) / (kFlyFadeDistance - kFlyLandDistance);
+        const auto opacity = static_cast<std::uint8_t>(std::lround(255.0f * std::min(1.0f, remaining)));
         f.label->setPosition(f.label->getPosition() + step);
         f.label->setScale(scale);
+        f.label->setOpacity(opacity);
         f.plusSprite->setPosition(f.plusSprite->getPosition() + step);
         f.plusSprite->setScale(scale);
+        f.plusSprite->setOpacity(opacity);
         ++i;
     }
 }

@@ -106,6 +106,32 @@ TEST(BoardBurst, EachTileScoresTenKMinusFiveAndBigBurstsArePraised) {
     }
 }
 
+TEST(BoardBurst, FlyingNumbersFadeOutOverTheirLastStretchAndVanishAsTheyLand) {
+    BoardFixture f;
+    GameLayer_Classic* layer = f.startClassic();
+    BoardFixture::setBoard(layer, {"..........44", "000001212121", "000000000000"});
+    f.tapCell(layer, 1, 0);
+    int farAndWhole = 0, nearAndFaint = 0;
+    for (int i = 0; i < 5 * 60 && (i < 10 || !layer->flyScores.empty()); ++i) {
+        f.h.frames(1);
+        for (const auto& fly : layer->flyScores) {
+            const float dist = (layer->scoreTarget - fly.label->getPosition()).length();
+            EXPECT_EQ(fly.plusSprite->getOpacity(), fly.label->getOpacity());
+            if (dist > 130) {
+                EXPECT_EQ(fly.label->getOpacity(), 255) << "at " << dist;
+                ++farAndWhole;
+            } else if (dist < 20) {
+                EXPECT_LT(fly.label->getOpacity(), 40) << "at " << dist;
+                ++nearAndFaint;
+            }
+        }
+    }
+    EXPECT_GT(farAndWhole, 0);
+    EXPECT_GT(nearAndFaint, 0);
+    EXPECT_TRUE(layer->flyScores.empty());
+    EXPECT_EQ(layer->displayScore, 5 * 17 * 17) << "every point still arrives";
+}
+
 struct StepCase {
     int tiles;
     double lastAfterFirst;  // seconds from the first tile's burst to the last one's
