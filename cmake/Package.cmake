@@ -10,7 +10,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tile-popping puzzle game")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Five colours of tiles fill a board; tap a group of two or more touching tiles
 of one colour and it bursts. Tiles above fall into the gaps and empty columns
 close up to the left. A level mode with targets, coins and play items, a
-classic mode with undo, and a survival mode with stones.")
+classic mode with undo and redo, and a survival mode with stones.")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

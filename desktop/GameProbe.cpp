@@ -225,6 +225,7 @@ std::string stateLine(Engine& engine, TappedAudio* audio, TappedPlatform* platfo
         m["pending"] = cellList(b->pendingArray);
         m["tips"] = cellList(b->tipsArray);
         m["undoDepth"] = b->undo.history.size();
+        m["redoDepth"] = b->redoSeeds.size();
         m["itemMode"] = b->itemMode;
         m["deal"] = b->deal.number();
         if (auto* info = dynamic_cast<const AutomationInfo*>(b))

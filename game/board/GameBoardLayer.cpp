@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/actions/Action.h"
 #include "engine/assets/SpriteFrame.h"
@@ -291,7 +292,7 @@ void GameBoardLayer::runAfter(float delay, std::function<void()> f) {
 }
 
 void GameBoardLayer::restart() {
-    undo.history.clear();
+    clearUndoHistory();
     gainedScore = 0;
     GlobalPlatform::prepareFullAd();
     hintBlocked = false;
@@ -384,6 +385,9 @@ void GameBoardLayer::handleTouchAt(gf::Vec2 point) {
     if (confirm) {
         for (GameElement* t : pendingArray) markRemove(t);
         popSoundIndex = 0;
+        // A burst of the player's own: what was undone before it can no longer be done again.
+        redoSeeds.clear();
+        burstSeed_ = cellIndex(touchedElement->getRow(), touchedElement->getCol());
         removeElements();
         pendingArray.clear();
     }
@@ -408,7 +412,12 @@ void GameBoardLayer::markRemove(GameElement* tile) {
 // ---------------------------------------------------------------- bursts
 
 void GameBoardLayer::removeElements() {
-    if (params.undoEnabled) undo.history.push_back(snapshot);
+    if (params.undoEnabled) {
+        // Records pushed or cleared elsewhere have no seed.
+        burstSeeds.resize(undo.history.size(), -1);
+        undo.history.push_back(snapshot);
+        burstSeeds.push_back(std::exchange(burstSeed_, -1));
+    }
     boardBusy = true;
     const std::size_t n = pendingArray.size();
     const float d = n <= 4 ? 0.11f : n <= 6 ? 0.10f : n <= 8 ? 0.09f : 0.08f;
@@ -893,8 +902,44 @@ void GameBoardLayer::saveMatrixData() {
     if (params.setSavedScore) params.setSavedScore(displayScore);
 }
 
+void GameBoardLayer::clearUndoHistory() {
+    undo.history.clear();
+    burstSeeds.clear();
+    redoSeeds.clear();
+}
+
+void GameBoardLayer::redoAction() {
+    if (!params.undoEnabled || redoSeeds.empty() || !gamestate::acceptsTouches(gameState)) return;
+    // The undone burst is done again on the position it was undone to, before anything moves.
+    if (needFill || boardBusy) return;
+    GameElement* seed = matrix[static_cast<std::size_t>(redoSeeds.back())];
+    if (!tipsArray.empty()) clearTips();
+    if (!createPendingArray(seed)) {
+        redoSeeds.clear();
+        updateTipScore();
+        return;
+    }
+    idleTime = 0;
+    for (GameElement* t : pendingArray) {
+        t->runTouchAction(true);
+        markRemove(t);
+    }
+    GameManage::playSoundEffect("plinkett2_dianjidandan.mp3");
+    popSoundIndex = 0;
+    burstSeed_ = redoSeeds.back();
+    redoSeeds.pop_back();
+    removeElements();
+    pendingArray.clear();
+    updateTipScore();
+}
+
 void GameBoardLayer::undoAction() {
     if (!params.undoEnabled || undo.history.empty()) return;
+    // The burst undone can be done again, when its cell is known.
+    const int seed = burstSeeds.size() == undo.history.size() ? burstSeeds.back() : -1;
+    if (seed >= 0) redoSeeds.push_back(seed);
+    else redoSeeds.clear();
+    if (!burstSeeds.empty()) burstSeeds.resize(std::min(burstSeeds.size(), undo.history.size() - 1));
     const UndoRecord record = undo.history.back();
     displayScore = record[kUndoScoreIndex];
     committedScore = record[kUndoScoreIndex];

@@ -165,6 +165,13 @@ public:
     void saveMatrixData() override;
     int getGameState() const override { return gameState; }
     void undoAction() override;
+    // Whether an undone burst waits to be done again.
+    bool canRedo() const { return !redoSeeds.empty(); }
+    // Does the last undone burst again, as a tap on it would, once the board is at rest; a new
+    // burst of the player's own forgets what was undone.
+    void redoAction();
+    // Forgets every undo record and every undone burst (a new board, the survival stones).
+    void clearUndoHistory();
     void onCoinChange() override {}
 
     // ---- hooks of the modes ----
@@ -201,6 +208,11 @@ public:
     std::int32_t gainedScore = 0;
     UndoRecord snapshot{};
     CUndo undo;
+    // The cell each burst of the undo history was started from, in step with undo.history
+    // (-1 when not known), and the cells of the bursts undone since the last new one, the last
+    // undone at the back.
+    std::vector<int> burstSeeds;
+    std::vector<int> redoSeeds;
     std::vector<FlyScore> flyScores;
     gf::Vec2 scoreTarget;
     gf::Node* curScoreLabel = nullptr;
@@ -253,6 +265,7 @@ protected:
     std::int32_t pointsInFlight() const;
 
 private:
+    int burstSeed_ = -1;  // the cell the burst being started came from
     void updateFlyScores(float dt);
     void burstStep(GameElement* tile);
     void playCombo(int level);

@@ -51,6 +51,7 @@ bool ClassicScreenLayer::buildScreen() {
         DialogSupport::attach(classicRoot, "btnpause", [this](Widget* s, TouchEventType t) { onBtnPause(s, t); });
         DialogSupport::attach(classicRoot, "btn_menu", [this](Widget* s, TouchEventType t) { onBtnMenu(s, t); });
         DialogSupport::attach(classicRoot, "btn_undo", [this](Widget* s, TouchEventType t) { onBtnUndo(s, t); });
+        DialogSupport::attach(classicRoot, "btn_redo", [this](Widget* s, TouchEventType t) { onBtnRedo(s, t); });
     }
     layoutLoaded(classicRoot);
 
@@ -114,4 +115,10 @@ void ClassicScreenLayer::onBtnUndo(Widget*, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
     GameManage::playSoundEffect("plinkett_click2.mp3");
     if (gamestate::acceptsTouches(gameState) && undo.hasHistory()) undo.undoAction();
+}
+
+void ClassicScreenLayer::onBtnRedo(Widget*, TouchEventType type) {
+    if (type != TouchEventType::Ended) return;
+    GameManage::playSoundEffect("plinkett_click2.mp3");
+    if (gamestate::acceptsTouches(gameState)) redoAction();
 }

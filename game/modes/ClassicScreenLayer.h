@@ -17,6 +17,8 @@ public:
     void onBtnMenu(gf::ui::Widget* sender, gf::ui::TouchEventType type);
     // One burst back: clicks; only while playing and with history.
     void onBtnUndo(gf::ui::Widget* sender, gf::ui::TouchEventType type);
+    // The last undone burst again: clicks; only while playing and after an undo.
+    void onBtnRedo(gf::ui::Widget* sender, gf::ui::TouchEventType type);
 
     // The tree of the layout (a child of the layer), or null when it could not be loaded.
     gf::ui::Widget* classicRoot = nullptr;

@@ -79,7 +79,7 @@ void GameLayer_Survive::createAndDropElement(int row, int col, bool placeDirectl
 void GameLayer_Survive::noMoveLeft(int /*tilesLeft*/) {
     if (hasFreePos()) {
         gameState = gamestate::kEnding;
-        undo.history.clear();  // the stones can never be undone
+        clearUndoHistory();  // the stones can never be undone, nor the bursts before them done again
         endSequence = gf::Sequence::create({
             gf::DelayTime::create(0.16),
             gf::CallFunc::create([this] { resetSurviveState(); }),

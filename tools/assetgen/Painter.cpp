@@ -559,6 +559,14 @@ void drawFlatIcon(cairo_t* cr, const FontSet& fonts, const std::string& shape, d
             setColor(cr, pen.outline);
             cairo_fill(cr);
         }
+    } else if (shape == "redo") {
+        // The undo arrow, mirrored.
+        cairo_save(cr);
+        cairo_translate(cr, X(0.5), 0);
+        cairo_scale(cr, -1, 1);
+        cairo_translate(cr, -X(0.5), 0);
+        drawFlatIcon(cr, fonts, "undo", x0, y0, d, pen);
+        cairo_restore(cr);
     } else if (shape == "undo" || shape == "refresh") {
         bool undo = shape == "undo";
         cairo_new_path(cr);

@@ -127,4 +127,69 @@ TEST(BoardUndo, ANewGameEmptiesTheHistory) {
     EXPECT_EQ(BoardFixture::tileCount(layer), 168);
 }
 
+// Redo once the redone burst has settled, as the board at rest allows.
+void redoAndSettle(BoardFixture& f, GameBoardLayer* layer) {
+    layer->redoAction();
+    f.h.frames(1);
+    ASSERT_TRUE(f.h.until([&] { return !layer->needFill && !layer->boardBusy && layer->flyScores.empty(); }, 5));
+}
+
+TEST(BoardRedo, RedoReplaysTheUndoneBurstsInOrderWithTheirPointsUntilANewBurst) {
+    BoardFixture f;
+    GameLayer_Classic* layer = f.startClassic();
+    BoardFixture::setBoard(layer, {"44.....", "33.....", "0011222"});
+    burstAndSettle(f, layer, 0, 0);  // the 0s
+    const Picture afterA = BoardFixture::picture(layer);
+    burstAndSettle(f, layer, 0, 0);  // the 3s that fell on them
+    const Picture afterB = BoardFixture::picture(layer);
+    const int scoreB = layer->displayScore;
+    layer->undo.undoAction();
+    layer->undo.undoAction();
+    EXPECT_TRUE(layer->canRedo());
+
+    redoAndSettle(f, layer);
+    EXPECT_EQ(BoardFixture::picture(layer), afterA);
+    EXPECT_EQ(layer->displayScore, 20);
+    redoAndSettle(f, layer);
+    EXPECT_EQ(BoardFixture::picture(layer), afterB);
+    EXPECT_EQ(layer->displayScore, scoreB);
+    EXPECT_EQ(layer->undo.history.size(), 2u) << "redone bursts can be undone again";
+    EXPECT_FALSE(layer->canRedo());
+    redoAndSettle(f, layer);  // nothing left to redo
+    EXPECT_EQ(BoardFixture::picture(layer), afterB);
+
+    // Undo, then a burst of the player's own: the undone burst cannot come back.
+    layer->undo.undoAction();
+    EXPECT_TRUE(layer->canRedo());
+    burstAndSettle(f, layer, 0, 2);
+    EXPECT_FALSE(layer->canRedo());
+    redoAndSettle(f, layer);
+    EXPECT_EQ(layer->undo.history.size(), 2u);
+}
+
+TEST(BoardRedo, RedoWaitsForTheBoardToRestAndANewBoardForgetsIt) {
+    BoardFixture f;
+    GameLayer_Classic* layer = f.startClassic();
+    BoardFixture::setBoard(layer, {"44.....", "33.....", "0011222"});
+    burstAndSettle(f, layer, 0, 0);
+    burstAndSettle(f, layer, 0, 0);
+    layer->undo.undoAction();
+    layer->undo.undoAction();
+    layer->redoAction();
+    // Asked for while the first redone burst still bursts and falls, the second waits.
+    layer->redoAction();
+    f.h.frames(1);
+    layer->redoAction();
+    EXPECT_EQ(layer->undo.history.size(), 1u);
+    EXPECT_EQ(layer->redoSeeds.size(), 1u);
+    ASSERT_TRUE(f.h.until([&] { return !layer->needFill && !layer->boardBusy; }, 5));
+    layer->redoAction();
+    EXPECT_EQ(layer->undo.history.size(), 2u);
+    EXPECT_FALSE(layer->canRedo());
+    layer->undo.undoAction();
+    EXPECT_TRUE(layer->canRedo());
+    layer->gameRestart();
+    EXPECT_FALSE(layer->canRedo());
+}
+
 }  // namespace

@@ -149,7 +149,7 @@ TEST_F(ClassicModeTest, PointsStillFlyingWhenANewGameStartsStayWithTheOldGame) {
     EXPECT_EQ(label(layer, "curscore"), "0");
 }
 
-TEST_F(ClassicModeTest, UndoButtonOnlyClicksRightAfterTheDealAndThenGoesBackOneBurstAtATime) {
+TEST_F(ClassicModeTest, UndoButtonOnlyClicksRightAfterTheDealAndThenGoesBackOneBurstAtATimeAndRedoDoesThemAgain) {
     GameLayer_Classic* layer = openClassic();
     ASSERT_NE(layer, nullptr);
     const Picture dealt = BoardFixture::picture(layer);
@@ -180,6 +180,19 @@ TEST_F(ClassicModeTest, UndoButtonOnlyClicksRightAfterTheDealAndThenGoesBackOneB
     press(layer, "btn_undo");
     EXPECT_EQ(heard(kClick), 1);
     EXPECT_EQ(BoardFixture::picture(layer), start);
+
+    // Redo does the two bursts again, one press each.
+    press(layer, "btn_redo");
+    ASSERT_TRUE(settleBoard(layer));
+    EXPECT_EQ(BoardFixture::picture(layer), afterFirst);
+    press(layer, "btn_redo");
+    ASSERT_TRUE(settleBoard(layer));
+    EXPECT_EQ(layer->displayScore, 40);
+    EXPECT_EQ(label(layer, "curscore"), "40");
+    h.audio.clear();
+    press(layer, "btn_redo");
+    EXPECT_EQ(heard(kClick), 1);
+    EXPECT_EQ(layer->undo.history.size(), 2u);
 }
 
 TEST_F(ClassicModeTest, BackKeyLeavesForTheMenuWithoutSaving) {
