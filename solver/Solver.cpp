@@ -61,25 +61,21 @@ long playOn(Board board, RuleSet rules, std::uint64_t seed, std::vector<std::uin
     const int tabu = static_cast<int>(std::max_element(perColour, perColour + rules::kColourCount) - perColour);
     Random random(seed);
     long points = 0;
-    struct Option {
-        std::uint8_t cell, size;
-    };
-    Option free[rules::kMaxCells / 2], held[rules::kMaxCells / 2];
+    rules::GroupLabels labels;
+    rules::GroupSummary groups[rules::kMaxGroups];
+    std::uint8_t free[rules::kMaxGroups];
     for (;;) {
-        int nFree = 0, nHeld = 0;
-        board.forEachGroup(kPlayable, [&](const Group& g) {
-            const Option o{g.cells[0], static_cast<std::uint8_t>(g.size())};
-            if (g.kind == tabu)
-                held[nHeld++] = o;
-            else
-                free[nFree++] = o;
-        });
-        if (nFree + nHeld == 0) break;
-        const Option o = nFree ? free[random.below(static_cast<std::uint32_t>(nFree))]
-                               : held[random.below(static_cast<std::uint32_t>(nHeld))];
-        board.burst(board.groupAt(o.cell));
-        points += burstScore(rules, o.size);
-        cells.push_back(o.cell);
+        const int count = board.listGroups(kPlayable, labels, groups);
+        if (count == 0) break;
+        int nFree = 0;
+        for (int g = 0; g < count; ++g)
+            if (groups[g].kind != tabu) free[nFree++] = static_cast<std::uint8_t>(g);
+        const int pick = nFree ? free[random.below(static_cast<std::uint32_t>(nFree))]
+                               : static_cast<int>(random.below(static_cast<std::uint32_t>(count)));
+        const rules::GroupSummary& g = groups[pick];
+        points += burstScore(rules, g.size);
+        cells.push_back(g.first);
+        board.burstListed(labels, pick, g);
         ++nodes;
     }
     countColours(board, perColour);
@@ -144,8 +140,9 @@ private:
         return Clock::now() >= deadline_ || (limits_.cancel && limits_.cancel->load(std::memory_order_relaxed));
     }
     double elapsed() const { return std::chrono::duration<double>(Clock::now() - begin_).count(); }
-    // One beam search of `width`; false when it was cut short.
-    bool beam(int width, std::uint64_t seed);
+    // One beam search of `width`; false when it was cut short by the time. `exhaustive` tells
+    // whether the beam held every position at every step: then its best is the board's best.
+    bool beam(int width, std::uint64_t seed, bool& exhaustive);
     void expand(int piece, std::uint64_t seed, Piece& out) const;
     void offer(long score, std::vector<std::uint8_t> cells);
     std::vector<std::uint8_t> trailCells(std::uint32_t step) const;
@@ -183,6 +180,8 @@ void Search::expand(int piece, std::uint64_t seed, Piece& out) const {
     out.best = Find{};
     out.nodes = 0;
     std::vector<std::uint8_t> rest;
+    rules::GroupLabels labels;
+    rules::GroupSummary groups[rules::kMaxGroups];
     const int first = piece * kParentsPerPiece;
     const int last = std::min(static_cast<int>(beam_.size()), first + kParentsPerPiece);
     for (int p = first; p < last; ++p) {
@@ -192,25 +191,28 @@ void Search::expand(int piece, std::uint64_t seed, Piece& out) const {
             return;
         }
         const Node& parent = beam_[static_cast<std::size_t>(p)];
-        parent.board.forEachGroup(kPlayable, [&](const Group& g) {
-            const Board child = parent.board.afterBurst(g);
+        const int count = parent.board.listGroups(kPlayable, labels, groups);
+        for (int g = 0; g < count; ++g) {
+            Board child = parent.board;
+            child.burstListed(labels, g, groups[g]);
             ++out.nodes;
-            const long score = parent.score + burstScore(rules_, g.size());
+            const long score = parent.score + burstScore(rules_, groups[g].size);
             const std::uint64_t hash = child.hash();
             const long value = score + playOn(child, rules_, seed ^ hash, rest, out.nodes);
             if (value > out.best.score) {
                 out.best.score = value;
                 out.best.trail = parent.trail;
-                out.best.cell = g.cells[0];
+                out.best.cell = groups[g].first;
                 out.best.rest = rest;
             }
             if (!rest.empty())
-                out.candidates.push_back({value, score, hash, static_cast<std::uint32_t>(p), g.cells[0]});
-        });
+                out.candidates.push_back({value, score, hash, static_cast<std::uint32_t>(p), groups[g].first});
+        }
     }
 }
 
-bool Search::beam(int width, std::uint64_t seed) {
+bool Search::beam(int width, std::uint64_t seed, bool& exhaustive) {
+    exhaustive = true;
     beam_.assign(1, Node{start_, 0, kRoot});
     trail_.clear();
     std::vector<Piece> pieces;
@@ -235,6 +237,7 @@ bool Search::beam(int width, std::uint64_t seed) {
 
         // The best, one of each position (a position reached twice keeps its higher score).
         const std::size_t wide = std::min(all.size(), static_cast<std::size_t>(width) * 2);
+        const bool cutWide = wide < all.size();
         if (wide < all.size()) std::nth_element(all.begin(), all.begin() + static_cast<long>(wide), all.end(), better);
         all.resize(wide);
         std::sort(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) {
@@ -243,6 +246,7 @@ bool Search::beam(int width, std::uint64_t seed) {
         all.erase(std::unique(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) { return a.hash == b.hash; }),
                   all.end());
         const std::size_t keep = std::min(all.size(), static_cast<std::size_t>(width));
+        if (cutWide || keep < all.size()) exhaustive = false;
         std::partial_sort(all.begin(), all.begin() + static_cast<long>(keep), all.end(), better);
         all.resize(keep);
 
@@ -281,8 +285,11 @@ Solution Search::run() {
         if (byNodes && nodes_ >= limits_.nodes) break;
         const long long nodesBefore = nodes_;
         const double timeBefore = elapsed();
-        if (!beam(width, mix(limits_.seed + static_cast<std::uint64_t>(iteration) * 0x632be59bd9b4e019ull))) break;
+        bool exhaustive = false;
+        if (!beam(width, mix(limits_.seed + static_cast<std::uint64_t>(iteration) * 0x632be59bd9b4e019ull), exhaustive))
+            break;
         solution.width = std::max(solution.width, width);
+        if (exhaustive) break;  // every position was looked at: nothing better is left to find
         // The next width from what this one cost, so that it fills what is left, growing at most
         // eightfold (a wider beam costs about proportionally more).
         double left = 0, cost = 0;

@@ -133,4 +133,79 @@ std::uint64_t Board::hash() const {
     return h;
 }
 
+int Board::listGroups(Stones stones, GroupLabels& labels, GroupSummary* out) const {
+    // Union-find over the cells: each tile joins its left and lower neighbours of its kind, the
+    // lowest cell of a set being its root; then the sets of two or more are numbered in cell
+    // order of their roots.
+    const int cols = cols_, count = cellCount();
+    std::array<std::uint8_t, kMaxCells> root;
+    std::array<std::uint8_t, kMaxCells> size{};
+    auto find = [&root](int i) {
+        while (root[static_cast<std::size_t>(i)] != i) {
+            const int up = root[static_cast<std::size_t>(i)];
+            root[static_cast<std::size_t>(i)] = root[static_cast<std::size_t>(up)];
+            i = up;
+        }
+        return i;
+    };
+    auto join = [&](int a, int b) {
+        a = find(a);
+        b = find(b);
+        if (a == b) return;
+        if (a < b)
+            root[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(a);
+        else
+            root[static_cast<std::size_t>(a)] = static_cast<std::uint8_t>(b);
+    };
+    for (int index = 0, col = 0; index < count; ++index, col = col + 1 == cols ? 0 : col + 1) {
+        const Tile tile = cells_[static_cast<std::size_t>(index)];
+        root[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(index);
+        if (tile == kEmpty || (tile == kStone && stones == Stones::Inert)) continue;
+        if (col > 0 && cells_[static_cast<std::size_t>(index - 1)] == tile) join(index, index - 1);
+        if (index >= cols && cells_[static_cast<std::size_t>(index - cols)] == tile) join(index, index - cols);
+    }
+    for (int index = 0; index < count; ++index)
+        if (cells_[static_cast<std::size_t>(index)] != kEmpty) ++size[static_cast<std::size_t>(find(index))];
+    labels.fill(0);
+    int groups = 0;
+    for (int index = 0, col = 0; index < count; ++index, col = col + 1 == cols ? 0 : col + 1) {
+        const Tile tile = cells_[static_cast<std::size_t>(index)];
+        if (tile == kEmpty || (tile == kStone && stones == Stones::Inert)) continue;
+        const int r = find(index);
+        if (size[static_cast<std::size_t>(r)] < 2) continue;
+        if (r == index) {
+            out[groups] = {static_cast<std::uint8_t>(index), size[static_cast<std::size_t>(r)], tile,
+                           static_cast<std::uint8_t>(col), static_cast<std::uint8_t>(col)};
+            labels[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(++groups);
+            continue;
+        }
+        const std::uint8_t label = labels[static_cast<std::size_t>(r)];
+        labels[static_cast<std::size_t>(index)] = label;
+        GroupSummary& g = out[label - 1];
+        g.minCol = std::min(g.minCol, static_cast<std::uint8_t>(col));
+        g.maxCol = std::max(g.maxCol, static_cast<std::uint8_t>(col));
+    }
+    return groups;
+}
+
+void Board::burstListed(const GroupLabels& labels, int number, const GroupSummary& group) {
+    const std::uint8_t label = static_cast<std::uint8_t>(number + 1);
+    const int cols = cols_, rows = rows_;
+    bool emptied = false;
+    for (int col = group.minCol; col <= group.maxCol; ++col) {
+        int to = col;
+        int index = col;
+        for (int row = 0; row < rows; ++row, index += cols) {
+            const Tile tile = cells_[static_cast<std::size_t>(index)];
+            if (tile == kEmpty) break;
+            if (labels[static_cast<std::size_t>(index)] == label) continue;
+            cells_[static_cast<std::size_t>(to)] = tile;
+            to += cols;
+        }
+        emptied |= to == col;
+        for (; to < index; to += cols) cells_[static_cast<std::size_t>(to)] = kEmpty;
+    }
+    if (emptied) closeColumns();
+}
+
 }  // namespace rules

@@ -84,6 +84,19 @@ struct MoveCheck {
     int tilesCounted = 0;
 };
 
+// A group as a search lists it: where its flood starts (its lowest cell), its size and kind, and
+// the columns it spans; the cells themselves are marked in a GroupLabels.
+struct GroupSummary {
+    std::uint8_t first, size;
+    Tile kind;
+    std::uint8_t minCol, maxCol;
+};
+// For every cell, the number + 1 of the listed group it belongs to; 0 for a cell in no group of
+// two or more.
+using GroupLabels = std::array<std::uint8_t, kCellStorage>;
+// Every board has fewer groups of two or more than this.
+constexpr int kMaxGroups = kMaxCells / 2 + 1;
+
 // ---- the rules on any grid of tiles ----
 // A grid is anything with rows(), cols() and atIndex(index) → Tile, cells numbered as a Board's:
 // a Board, or a view over the tiles of the board on screen, so that the screen asks the same rules
@@ -257,6 +270,15 @@ public:
         next.burst(group);
         return next;
     }
+
+    // The fast path of a search, which steps through millions of boards. Lists every group of two
+    // or more, in the order forEachGroup reaches them, into `out` (room for kMaxGroups) in one
+    // pass, and marks their cells in `labels`; returns how many there are.
+    int listGroups(Stones stones, GroupLabels& labels, GroupSummary* out) const;
+    // Bursts group `number` of the last listGroups on this board. On a settled board (every tile
+    // standing on another or on the floor, no empty column left of a full one, as every burst
+    // leaves it) this is burst(groupAt(group.first)), but it touches only the group's columns.
+    void burstListed(const GroupLabels& labels, int number, const GroupSummary& group);
 
     std::uint64_t hash() const;
     friend bool operator==(const Board& a, const Board& b) {

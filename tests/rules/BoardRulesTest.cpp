@@ -243,3 +243,56 @@ TEST(BoardRules, TheLargestBoardIsFifteenByFifteenAndItsLastCellCounts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The search's fast path against the rules it must agree with: on random boards of several sizes
+// (with stones among the tiles), played move after move down to the end, listGroups finds the
+// groups forEachGroup finds, in the same order, and burstListed leaves what burst leaves.
+TEST(BoardRules, TheListedGroupsAndTheirBurstsAreTheRulesOwn) {
+    struct Size {
+        int rows, cols, kinds;
+    } sizes[] = {{15, 15, 5}, {14, 12, 6}, {10, 10, 5}, {3, 5, 3}, {1, 8, 2}};
+    std::uint64_t state = 12345;
+    auto next = [&state](int n) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<int>((state >> 33) % static_cast<std::uint64_t>(n));
+    };
+    for (const Size& size : sizes) {
+        for (Stones stones : {Stones::Inert, Stones::Match}) {
+            for (int game = 0; game < 20; ++game) {
+                Board board(size.rows, size.cols);
+                for (int i = 0; i < board.cellCount(); ++i) board.setIndex(i, static_cast<rules::Tile>(next(size.kinds)));
+                for (;;) {
+                    std::vector<Group> expected = board.groups(stones);
+                    rules::GroupLabels labels;
+                    rules::GroupSummary listed[rules::kMaxGroups];
+                    const int count = board.listGroups(stones, labels, listed);
+                    ASSERT_EQ(count, static_cast<int>(expected.size()));
+                    for (int g = 0; g < count; ++g) {
+                        const Group& e = expected[static_cast<std::size_t>(g)];
+                        EXPECT_EQ(listed[g].first, e.cells[0]);
+                        EXPECT_EQ(listed[g].size, e.size());
+                        EXPECT_EQ(listed[g].kind, e.kind);
+                        int minCol = size.cols, maxCol = -1;
+                        for (int cell : e.cells) {
+                            EXPECT_EQ(labels[static_cast<std::size_t>(cell)], g + 1);
+                            minCol = std::min(minCol, board.colOf(cell));
+                            maxCol = std::max(maxCol, board.colOf(cell));
+                        }
+                        EXPECT_EQ(listed[g].minCol, minCol);
+                        EXPECT_EQ(listed[g].maxCol, maxCol);
+                    }
+                    if (count == 0) break;
+                    const int pick = next(count);
+                    Board fast = board;
+                    fast.burstListed(labels, pick, listed[pick]);
+                    board.burst(expected[static_cast<std::size_t>(pick)]);
+                    ASSERT_EQ(fast, board) << "after bursting group " << pick << " of " << count;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// The solver: its moves replay to the score it claims, it finds the best score where an exhaustive
+// search can tell, its result depends on its budget alone, and it keeps its time.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <unordered_map>
+
+#include "solver/PositionFile.h"
+#include "solver/Solver.h"
+
+namespace {
+
+using gf::solver::Move;
+using gf::solver::RuleSet;
+using gf::solver::Solution;
+using gf::solver::SolveLimits;
+using rules::Board;
+
+rules::Board boardOf(const gf::solver::Position& p) {
+    Board board(p.rows, p.cols);
+    for (int r = 0; r < p.rows; ++r)
+        for (int c = 0; c < p.cols; ++c) board.set(r, c, static_cast<rules::Tile>(p.at(r, c)));
+    return board;
+}
+
+// The first position of the standard test set.
+Board standardPosition(int index) {
+    std::ifstream in(GF_SOURCE_DIR "/bench/data/samegame-standard-20.txt");
+    const auto file = gf::solver::PositionFile::read(in, "standard", 15, 15);
+    EXPECT_TRUE(file.error.empty()) << file.error;
+    EXPECT_EQ(file.positions.size(), 20u);
+    return boardOf(file.positions.at(static_cast<std::size_t>(index)));
+}
+
+Board randomBoard(int rows, int cols, int colours, std::uint64_t seed) {
+    Board board(rows, cols);
+    for (int i = 0; i < board.cellCount(); ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        board.setIndex(i, static_cast<rules::Tile>((seed >> 33) % static_cast<std::uint64_t>(colours)));
+    }
+    return board;
+}
+
+// The best score of a board, by trying every move in every position (positions met twice are
+// looked up).
+long exhaustive(const Board& board, RuleSet rules, std::unordered_map<Board, long>& seen) {
+    if (auto it = seen.find(board); it != seen.end()) return it->second;
+    long best = LONG_MIN;
+    for (const rules::Group& g : board.groups(rules::Stones::Inert))
+        best = std::max(best, gf::solver::burstScore(rules, g.size()) + exhaustive(board.afterBurst(g), rules, seen));
+    if (best == LONG_MIN) best = gf::solver::endScore(rules, board);
+    seen.emplace(board, best);
+    return best;
+}
+
+SolveLimits nodeBudget(long long nodes, int threads) {
+    SolveLimits limits;
+    limits.nodes = nodes;
+    limits.threads = threads;
+    limits.seconds = 600;  // only a guard: the node budget ends these searches
+    return limits;
+}
+
+TEST(Solver, ItsMovesReplayToTheScoreItClaimsUnderBothRules) {
+    const Board boards[] = {standardPosition(0), randomBoard(14, 12, 5, 7), randomBoard(6, 5, 3, 9)};
+    for (RuleSet rules : {RuleSet::Standard, RuleSet::Glimmerfold}) {
+        for (const Board& board : boards) {
+            const Solution s = gf::solver::solve(board, rules, nodeBudget(40000, 2));
+            std::string error;
+            EXPECT_EQ(gf::solver::replay(board, rules, s.moves, &error), s.score) << gf::solver::nameOf(rules);
+            EXPECT_TRUE(error.empty()) << error;
+            // The moves play the game to its end.
+            Board end = board;
+            for (const Move& m : s.moves) end.burst(end.groupAt(m.row, m.col));
+            EXPECT_FALSE(end.hasMove(rules::Stones::Inert));
+        }
+    }
+}
+
+TEST(Solver, ReplayScoresByTheRulesAndRefusesAMoveOnNoGroup) {
+    const Board board = Board::fromPicture(3, 3, {"1..", "100", "222"});
+    // The two 0s, then the row of three 2s, then the two 1s that fell to the floor: the board is
+    // empty.
+    const std::vector<Move> clear = {{1, 1}, {0, 0}, {0, 0}};
+    EXPECT_EQ(gf::solver::replay(board, RuleSet::Standard, clear), 1001);
+    EXPECT_EQ(gf::solver::replay(board, RuleSet::Glimmerfold, clear), 5 * 4 + 5 * 9 + 5 * 4 + 2000);
+    std::string error;
+    EXPECT_EQ(gf::solver::replay(board, RuleSet::Standard, {{1, 1}, {2, 2}}, &error), 0);
+    EXPECT_EQ(error, "move 2 [2, 2] is no group of two or more");
+}
+
+TEST(Solver, OnSmallBoardsItFindsWhatTryingEveryMoveFinds) {
+    for (RuleSet rules : {RuleSet::Standard, RuleSet::Glimmerfold}) {
+        for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+            const Board board = randomBoard(4 + static_cast<int>(seed % 2), 5, 3, seed);
+            std::unordered_map<Board, long> seen;
+            const long best = exhaustive(board, rules, seen);
+            const Solution s = gf::solver::solve(board, rules, nodeBudget(60000, 2));
+            EXPECT_EQ(s.score, best) << gf::solver::nameOf(rules) << ", board " << seed << "\n"
+                                     << ::testing::PrintToString(board.picture());
+            EXPECT_EQ(gf::solver::replay(board, rules, s.moves), s.score);
+        }
+    }
+}
+
+TEST(Solver, ANodeBudgetGivesTheSameResultWithAnyNumberOfThreads) {
+    const Board board = standardPosition(3);
+    const Solution one = gf::solver::solve(board, RuleSet::Standard, nodeBudget(80000, 1));
+    const Solution three = gf::solver::solve(board, RuleSet::Standard, nodeBudget(80000, 3));
+    EXPECT_EQ(one.score, three.score);
+    EXPECT_EQ(one.moves, three.moves);
+    EXPECT_EQ(one.nodes, three.nodes);
+    SolveLimits other = nodeBudget(80000, 3);
+    other.seed = 2;
+    EXPECT_NE(gf::solver::solve(board, RuleSet::Standard, other).moves, one.moves) << "the seed matters";
+}
+
+TEST(Solver, ItStopsWithinItsTimeAndWhenItIsCancelled) {
+    const Board board = standardPosition(5);
+    SolveLimits limits;
+    limits.seconds = 0.25;
+    limits.threads = 2;
+    const auto begin = std::chrono::steady_clock::now();
+    const Solution s = gf::solver::solve(board, RuleSet::Standard, limits);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    // Without its budget this search would widen its beam for minutes; the margin is for a loaded
+    // machine, the budget itself is checked by the search's own clock.
+    EXPECT_LT(took, 5.0);
+    EXPECT_LE(s.seconds, limits.seconds + 0.2);
+    EXPECT_EQ(gf::solver::replay(board, RuleSet::Standard, s.moves), s.score) << "a cut search still answers";
+
+    std::atomic<bool> cancel{false};
+    limits.seconds = 600;
+    limits.cancel = &cancel;
+    Solution cancelled;
+    std::thread search([&] { cancelled = gf::solver::solve(board, RuleSet::Glimmerfold, limits); });
+    cancel = true;
+    search.join();
+    EXPECT_EQ(gf::solver::replay(board, RuleSet::Glimmerfold, cancelled.moves), cancelled.score);
+}
+
+}  // namespace
