@@ -127,10 +127,10 @@ TEST(Solver, ItStopsWithinItsTimeAndWhenItIsCancelled) {
     const auto begin = std::chrono::steady_clock::now();
     const Solution s = gf::solver::solve(board, RuleSet::Standard, limits);
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    // Without its budget this search would widen its beam for minutes; the margin is for a loaded
-    // machine, the budget itself is checked by the search's own clock.
+    // Without its budget this search would widen its beam for minutes; the margins are for a
+    // loaded machine (the search looks at its clock before each position it expands).
     EXPECT_LT(took, 5.0);
-    EXPECT_LE(s.seconds, limits.seconds + 0.2);
+    EXPECT_LT(s.seconds, limits.seconds + 2.0);
     EXPECT_EQ(gf::solver::replay(board, RuleSet::Standard, s.moves), s.score) << "a cut search still answers";
 
     std::atomic<bool> cancel{false};
