@@ -1,7 +1,12 @@
 # Runs the generator twice, once on one thread and once on many, into two fresh folders and checks
 # that every file it lists has the same bytes in both.
 # Inputs: ASSETGEN, MANIFEST, FONTS, WORK.
-file(REMOVE_RECURSE ${WORK})
+# A folder of this run's own under WORK's name: two copies of the suite may run side by side.
+execute_process(COMMAND mktemp -d ${WORK}.XXXXXX OUTPUT_VARIABLE WORK OUTPUT_STRIP_TRAILING_WHITESPACE
+                RESULT_VARIABLE made)
+if(NOT made EQUAL 0)
+  message(FATAL_ERROR "cannot make a work folder beside ${WORK}")
+endif()
 foreach(run a b)
   if(run STREQUAL "a")
     set(jobs --jobs 1)

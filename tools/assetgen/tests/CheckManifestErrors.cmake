@@ -2,6 +2,12 @@
 # fault (and the entry), and that a good one passes.
 # Inputs: ASSETGEN, FONTS, WORK.
 cmake_policy(SET CMP0007 NEW)
+# A folder of this run's own under WORK's name: two copies of the suite may run side by side.
+execute_process(COMMAND mktemp -d ${WORK}.XXXXXX OUTPUT_VARIABLE WORK OUTPUT_STRIP_TRAILING_WHITESPACE
+                RESULT_VARIABLE made)
+if(NOT made EQUAL 0)
+  message(FATAL_ERROR "cannot make a work folder beside ${WORK}")
+endif()
 set(cases
   "unknown style|{\"format\":1,\"entries\":[{\"name\":\"a.png\",\"folder\":\"common\",\"style\":\"blob\",\"size\":[4,4]}]}|unknown style \"blob\""
   "misspelt key|{\"format\":1,\"entries\":[{\"name\":\"a.png\",\"folder\":\"common\",\"style\":\"mask\",\"size\":[4,4],\"colour\":\"#000\"}]}|entry \"a.png\": unknown key \"colour\""
