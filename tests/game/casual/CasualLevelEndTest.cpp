@@ -86,6 +86,8 @@ TEST(CasualLevelEnd, CoinsBonusAndBonusLinesFollowTheTilesLeft) {
     const EndCase cases[] = {
         {"no tile left", {}, 9000, 19, 2000, ten},
         {"three tiles", {"012"}, 12000, 5, 1820, {910, 910}},
+        {"five tiles, the most that earn the five coins", {"01234"}, 12000, 5, 1500, {750, 750}},
+        {"six tiles: the rounded score", {"012340"}, 3400, 3, 1280, {640, 640}},
         {"seven tiles", {"0123401"}, 2400, 2, 1020, {510, 510}},
         {"ten tiles", {"0123401234"}, 0, 0, 0, {}},
         {"twelve tiles", {"012340123401"}, 5600, 6, 0, {}},
