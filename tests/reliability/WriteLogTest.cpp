@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "engine/store/MemoryStore.h"
 #include "engine/store/WriteLogStore.h"
@@ -13,13 +15,39 @@
 namespace gf::test {
 namespace {
 
+// The store underneath notes how many lines the log holds as each of its writes begins and once
+// it has stored the write and said so: a write's line is never out before the write is stored,
+// and it is out as soon as the store tells it stored.
+class LogWatchingStore : public MemoryStore {
+public:
+    explicit LogWatchingStore(std::string log) : log_(std::move(log)) {}
+    void setInt(const std::string& key, int value) override {
+        linesBefore.push_back(lines());
+        MemoryStore::setInt(key, value);
+        linesAfter.push_back(lines());
+    }
+    void setBytes(const std::string& key, const std::string& bytes) override {
+        linesBefore.push_back(lines());
+        MemoryStore::setBytes(key, bytes);
+        linesAfter.push_back(lines());
+    }
+    std::vector<long> linesBefore, linesAfter;
+
+private:
+    long lines() const {
+        const std::string text = readFile(log_);
+        return std::count(text.begin(), text.end(), '\n');
+    }
+    std::string log_;
+};
+
 TEST(WriteLog, EveryWriteIsLoggedAfterItIsStoredAndReadsBackExactly) {
     TempDir dir("writelog");
     std::string file = dir / "log";
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     ASSERT_GE(fd, 0);
-    auto inner = std::make_unique<MemoryStore>();
-    MemoryStore* memory = inner.get();
+    auto inner = std::make_unique<LogWatchingStore>(file);
+    LogWatchingStore* memory = inner.get();
     WriteLogStore store(std::move(inner), fd);
 
     std::string allBytes;
@@ -32,6 +60,8 @@ TEST(WriteLog, EveryWriteIsLoggedAfterItIsStoredAndReadsBackExactly) {
     store.setBytes(oddKey, "x");
     ::close(fd);
     EXPECT_EQ(memory->writeCount, 5) << "every write reaches the store underneath";
+    EXPECT_EQ(memory->linesBefore, (std::vector<long>{0, 1, 2, 3, 4})) << "no line before its write, of either kind";
+    EXPECT_EQ(memory->linesAfter, (std::vector<long>{1, 2, 3, 4, 5})) << "each line once its write is stored";
     EXPECT_EQ(store.getBytes("data"), allBytes);
 
     WriteLogReader reader(file);
