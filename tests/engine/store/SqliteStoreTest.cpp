@@ -1,5 +1,6 @@
 // The SQLite settings store: values across reopening, kinds kept apart, durability of every
-// acknowledged write when the process is killed, and damaged files moved aside.
+// acknowledged write when the process is killed, its sync to the journal before the write returns,
+// and damaged files moved aside.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -191,6 +192,65 @@ TEST_F(SqliteStoreTest, DefaultPathFollowsXdgDataHomeElseHome) {
         if (::write(ackFd, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) break;
     }
     ::_exit(0);
+}
+
+// While it lives, the files SQLite opens go through a copy of its default file system that
+// counts the syncs asked of write-ahead journals, the one step that takes a commit past a power
+// cut (a killed process loses nothing without it, so the kill test cannot tell).
+class JournalSyncCounter {
+public:
+    JournalSyncCounter() {
+        base_ = sqlite3_vfs_find(nullptr);
+        vfs_ = *base_;
+        vfs_.zName = "gf-journal-syncs";
+        vfs_.pNext = nullptr;
+        vfs_.xOpen = open;
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~JournalSyncCounter() {
+        sqlite3_vfs_unregister(&vfs_);
+        sqlite3_vfs_register(base_, 1);
+    }
+    JournalSyncCounter(const JournalSyncCounter&) = delete;
+    JournalSyncCounter& operator=(const JournalSyncCounter&) = delete;
+    int syncs() const { return syncs_; }
+
+private:
+    static int open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags) {
+        const int rc = base_->xOpen(base_, name, f, flags, outFlags);
+        if (rc == SQLITE_OK && (flags & SQLITE_OPEN_WAL) && f->pMethods) {
+            if (!baseMethods_) {
+                baseMethods_ = f->pMethods;
+                methods_ = *f->pMethods;
+                methods_.xSync = sync;
+            }
+            if (f->pMethods == baseMethods_) f->pMethods = &methods_;
+        }
+        return rc;
+    }
+    static int sync(sqlite3_file* f, int flags) {
+        ++syncs_;
+        return baseMethods_->xSync(f, flags);
+    }
+    static inline sqlite3_vfs* base_ = nullptr;
+    static inline sqlite3_vfs vfs_{};
+    static inline const sqlite3_io_methods* baseMethods_ = nullptr;
+    static inline sqlite3_io_methods methods_{};
+    static inline int syncs_ = 0;
+};
+
+TEST_F(SqliteStoreTest, EveryWriteIsSyncedToTheJournalBeforeItReturns) {
+    JournalSyncCounter counter;
+    SqliteStore s(file);
+    ASSERT_TRUE(s.isPersistent());
+    for (int i = 0; i < 4; ++i) {
+        const int before = counter.syncs();
+        if (i % 2)
+            s.setBytes("data", std::string(static_cast<std::size_t>(i), 'x'));
+        else
+            s.setInt("soundeffect", i);
+        EXPECT_GT(counter.syncs(), before) << "write " << i;
+    }
 }
 
 TEST_F(SqliteStoreTest, KilledWriterNeverLosesAnAcknowledgedWrite) {
