@@ -1,0 +1,198 @@
+// The state line tells the game as it is: every field against the live object it reports, at
+// rest and in the middle of a burst, while the points still fly and the shown score lags behind.
+#include "desktop/GameProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/base/GameEnv.h"
+#include "game/modes/GameLayer_Classic.h"
+#include "game/platform/GlobalPlatform.h"
+#include "game/state/GameManage.h"
+#include "game/state/GameRecords.h"
+#include "tests/support/BoardFixture.h"
+
+namespace gf::test {
+namespace {
+
+using desktop::TappedAudio;
+using desktop::TappedPlatform;
+using json = nlohmann::json;
+
+json cells(const std::vector<GameElement*>& tiles) {
+    json out = json::array();
+    for (const GameElement* t : tiles) out.push_back({t->getRow(), t->getCol()});
+    return out;
+}
+
+// The calls that reached the platform side ("name arg arg") as the line tells them.
+json platformCalls(const std::vector<std::string>& calls) {
+    json out = json::array();
+    for (const std::string& call : calls) {
+        std::istringstream words(call);
+        std::string name, word;
+        words >> name;
+        json args = json::array();
+        while (words >> word) {
+            const json value = json::parse(word, nullptr, false);
+            args.push_back(value.is_discarded() ? json(word) : value);
+        }
+        out.push_back({{"name", name}, {"args", args}});
+    }
+    return out;
+}
+
+// Each field of the line (as a JSON pointer) with what the game holds for it now.
+std::vector<std::pair<std::string, json>> liveFields(Engine& engine, const GameLayer_Classic* b,
+                                                     const RecordingAudio& heard, const RecordingBridge& called) {
+    json board = json::array();
+    for (int r = 0; r < b->rowCount; ++r) {
+        json row = json::array();
+        for (int c = 0; c < b->colCount; ++c) row.push_back(b->elementAt(r, c) ? b->elementAt(r, c)->getImgIndex() : -1);
+        board.push_back(row);
+    }
+    const PlayerData& p = GameManage::playerData;
+    json music = nullptr;
+    if (!heard.musicFile.empty())
+        music = {{"file", heard.musicFile}, {"loop", heard.musicLoop}, {"paused", heard.musicPaused},
+                 {"volume", heard.musicVolume}};
+    std::vector<std::pair<std::string, json>> fields = {
+        {"/frame", engine.getFrameCount()},
+        {"/time", engine.getTime()},
+        {"/scene", "classic"},
+        {"/dialogs", json::array()},
+        {"/mode/gameState", b->gameState},
+        {"/mode/rows", b->rowCount},
+        {"/mode/cols", b->colCount},
+        {"/mode/board", board},
+        {"/mode/displayScore", b->displayScore},
+        {"/mode/committedScore", b->committedScore},
+        {"/mode/gainedScore", b->gainedScore},
+        {"/mode/bestScore", p.classicMaxScore},
+        {"/mode/pending", cells(b->pendingArray)},
+        {"/mode/tips", cells(b->tipsArray)},
+        {"/mode/undoDepth", b->undo.history.size()},
+        {"/mode/itemMode", b->itemMode},
+        {"/mode/deal", b->deal.number()},
+        {"/result", nullptr},
+        {"/profile/curScore", p.curScore},
+        {"/profile/curLevel", p.curLevel},
+        {"/profile/casualMaxScore", p.casualMaxScore},
+        {"/profile/classicMaxScore", p.classicMaxScore},
+        {"/profile/classicCurScore", p.classicCurScore},
+        {"/profile/surviveMaxScore", p.surviveMaxScore},
+        {"/profile/surviveCurScore", p.surviveCurScore},
+        {"/profile/jinBi", p.jinBi},
+        {"/profile/yinBi", p.yinBi},
+        {"/profile/maxLevel", p.maxLevel},
+        {"/profile/itemCount1", p.itemCount1},
+        {"/profile/itemCount2", p.itemCount2},
+        {"/profile/itemCount3", p.itemCount3},
+        {"/profile/initialized", p.initialized},
+        {"/profile/clickPattern", p.clickPattern},
+        {"/saved/casual", GameManage::matrixProgressValid},
+        {"/saved/classic", GameManage::classicMatrixProgressValid},
+        {"/saved/survive", GameManage::surviveMatrixProgressValid},
+        {"/switches/sound", GameManage::SoundOn},
+        {"/switches/music", GameManage::MusicOn},
+        {"/effects", heard.effectFiles()},
+        {"/music", music},
+        {"/platform", platformCalls(called.calls)},
+        {"/savingFails", engine.getSettingsStore() && engine.getSettingsStore()->savingFails()},
+    };
+    const char* const modes[] = {"casual", "classic", "survive"};
+    for (int mode = 0; mode < 3; ++mode) {
+        const ModeRecords r = GameRecords::load(mode);
+        json best = json::array();
+        for (int i = 0; i < r.count; ++i) {
+            const ScoreEntry& e = r.best[static_cast<std::size_t>(i)];
+            best.push_back({{"score", e.score}, {"date", e.date}, {"deal", e.deal}, {"level", e.level}});
+        }
+        const std::string at = std::string("/records/") + modes[mode];
+        fields.insert(fields.end(), {{at + "/best", best},
+                                     {at + "/played", r.played},
+                                     {at + "/average", r.averageScore()},
+                                     {at + "/bestScore", r.bestScore},
+                                     {at + "/longestRun", r.longestRun}});
+    }
+    return fields;
+}
+
+TEST(StateLine, EveryFieldIsTheLiveValueItNamesAtRestAndMidBurst) {
+    BoardFixture f;
+    // The game's sounds and platform calls pass the taps the program puts in their way.
+    TappedAudio audio(&f.h.audio);
+    TappedPlatform platform(&f.bridge);
+    gEnvObj.audioEngine = &audio;
+    GlobalPlatform::setBridge(&platform);
+    struct TapsOut {  // before the taps go, however the test ends
+        BoardFixture& f;
+        ~TapsOut() {
+            gEnvObj.audioEngine = &f.h.audio;
+            GlobalPlatform::setBridge(&f.bridge);
+        }
+    } tapsOut{f};
+    // Every number of the profile differs from every other, so that no field can stand in for
+    // another unseen.
+    PlayerData& p = GameManage::playerData;
+    p.curScore = 1101;
+    p.curLevel = 3;
+    p.casualMaxScore = 1303;
+    p.classicMaxScore = 1404;
+    p.surviveMaxScore = 1606;
+    p.surviveCurScore = 1707;
+    p.jinBi = 808;
+    p.yinBi = 909;
+    p.maxLevel = 4;
+    p.itemCount1 = 5;
+    p.itemCount2 = 6;
+    p.itemCount3 = 7;
+    GameManage::MusicOn = false;
+    GameRecords::record(0, 2222, 33, 9);  // games of the level mode and of survival played before
+    GameRecords::record(0, 1111, 44, 5);
+    GameRecords::record(2, 3333, 55, 0);
+    GameLayer_Classic* layer = f.startClassic();
+    ASSERT_NE(layer, nullptr);
+    GameManage::playMusic("plinkett_bg.mp3", true);  // the menu's music, on at volume 0
+    BoardFixture::setBoard(layer, {"0001", "1223", "3344"});
+    layer->displayScore = layer->committedScore = 500;
+    layer->gainedScore = 300;
+
+    struct Moment {
+        const char* name;
+        bool tapTheZeros;  // the group of three in the top line
+        std::function<bool()> reached;
+    };
+    const Moment moments[] = {
+        {"at rest, the hint showing", false, [&] { return !layer->tipsArray.empty(); }},
+        {"mid-burst, points in flight", true,
+         [&] { return layer->displayScore > 500 && layer->displayScore < layer->committedScore; }},
+    };
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.name);
+        if (m.tapTheZeros) f.tapCell(layer, 2, 0);
+        ASSERT_TRUE(f.h.until(m.reached, 10));
+        const json line = json::parse(desktop::stateLine(f.h.engine, &audio, &platform));
+        const auto fields = liveFields(f.h.engine, layer, f.h.audio, f.bridge);
+        f.h.audio.clear();
+        f.bridge.calls.clear();
+        for (const auto& [pointer, live] : fields) EXPECT_EQ(line.at(json::json_pointer(pointer)), live) << pointer;
+        // And the line holds nothing the table leaves out.
+        const json leaves = line.flatten();
+        for (const auto& [leaf, value] : leaves.items()) {
+            bool named = false;
+            for (const auto& field : fields)
+                named = named || leaf == field.first || leaf.rfind(field.first + "/", 0) == 0;
+            EXPECT_TRUE(named) << leaf;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace gf::test
