@@ -78,6 +78,7 @@ std::vector<std::pair<std::string, json>> liveFields(Engine& engine, const GameL
         {"/mode/pending", cells(b->pendingArray)},
         {"/mode/tips", cells(b->tipsArray)},
         {"/mode/undoDepth", b->undo.history.size()},
+        {"/mode/redoDepth", b->redoSeeds.size()},
         {"/mode/itemMode", b->itemMode},
         {"/mode/deal", b->deal.number()},
         {"/result", nullptr},
