@@ -32,6 +32,8 @@ namespace gf {
 
 namespace {
 constexpr const char* kTag = "SqliteStore";
+constexpr const char* kUnsaved =
+    "progress cannot be saved in this session; the file is left as it is for the next start";
 
 bool fileExists(const std::string& p) {
     struct stat st {};
@@ -184,9 +186,7 @@ SqliteStore::SqliteStore(const std::string& path) : path_(path) {
         return;
     }
     if (opened == Outcome::InUse) {
-        becomeForeign("settings file " + path_ +
-                      " is in use by another program; it is left as it is and this session's progress is kept only "
-                      "until the game ends");
+        becomeForeign("settings file " + path_ + " is in use by another program: " + kUnsaved);
         return;
     }
     // A fault of the moment: the file stays as it is. Its values can often still be read.
@@ -195,8 +195,7 @@ SqliteStore::SqliteStore(const std::string& path) : path_(path) {
         startFailing(why);
         return;
     }
-    becomeForeign("cannot read the settings file " + path_ + " (" + why +
-                  "); it is left as it is and this session's progress is kept only until the game ends");
+    becomeForeign("cannot read the settings file " + path_ + " (" + why + "): " + kUnsaved);
 }
 
 SqliteStore::~SqliteStore() {
@@ -325,8 +324,7 @@ bool SqliteStore::reopen() {
         if (!createFile(why)) return startFailing(why), false;
         markAllWaiting();
     } else if (!sameFileAsOpened()) {
-        becomeForeign("another settings file has taken the place of " + path_ +
-                      "; it is left as it is and this session's progress is kept only until the game ends");
+        becomeForeign("another settings file has taken the place of " + path_ + ": " + kUnsaved);
         return false;
     }
     Outcome opened = connect(false, why);
@@ -337,9 +335,7 @@ bool SqliteStore::reopen() {
         opened = connect(false, why);
     }
     if (opened == Outcome::InUse) {
-        becomeForeign("settings file " + path_ +
-                      " is in use by another program; it is left as it is and this session's progress is kept only "
-                      "until the game ends");
+        becomeForeign("settings file " + path_ + " is in use by another program: " + kUnsaved);
         return false;
     }
     if (opened != Outcome::Ok) return startFailing(why), false;
@@ -360,6 +356,7 @@ bool SqliteStore::storeWaiting() {
         std::string why;
         Outcome outcome = Outcome::Ok;
         if (!pending_.empty() && !writeWaiting(why, outcome)) {
+            mustSync_ = true;
             closeDb();
             if (outcome == Outcome::Damaged) {
                 // Proven damage while playing: the values in memory are whole, so the damaged
@@ -374,6 +371,20 @@ bool SqliteStore::storeWaiting() {
         if (!sameFileAsOpened()) {
             closeDb();
             continue;
+        }
+        // After a failed write the journal may hold frames that were written but never synced
+        // (a failed sync, a half-written transaction the next opening took in): values equal to
+        // those then change no page, so their commit syncs nothing. A full checkpoint syncs the
+        // journal and the file before anything counts as stored.
+        if (mustSync_) {
+            int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+            if (rc != SQLITE_OK) {
+                why = messageOf(db_, rc);
+                closeDb();
+                startFailing(why);
+                return false;
+            }
+            mustSync_ = false;
         }
         std::vector<std::pair<std::uint64_t, std::string>> order;
         order.reserve(pending_.size());

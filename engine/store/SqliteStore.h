@@ -82,6 +82,7 @@ private:
     std::uint64_t writes_ = 0;
     Tie tie_ = Tie::File;
     bool failing_ = false;
+    bool mustSync_ = false;  // a write failed: the journal is synced before the next one counts
     bool haveIdentity_ = false;  // the file's device and inode as it was opened
     dev_t device_ = 0;
     ino_t inode_ = 0;
