@@ -319,22 +319,9 @@ TEST_P(BadStoredData, GameStartsLoadsByTheRulesAndEveryModePlays) {
         std::string store = freshCopy(m.scene);
         std::string errFile = dir / (std::string(m.scene) + ".err");
         GameDriver g(args(store), errFile);
-        ASSERT_FALSE(toMenu(g).is_null()) << g.stderrText();
-        ASSERT_TRUE(closeBonus(g)) << "the bonus dialog never closed\n" << g.stderrText();
-        ASSERT_TRUE(g.command(std::string("press ") + m.button)) << g.stderrText();
-        json s = g.waitUntil([](const json& st) { return st["scene"] != "menu" || !st["dialogs"].empty(); }, 5);
-        ASSERT_FALSE(s.is_null()) << "nothing happened on " << m.button << "\n" << g.stderrText();
-        if (hasDialog(s, "GameProgressTipsLayer")) answer(g, "GameProgressTipsLayer", "btnyes");  // continue the saved level
-        // Into play, or straight to the game's end when the restored board has no group left.
-        auto ended = [](const json& st) { return st["scene"] == "result" || hasDialog(st, "GameJieSuanLayer"); };
-        s = g.waitUntil([&](const json& st) { return (onScene(st, m.scene) && st["mode"]["gameState"] == 0) || ended(st); },
-                        30);
-        if (s.is_null()) {
-            json now = g.state();
-            ASSERT_FALSE(now.is_null()) << "the program stopped\n" << g.stderrText();
-            FAIL() << "the " << m.scene << " mode did not come into play: scene " << now["scene"] << ", dialogs "
-                   << now["dialogs"] << ", mode " << now["mode"].dump().substr(0, 300);
-        }
+        std::string why;
+        json s = enterMode(g, m, why);
+        ASSERT_FALSE(s.is_null()) << why << "\n" << g.stderrText();
         if (s["mode"].is_object())
             for (const auto& row : s["mode"]["board"])
                 for (const auto& cell : row) {
@@ -347,11 +334,8 @@ TEST_P(BadStoredData, GameStartsLoadsByTheRulesAndEveryModePlays) {
         const long long startScore = s["mode"].is_object() ? s["mode"]["displayScore"].get<long long>() : 0;
         for (int burst = 0; burst < 4; ++burst) {
             if (!onScene(s, m.scene)) break;
-            auto cell = groupCell(s);
-            if (!cell) break;
-            ASSERT_TRUE(g.command("cell " + std::to_string(cell->first) + " " + std::to_string(cell->second)));
-            g.command("wait 1.5");
-            s = g.state();
+            if (!groupCell(s)) break;
+            s = burstOne(g, s);
             ASSERT_FALSE(s.is_null()) << g.stderrText();
             if (s["mode"].is_object()) {
                 EXPECT_GE(s["mode"]["displayScore"].get<long long>(), startScore) << "the score wrapped round";

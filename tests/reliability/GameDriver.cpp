@@ -2,17 +2,27 @@
 #include "tests/reliability/GameDriver.h"
 
 #include "tests/reliability/StoreFiles.h"
+#include "tests/support/Process.h"
 
 namespace gf::test {
 
 GameDriver::GameDriver(const std::vector<std::string>& args, const std::string& stderrFile,
                        const std::vector<std::string>& env)
+    : GameDriver(args, stderrFile, Launch{env, -1, false}) {}
+
+GameDriver::GameDriver(const std::vector<std::string>& args, const std::string& stderrFile, const Launch& launch)
     : err_(stderrFile) {
     ProgramRun::Setup s;
     s.args = {"--headless", "--script", "-"};
     s.args.insert(s.args.end(), args.begin(), args.end());
-    s.env = env;
+    if (launch.asNobody) {
+        // setpriv drops to nobody in the child before the program starts.
+        s.args.insert(s.args.begin(), {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "--", programPath()});
+        s.program = "/usr/bin/setpriv";
+    }
+    s.env = launch.env;
     s.stderrFile = stderrFile;
+    s.fd3 = launch.fd3;
     run_ = std::make_unique<ProgramRun>(s);
 }
 
@@ -77,6 +87,36 @@ std::optional<std::pair<int, int>> groupCell(const nlohmann::json& s) {
                 return std::pair{static_cast<int>(r), static_cast<int>(c)};
         }
     return std::nullopt;
+}
+
+nlohmann::json enterMode(GameDriver& g, const ModeButton& mode, std::string& why) {
+    if (toMenu(g).is_null()) return why = "the menu never came", nullptr;
+    if (!closeBonus(g)) return why = "the bonus dialog never closed", nullptr;
+    if (!g.command(std::string("press ") + mode.button)) return why = "the program stopped", nullptr;
+    nlohmann::json s =
+        g.waitUntil([](const nlohmann::json& st) { return st["scene"] != "menu" || !st["dialogs"].empty(); }, 5);
+    if (s.is_null()) return why = std::string("nothing happened on ") + mode.button, nullptr;
+    if (hasDialog(s, "GameProgressTipsLayer")) answer(g, "GameProgressTipsLayer", "btnyes");  // continue the saved level
+    // Into play, or straight to the game's end when the restored board has no group left.
+    auto ended = [](const nlohmann::json& st) { return st["scene"] == "result" || hasDialog(st, "GameJieSuanLayer"); };
+    s = g.waitUntil(
+        [&](const nlohmann::json& st) { return (onScene(st, mode.scene) && st["mode"]["gameState"] == 0) || ended(st); },
+        30);
+    if (s.is_null()) {
+        nlohmann::json now = g.state();
+        if (now.is_null()) return why = "the program stopped", nullptr;
+        why = std::string("the ") + mode.scene + " mode did not come into play: scene " + now["scene"].dump() +
+              ", dialogs " + now["dialogs"].dump() + ", mode " + now["mode"].dump().substr(0, 300);
+    }
+    return s;
+}
+
+nlohmann::json burstOne(GameDriver& g, const nlohmann::json& state) {
+    auto cell = groupCell(state);
+    if (!cell) return state;
+    if (!g.command("cell " + std::to_string(cell->first) + " " + std::to_string(cell->second))) return nullptr;
+    g.command("wait 1.5");
+    return g.state();
 }
 
 bool onScene(const nlohmann::json& s, const std::string& scene) {

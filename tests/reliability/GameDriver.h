@@ -15,9 +15,16 @@ namespace gf::test {
 
 class GameDriver {
 public:
+    // How the program is started besides its arguments.
+    struct Launch {
+        std::vector<std::string> env;  // "NAME=value" added to the environment
+        int fd3 = -1;                  // handed over as descriptor 3 (the store's write log)
+        bool asNobody = false;         // run as the unprivileged user nobody (the test runs as root)
+    };
     // Starts `glimmerfold --headless --script - ARGS...` (standard error into `stderrFile`).
     GameDriver(const std::vector<std::string>& args, const std::string& stderrFile,
                const std::vector<std::string>& env = {});
+    GameDriver(const std::vector<std::string>& args, const std::string& stderrFile, const Launch& launch);
 
     // Sends one script command; false once the program has stopped following the script.
     bool command(const std::string& line);
@@ -53,6 +60,13 @@ inline constexpr ModeButton kModeButtons[] = {{"casual", "btncasual"}, {"classic
 
 // A cell of the running board that has a neighbour of its colour (a group to burst), if any.
 std::optional<std::pair<int, int>> groupCell(const nlohmann::json& state);
+
+// From the menu into the mode (closing the bonus dialog first, continuing a saved level), until
+// its board is in play or the game has already ended; the state then, or null (with `why`).
+nlohmann::json enterMode(GameDriver& g, const ModeButton& mode, std::string& why);
+// Bursts one group of the board in play and lets the tiles settle; the state afterwards (null
+// when the program stopped). Returns `state` itself when there is no group to burst.
+nlohmann::json burstOne(GameDriver& g, const nlohmann::json& state);
 
 // Whether a state line shows that scene, with no dialog open.
 bool onScene(const nlohmann::json& state, const std::string& scene);
