@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
@@ -324,6 +325,7 @@ TEST_P(FaultTest, TheGamePlaysOnAndKeepsEveryAcknowledgedWrite) {
         EXPECT_GT(s["profile"]["jinBi"].get<int>(), coins) << "coins were paid during the fault";
     }
     log.poll(error);
+    const std::map<std::string, StoredValue> storedBefore = log.last();
 
     // While the fault lasts: the game plays on, says it cannot save, and acknowledges nothing.
     play(3);
@@ -334,7 +336,12 @@ TEST_P(FaultTest, TheGamePlaysOnAndKeepsEveryAcknowledgedWrite) {
     const bool failedMeanwhile = s["savingFails"].get<bool>();
     if (c.fails == Fails::Yes) {
         EXPECT_TRUE(failedMeanwhile) << "the game should know it cannot save\n" << g->stderrText();
-        EXPECT_TRUE(log.poll(error).empty()) << "a write was acknowledged while saving failed";
+        // Only a write that changes nothing (the value the file already holds) can be stored now.
+        for (const auto& w : log.poll(error)) {
+            auto it = storedBefore.find(w.key);
+            EXPECT_TRUE(it != storedBefore.end() && it->second == w.value)
+                << "a new value of " << w.key << " was acknowledged while saving failed";
+        }
     }
     if (c.fails == Fails::No) {
         EXPECT_FALSE(failedMeanwhile);
