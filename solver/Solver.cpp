@@ -51,34 +51,38 @@ void countColours(const Board& board, int (&perColour)[rules::kColourCount]) {
     }
 }
 
-// Plays on from `board` to the end: each move a random group, leaving groups of the colour that
-// was most frequent at the start alone while others are left. Returns the points the rest of the
-// game makes (the end included); the cells tapped go to `cells`.
+// Plays on from `board` to the end: each move bursts the group of a random tile among those in
+// groups (so a larger group is likelier), leaving the colour that was most frequent at the start
+// alone while any other group is left. Returns the points the rest of the game makes (the end
+// included); the cells tapped go to `cells`.
 long playOn(Board board, RuleSet rules, std::uint64_t seed, std::vector<std::uint8_t>& cells, long long& nodes) {
     cells.clear();
-    int perColour[rules::kColourCount];
-    countColours(board, perColour);
-    const int tabu = static_cast<int>(std::max_element(perColour, perColour + rules::kColourCount) - perColour);
+    rules::CellMask masks[rules::kColourCount];
+    board.colourMasks(masks);
+    int tabu = 0;
+    for (int k = 1; k < rules::kColourCount; ++k)
+        if (masks[k].count() > masks[tabu].count()) tabu = k;
     Random random(seed);
+    const int cols = board.cols();
     long points = 0;
-    rules::GroupLabels labels;
-    rules::GroupSummary groups[rules::kMaxGroups];
-    std::uint8_t free[rules::kMaxGroups];
     for (;;) {
-        const int count = board.listGroups(kPlayable, labels, groups);
-        if (count == 0) break;
-        int nFree = 0;
-        for (int g = 0; g < count; ++g)
-            if (groups[g].kind != tabu) free[nFree++] = static_cast<std::uint8_t>(g);
-        const int pick = nFree ? free[random.below(static_cast<std::uint32_t>(nFree))]
-                               : static_cast<int>(random.below(static_cast<std::uint32_t>(count)));
-        const rules::GroupSummary& g = groups[pick];
-        points += burstScore(rules, g.size);
-        cells.push_back(g.first);
-        board.burstListed(labels, pick, g);
+        rules::CellMask choice;
+        for (int k = 0; k < rules::kColourCount; ++k)
+            if (k != tabu) choice |= masks[k].paired();
+        if (choice.empty()) choice = masks[tabu].paired();
+        if (choice.empty()) break;
+        const int bit = choice.nth(static_cast<int>(random.below(static_cast<std::uint32_t>(choice.count()))));
+        int kind = 0;
+        while (!masks[kind].test(bit)) ++kind;
+        const rules::CellMask group = masks[kind].floodFrom(bit);
+        points += burstScore(rules, group.count());
+        cells.push_back(static_cast<std::uint8_t>((bit >> 4) * cols + (bit & 15)));
+        board.burstMask(group);
+        board.colourMasks(masks);
         ++nodes;
     }
-    countColours(board, perColour);
+    int perColour[rules::kColourCount];
+    for (int k = 0; k < rules::kColourCount; ++k) perColour[k] = masks[k].count();
     return points + endScore(rules, perColour);
 }
 

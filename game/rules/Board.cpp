@@ -3,6 +3,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace rules {
 
 namespace {
@@ -199,6 +203,63 @@ void Board::burstListed(const GroupLabels& labels, int number, const GroupSummar
             const Tile tile = cells_[static_cast<std::size_t>(index)];
             if (tile == kEmpty) break;
             if (labels[static_cast<std::size_t>(index)] == label) continue;
+            cells_[static_cast<std::size_t>(to)] = tile;
+            to += cols;
+        }
+        emptied |= to == col;
+        for (; to < index; to += cols) cells_[static_cast<std::size_t>(to)] = kEmpty;
+    }
+    if (emptied) closeColumns();
+}
+
+void Board::colourMasks(CellMask (&masks)[kColourCount]) const {
+    for (CellMask& m : masks) m = CellMask{};
+    const int rows = rows_, cols = cols_;
+    const std::uint32_t inRow = (1u << cols) - 1;
+    static_assert(kCellStorage >= (kMaxRows - 1) * kMaxCols + 16, "a row's 16-byte load stays in the cells");
+    for (int row = 0; row < rows; ++row) {
+        // One row of tiles at a time into a 16-bit lane of each colour's mask; the load takes 16
+        // cells, the row's and some of the next, which the lane then drops.
+        const Tile* cells = cells_.data() + row * cols;
+        std::uint32_t lane[kColourCount];
+#if defined(__SSE2__)
+        const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
+        for (int k = 0; k < kColourCount; ++k)
+            lane[k] = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(loaded, _mm_set1_epi8(static_cast<char>(k)))));
+#else
+        // Eight cells in a word: a byte equal to k becomes 0x80, the rest 0, gathered to 8 bits.
+        std::uint64_t half[2];
+        std::memcpy(half, cells, 16);
+        for (int k = 0; k < kColourCount; ++k) {
+            lane[k] = 0;
+            for (int h = 0; h < 2; ++h) {
+                const std::uint64_t y = half[h] ^ (0x0101010101010101ull * static_cast<std::uint64_t>(k));
+                const std::uint64_t zero = ~(((y & 0x7f7f7f7f7f7f7f7full) + 0x7f7f7f7f7f7f7f7full) | y) & 0x8080808080808080ull;
+                lane[k] |= static_cast<std::uint32_t>(((zero >> 7) * 0x0102040810204080ull) >> 56) << (8 * h);
+            }
+        }
+#endif
+        const int bit = row * 16;
+        for (int k = 0; k < kColourCount; ++k)
+            masks[k].w[bit >> 6] |= static_cast<std::uint64_t>(lane[k] & inRow) << (bit & 63);
+    }
+}
+
+void Board::burstMask(const CellMask& group) {
+    const int cols = cols_, rows = rows_;
+    // The columns the group touches: its rows folded onto one lane.
+    std::uint64_t folded = 0;
+    for (std::uint64_t word : group.w) folded |= word | word >> 16 | word >> 32 | word >> 48;
+    std::uint32_t columns = static_cast<std::uint32_t>(folded & 0xffff);
+    bool emptied = false;
+    while (columns) {
+        const int col = __builtin_ctz(columns);
+        columns &= columns - 1;
+        int to = col, index = col;
+        for (int row = 0; row < rows; ++row, index += cols) {
+            const Tile tile = cells_[static_cast<std::size_t>(index)];
+            if (tile == kEmpty) break;
+            if (group.test(CellMask::bitOf(row, col))) continue;
             cells_[static_cast<std::size_t>(to)] = tile;
             to += cols;
         }

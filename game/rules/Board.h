@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "game/rules/CellMask.h"
+
 namespace rules {
 
 using Tile = std::int8_t;
@@ -279,6 +281,11 @@ public:
     // standing on another or on the floor, no empty column left of a full one, as every burst
     // leaves it) this is burst(groupAt(group.first)), but it touches only the group's columns.
     void burstListed(const GroupLabels& labels, int number, const GroupSummary& group);
+    // The cells of each colour (stones are in none) as sets of bits, for games played fast.
+    void colourMasks(CellMask (&masks)[kColourCount]) const;
+    // Bursts the cells of `group` (a group of this board, as CellMask::floodFrom finds it). On a
+    // settled board this is burst(groupAt(cell)) for any cell of the group.
+    void burstMask(const CellMask& group);
 
     std::uint64_t hash() const;
     friend bool operator==(const Board& a, const Board& b) {

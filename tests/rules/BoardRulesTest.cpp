@@ -219,6 +219,16 @@ TEST(BoardRules, ABurstPaysFiveTimesTheSquareAndTheEndBonusFallsWithTheTilesLeft
 
 namespace {
 
+TEST(BoardRules, ACellMaskCountsAndFindsItsNthCellAcrossItsWords) {
+    rules::CellMask m;
+    const int bits[] = {0, 14, 16, 63, 64, 100, 200, rules::CellMask::bitOf(14, 14)};
+    for (int b : bits) m.set(b);
+    EXPECT_EQ(m.count(), 8);
+    for (int n = 0; n < 8; ++n) EXPECT_EQ(m.nth(n), bits[n]);
+    EXPECT_TRUE(m.right().test(15) && !m.right().test(16)) << "column 14 moves into the unused bit 15";
+    EXPECT_TRUE(m.down().test(0) && m.up().test(32));
+}
+
 // A full 15 × 15 board: the last cell is a tile of its own, the two bottom rows hold a bar across.
 TEST(BoardRules, TheLargestBoardIsFifteenByFifteenAndItsLastCellCounts) {
     Board board(15, 15);
@@ -283,11 +293,34 @@ TEST(BoardRules, TheListedGroupsAndTheirBurstsAreTheRulesOwn) {
                         EXPECT_EQ(listed[g].minCol, minCol);
                         EXPECT_EQ(listed[g].maxCol, maxCol);
                     }
+                    // The same groups as sets of bits (colours only: stones never pair there).
+                    rules::CellMask masks[rules::kColourCount];
+                    board.colourMasks(masks);
+                    rules::CellMask inGroups, paired;
+                    for (const Group& e : expected) {
+                        if (e.kind == rules::kStone) continue;
+                        rules::CellMask cells;
+                        for (int cell : e.cells) cells.set(rules::CellMask::bitOf(board.rowOf(cell), board.colOf(cell)));
+                        const int first = rules::CellMask::bitOf(board.rowOf(e.cells[0]), board.colOf(e.cells[0]));
+                        EXPECT_EQ(masks[e.kind].floodFrom(first), cells);
+                        inGroups |= cells;
+                    }
+                    for (const rules::CellMask& m : masks) paired |= m.paired();
+                    EXPECT_EQ(paired, inGroups);
                     if (count == 0) break;
                     const int pick = next(count);
                     Board fast = board;
                     fast.burstListed(labels, pick, listed[pick]);
-                    board.burst(expected[static_cast<std::size_t>(pick)]);
+                    const Group& picked = expected[static_cast<std::size_t>(pick)];
+                    if (picked.kind != rules::kStone) {
+                        Board byMask = board;
+                        const int first = rules::CellMask::bitOf(board.rowOf(picked.cells[0]), board.colOf(picked.cells[0]));
+                        byMask.burstMask(masks[picked.kind].floodFrom(first));
+                        board.burst(picked);
+                        ASSERT_EQ(byMask, board) << "bursting group " << pick << " by its mask";
+                    } else {
+                        board.burst(picked);
+                    }
                     ASSERT_EQ(fast, board) << "after bursting group " << pick << " of " << count;
                 }
             }
