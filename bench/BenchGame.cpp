@@ -85,7 +85,7 @@ void BenchGame::setDrawing(Drawing d) {
 
 GameBoardLayer* BenchGame::board() { return desktop::runningBoard(engine); }
 
-GameElementPool* BenchGame::pool() { return gEnv ? gEnv->elementPool : nullptr; }
+GameElementPool* BenchGame::pool() { return gEnv->elementPool; }
 
 GameBoardLayer* BenchGame::openClassic() {
     if (GameBoardLayer* b = board(); b && desktop::sceneKind(engine) == "classic" && b->gameState == 0) return b;

@@ -13,6 +13,7 @@
 #include "game/base/DialogSupport.h"
 #include "game/base/GameEnv.h"
 #include "game/base/StringConverter.h"
+#include "game/base/VisibleRect.h"
 #include "game/board/GameElementPool.h"
 #include "game/platform/GlobalPlatform.h"
 
@@ -52,7 +53,7 @@ LoadingLayer::LoadingLayer() {
 bool LoadingLayer::init() {
     if (!gf::Layer::init()) return false;
     gf::Engine* engine = gf::Engine::get();
-    gf::Size win = engine ? engine->getWinSize() : gf::Size(640, 1136);
+    gf::Size win = VisibleRect::winSize();
     gf::Vec2 origin = engine ? engine->getVisibleOrigin() : gf::Vec2();
 
     // 1. One uniform scale: the height fits, unless the picture is narrower than the window.

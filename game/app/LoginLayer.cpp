@@ -28,7 +28,7 @@ LoginLayer::~LoginLayer() { GameManage::unRegisterCoinListener(this); }
 
 bool LoginLayer::init() {
     if (!gf::ColorLayer::init()) return false;
-    gf::Size vs = DialogSupport::visibleSize();
+    gf::Size vs = VisibleRect::visibleSize();
 
     GameManage::registerCoinListener(this);
 

@@ -28,11 +28,7 @@ bool SaveNotice::init() {
     return true;
 }
 
-gf::SettingsStore* SaveNotice::store() const {
-    if (gEnv && gEnv->settingsStore) return gEnv->settingsStore;
-    gf::Engine* e = gf::Engine::get();
-    return e ? e->getSettingsStore() : nullptr;
-}
+gf::SettingsStore* SaveNotice::store() const { return gameSettings(); }
 
 void SaveNotice::update(float dt) {
     gf::SettingsStore* s = store();

@@ -2,29 +2,36 @@
 #include "game/base/DialogSupport.h"
 
 #include "engine/assets/FileSystem.h"
+#include "engine/assets/SpriteFrame.h"
 #include "engine/core/Engine.h"
 #include "engine/core/LabelAtlas.h"
 #include "engine/core/Sprite.h"
 #include "game/base/GameEnv.h"
 #include "game/base/StringConverter.h"
-
-gf::Size DialogSupport::visibleSize() {
-    gf::Engine* e = gf::Engine::get();
-    return e ? e->getVisibleSize() : gf::Size(640, 1136);
-}
+#include "game/base/VisibleRect.h"
 
 gf::Sprite* DialogSupport::createPicture(const std::string& name) {
     if (gf::FileSystem::exists(name)) {
         if (gf::Sprite* s = gf::Sprite::create(name)) return s;
     }
-    if (gf::SpriteFrameCache::instance().getSpriteFrameByName(name)) return gf::Sprite::createWithSpriteFrameName(name);
+    return spriteOfFrame(name);
+}
+
+gf::Sprite* DialogSupport::spriteOfFrame(const std::string& name) {
+    if (gf::SpriteFrame* frame = gf::SpriteFrameCache::instance().getSpriteFrameByName(name))
+        return gf::Sprite::createWithSpriteFrame(frame);
     return nullptr;
+}
+
+gf::Sprite* DialogSupport::spriteOfFrameOrEmpty(const std::string& name) {
+    gf::Sprite* sprite = spriteOfFrame(name);
+    return sprite ? sprite : gf::Sprite::create();
 }
 
 gf::Sprite* DialogSupport::addMask(gf::Node* layer, const std::string& picture, int zOrder, bool visible) {
     gf::Sprite* mask = createPicture(picture);
     if (!mask || !layer) return nullptr;
-    gf::Size vs = visibleSize();
+    gf::Size vs = VisibleRect::visibleSize();
     mask->setScale(vs.height / 128.0f);
     mask->setPosition(vs.width * 0.5f, vs.height * 0.5f);
     mask->setVisible(visible);

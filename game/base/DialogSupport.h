@@ -20,12 +20,15 @@ class DialogSupport {
 public:
     using Handler = std::function<void(gf::ui::Widget* sender, gf::ui::TouchEventType type)>;
 
-    // The visible size of the design canvas (the screen's part of it), in design units.
-    static gf::Size visibleSize();
-
     // A sprite of an image file when one of that name exists, else of the sprite frame of that
     // name; null when neither exists.
     static gf::Sprite* createPicture(const std::string& name);
+    // A sprite of the loaded sheets' frame `name`; null when no such frame is loaded (a missing
+    // frame is skipped quietly, as every optional picture is).
+    static gf::Sprite* spriteOfFrame(const std::string& name);
+    // The same, with an empty sprite in place of a missing frame, so that whatever carries it (a
+    // bonus line, a "+" sign, a thrown ball) still runs its course.
+    static gf::Sprite* spriteOfFrameOrEmpty(const std::string& name);
 
     // The dimming sprite: scaled by visible height ÷ 128 (a picture 128 units high covers the
     // screen), centred on the visible size, added to `layer`. Null when the picture is missing.

@@ -4,7 +4,6 @@
 #include "engine/core/Engine.h"
 
 GameEnv gEnvObj;
-GameEnv* const gEnv = &gEnvObj;
 
 gf::Audio* gameAudio() {
     if (gEnv->audioEngine) return gEnv->audioEngine;

@@ -16,8 +16,8 @@ struct GameEnv {
 };
 
 extern GameEnv gEnvObj;
-// Points at gEnvObj for the life of the process: never null.
-extern GameEnv* const gEnv;
+// Points at gEnvObj for the life of the process: a constant, never null, so nothing checks it.
+inline constexpr GameEnv* gEnv = &gEnvObj;
 
 // The audio player and the settings store of the game: the record's, or before launch has
 // filled it (the profile is loaded first) the engine's own, which launch then puts in the

@@ -36,14 +36,24 @@ gf::Vec2 VisibleRect::rightTop() { return at(1, 1); }
 gf::Vec2 VisibleRect::leftBottom() { return at(0, 0); }
 gf::Vec2 VisibleRect::rightBottom() { return at(1, 0); }
 
+namespace {
+constexpr gf::Size kDesignSize{640, 1136};
+}
+
+gf::Size VisibleRect::winSize() {
+    gf::Engine* engine = gf::Engine::get();
+    return engine ? engine->getWinSize() : kDesignSize;
+}
+
+gf::Size VisibleRect::visibleSize() {
+    gf::Engine* engine = gf::Engine::get();
+    return engine ? engine->getVisibleSize() : kDesignSize;
+}
+
 float VisibleRect::getWinWidth() { return s_visibleRect.size.width; }
 float VisibleRect::getWinHeight() { return s_visibleRect.size.height; }
 
 void VisibleRect::playEffect(const char* name) {
     if (!name || !*name) return;
-    gf::Audio* audio = gEnv->audioEngine;
-    if (!audio) {
-        if (gf::Engine* e = gf::Engine::get()) audio = e->getAudio();
-    }
-    if (audio) audio->playEffect(name, false, 1.0f, 0.0f, 1.0f);
+    if (gf::Audio* audio = gameAudio()) audio->playEffect(name, false, 1.0f, 0.0f, 1.0f);
 }

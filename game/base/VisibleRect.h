@@ -22,6 +22,11 @@ public:
     static gf::Vec2 leftBottom();
     static gf::Vec2 rightBottom();
 
+    // The engine's window (the design canvas, in design units) and its visible part; both
+    // 640 × 1136 when there is no engine.
+    static gf::Size winSize();
+    static gf::Size visibleSize();
+
     // The cached width and height, without refreshing (0 before lazyInit).
     static float getWinWidth();
     static float getWinHeight();

@@ -13,7 +13,9 @@
 #include "engine/core/Sprite.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/ui/Widget.h"
+#include "game/base/DialogSupport.h"
 #include "game/base/GameEnv.h"
+#include "game/base/Invariant.h"
 #include "game/base/StringConverter.h"
 #include "game/base/VisibleRect.h"
 #include "game/board/ClampedAdd.h"
@@ -24,32 +26,11 @@
 
 namespace {
 
-const char* const kPopSounds[15] = {
-    "plinkett_pang01.mp3", "plinkett_pang02.mp3", "plinkett_pang03.mp3", "plinkett_pang04.mp3",
-    "plinkett_pang05.mp3", "plinkett_pang06.mp3", "plinkett_pang07.mp3", "plinkett_pang08.mp3",
-    "plinkett_pang09.mp3", "plinkett_pang10.mp3", "plinkett_pang11.mp3", "plinkett_pang12.mp3",
-    "plinkett_pang13.mp3", "plinkett_pang14.mp3", "plinkett_pang15.mp3"};
-
 const char* const kComboSounds[4] = {"plinkett2_ComboEnd1_en.mp3", "plinkett2_ComboEnd2_en.mp3",
                                      "plinkett2_ComboEnd3_en.mp3", "plinkett2_ComboEnd4_en.mp3"};
 const char* const kComboMovements[4] = {"dianzan1", "dianzan2", "dianzan3", "dianzan4"};
 
 constexpr const char* kNumberAtlas = "gold_shuzi_24036.png";
-
-float winHeight() {
-    gf::Engine* e = gf::Engine::get();
-    return e ? e->getWinSize().height : 1136.0f;
-}
-
-GameElementPool* pool() { return gEnv ? gEnv->elementPool : nullptr; }
-
-// A sprite of a sheet frame; an empty sprite when the frame is not loaded, so that whatever
-// carries it (a bonus line, a "+" sign) still runs its course.
-gf::Sprite* frameSprite(const char* frameName) {
-    if (gf::SpriteFrame* f = gf::SpriteFrameCache::instance().getSpriteFrameByName(frameName))
-        return gf::Sprite::createWithSpriteFrame(f);
-    return gf::Sprite::create();
-}
 
 gf::Vec2 worldAnchor(const gf::Node* n) {
     gf::Size s = n->getContentSize();
@@ -58,14 +39,6 @@ gf::Vec2 worldAnchor(const gf::Node* n) {
 }
 
 }  // namespace
-
-void setLabelNumber(gf::Node* label, int value) {
-    if (!label) return;
-    std::string text = StringConverter::toString(value);
-    if (auto* atlas = dynamic_cast<gf::ui::TextAtlas*>(label)) atlas->setString(text);
-    else if (auto* t = dynamic_cast<gf::ui::Text*>(label)) t->setString(text);
-    else if (auto* l = dynamic_cast<gf::LabelAtlas*>(label)) l->setString(text);
-}
 
 GameBoardLayer::GameBoardLayer(const BoardParams& p) : params(p) {
     colCount = params.colCount;
@@ -83,11 +56,16 @@ GameBoardLayer::~GameBoardLayer() {
                 tile->onRemove();
             } else if (auto* p = dynamic_cast<gf::ParticleSystem*>(child)) {
                 p->stopAllActions();
-                if (GameElementPool* pl = pool()) pl->RecycleParticle(p, static_cast<eParticleType>(p->getTag()));
+                if (GameElementPool* pl = gEnv->elementPool) pl->RecycleParticle(p, static_cast<eParticleType>(p->getTag()));
             }
         }
     }
     std::fill(matrix.begin(), matrix.end(), nullptr);
+}
+
+GameElementPool* GameBoardLayer::pool() {
+    GF_INVARIANT(gEnv->elementPool != nullptr);
+    return gEnv->elementPool;
 }
 
 // ---------------------------------------------------------------- set-up
@@ -102,7 +80,7 @@ void GameBoardLayer::initGeometry() {
     colCount = params.colCount;
     rowCount = params.rowCount;
     const double w = VisibleRect::getWinWidth();
-    const double h = winHeight();
+    const double h = VisibleRect::winSize().height;
     originX = static_cast<float>(w * 0.5 - static_cast<double>(params.originXOffset));
     originY = static_cast<float>(h * static_cast<double>(params.originYFactor) + static_cast<double>(GameManage::offsetY));
     const double ox = originX, oy = originY, pitch = params.pitch, half = params.halfPitch;
@@ -112,7 +90,7 @@ void GameBoardLayer::initGeometry() {
     touchRect[3] = static_cast<float>(oy + (rowCount - 1) * pitch + half);
     matrix.assign(static_cast<std::size_t>(rowCount * colCount), nullptr);
     // Where flying numbers go until a layout gives the score label's place.
-    scoreTarget = {VisibleRect::getWinWidth() * 0.5f, winHeight() * 0.9f};
+    scoreTarget = {VisibleRect::getWinWidth() * 0.5f, VisibleRect::winSize().height * 0.9f};
 }
 
 void GameBoardLayer::initInput() {
@@ -298,7 +276,7 @@ void GameBoardLayer::restart() {
     hintBlocked = false;
     panelDownAction.stop();
     panelDownAction = {};
-    if (params.bestScore) setLabelNumber(bestScoreLabel, params.bestScore());
+    if (params.bestScore) DialogSupport::setNumber(bestScoreLabel, params.bestScore());
     clearBoard();
     // The hint and the selection named tiles that have just gone back to the pool.
     tipsArray.clear();
@@ -460,7 +438,7 @@ void GameBoardLayer::explodeElement(GameElement* tile, float delay) {
 void GameBoardLayer::burstStep(GameElement* tile) {
     FlyScore fly = makeEffectScore(tile->getPosition(), tile);
     if (fly.score > 0) {
-        flyScores.push_back(fly);
+        flyScores.add(fly);
         committedScore = clampedAdd(committedScore, fly.score);
     }
     if (GameElementPool* pl = pool()) {
@@ -475,7 +453,7 @@ void GameBoardLayer::burstStep(GameElement* tile) {
     }
     if (tile->bonusValue > 0) {
         bonusCounter = std::max(0, bonusCounter - tile->bonusValue);
-        setLabelNumber(bonusLabel, bonusCounter);
+        DialogSupport::setNumber(bonusLabel, bonusCounter);
         shakeBonusScore();
     }
     playPopSound();
@@ -495,74 +473,16 @@ void GameBoardLayer::particleEndCallback(gf::Node* node) {
 }
 
 GameBoardLayer::FlyScore GameBoardLayer::makeEffectScore(gf::Vec2 p, GameElement* tile) {
-    FlyScore fly;
-    fly.score = tile ? tile->burstScore : 0;
-    if (fly.score <= 0) return fly;
-    // Without the digit atlas the points still fly, on an invisible carrier.
-    gf::Node* label = gf::LabelAtlas::create(StringConverter::toString(fly.score), kNumberAtlas, 24, 36, '0');
-    if (!label) label = gf::Node::create();
-    label->setAnchorPoint({0.5f, 0.5f});
-    label->setPosition(p);
-    addChild(label, 1100);
-    fly.startDistance = (scoreTarget - p).length();
-    gf::Sprite* plus = frameSprite("youxi_jiahao.png");
-    plus->setAnchorPoint({1.0f, 0.5f});
-    plus->setPosition(p.x - 30, p.y);
-    addChild(plus, 1100);
-    fly.label = label;
-    fly.plusSprite = plus;
-    return fly;
-}
-
-std::int32_t GameBoardLayer::pointsInFlight() const {
-    std::int32_t points = 0;
-    for (const FlyScore& fly : flyScores) points = clampedAdd(points, fly.score);
-    return points;
-}
-
-// A flying number lands this close to the score label, and fades out over the last stretch.
-constexpr float kFlyLandDistance = 6.0f;
-constexpr float kFlyFadeDistance = 120.0f;
-
-void GameBoardLayer::updateFlyScores(float dt) {
-    for (std::size_t i = 0; i < flyScores.size();) {
-        FlyScore f = flyScores[i];
-        gf::Vec2 v = scoreTarget - f.label->getPosition();
-        const float dist = v.length();
-        if (dist < kFlyLandDistance || f.label->getPositionY() > scoreTarget.y) {
-            f.label->removeFromParentAndCleanup(true);
-            f.plusSprite->removeFromParentAndCleanup(true);
-            flyScores.erase(flyScores.begin() + static_cast<std::ptrdiff_t>(i));
-            addScore(f.score);
-            shakeCurScore();
-            continue;
-        }
-        const float speed = dist < 60 ? 300.0f : 900.0f;
-        gf::Vec2 step = v * (1.0f / dist) * (dt * speed);
-        const float d0 = f.startDistance != 0 ? f.startDistance : 100.0f;
-        const float scale = std::max(dist / d0 * 1.3f, 0.88f);
-        // Over the last stretch a number fades out, so the numbers arriving one after another
-        // vanish into the score instead of piling up over it and the best score.
-        const float distAfterStep = std::max(0.0f, dist - step.length());
-        const float remaining = std::max(0.0f, distAfterStep - kFlyLandDistance) / (kFlyFadeDistance - kFlyLandDistance);
-        const auto opacity = static_cast<std::uint8_t>(std::lround(255.0f * std::min(1.0f, remaining)));
-        f.label->setPosition(f.label->getPosition() + step);
-        f.label->setScale(scale);
-        f.label->setOpacity(opacity);
-        f.plusSprite->setPosition(f.plusSprite->getPosition() + step);
-        f.plusSprite->setScale(scale);
-        f.plusSprite->setOpacity(opacity);
-        ++i;
-    }
+    return FlyingScores::make(this, p, tile ? tile->burstScore : 0, scoreTarget);
 }
 
 void GameBoardLayer::addScore(int points) {
     displayScore = clampedAdd(displayScore, points);
     gainedScore = clampedAdd(gainedScore, points);
-    setLabelNumber(curScoreLabel, displayScore);
+    DialogSupport::setNumber(curScoreLabel, displayScore);
     if (params.bestScore && displayScore > params.bestScore()) {
         if (params.setBestScore) params.setBestScore(displayScore);
-        setLabelNumber(bestScoreLabel, displayScore);
+        DialogSupport::setNumber(bestScoreLabel, displayScore);
     }
 }
 
@@ -587,8 +507,8 @@ void GameBoardLayer::updateTipScore() {
     tipScore = 5 * n * n;
     for (gf::Node* node : nodes)
         if (node) node->setVisible(true);
-    setLabelNumber(tipScoreLabel, tipScore);
-    setLabelNumber(tipCountLabel, n);
+    DialogSupport::setNumber(tipScoreLabel, tipScore);
+    DialogSupport::setNumber(tipCountLabel, n);
 }
 
 void GameBoardLayer::animationEvent(gf::Armature* armature, gf::MovementEventType type, const std::string& movement) {
@@ -610,7 +530,10 @@ bool GameBoardLayer::isBusy(const GameElement* tile) {
 
 void GameBoardLayer::update(float dt) {
     pumpSoundEffects(dt);
-    updateFlyScores(dt);
+    flyScores.update(dt, scoreTarget, [this](std::int32_t points) {
+        addScore(points);
+        shakeCurScore();
+    });
     if (!gamestate::runsSettleStep(gameState)) return;
 
     if (tipsArray.empty()) {
@@ -668,7 +591,7 @@ void GameBoardLayer::tickClassic(float /*dt*/) {
 
 void GameBoardLayer::classicFillFreeSpace() {
     boardBusy = true;
-    const float height = winHeight();
+    const float height = VisibleRect::winSize().height;
     const float half = params.halfPitch;
     rules::Board board = tileGrid(ExplodingTiles::Stay).copy();
     rules::Falls falls;
@@ -756,10 +679,10 @@ void GameBoardLayer::showLastTips() {
     gameState = gamestate::kEnding;
     if (layoutRoot) panelDownAction = gf::ui::LayoutReader::playAnimation(params.layoutFile, "compeleteanimdown", layoutRoot);
     GameManage::playSoundEffect("plinkett2_xingxingmianb_xialuo.mp3");
-    setLabelNumber(rewardCoinLabel, rewardCoins);
+    DialogSupport::setNumber(rewardCoinLabel, rewardCoins);
     bonusCounter = 2000;
-    setLabelNumber(bonusLabel, 2000);
-    setLabelNumber(remainingLabel, remainingCount);
+    DialogSupport::setNumber(bonusLabel, 2000);
+    DialogSupport::setNumber(remainingLabel, remainingCount);
     runAfter(1.0f, [this] { gameState = gamestate::kBonus; });
 }
 
@@ -804,7 +727,7 @@ float GameBoardLayer::payBonusLines() {
         points = {e / 2, e / 2};
     }
     for (std::size_t i = 0; i < points.size(); ++i) {
-        gf::Sprite* line = frameSprite("BonusLine.png");
+        gf::Sprite* line = DialogSupport::spriteOfFrameOrEmpty("BonusLine.png");
         line->setPosition(b);
         line->setRotation(angle);
         line->setAnchorPoint({0.5f, 0.0f});
@@ -819,7 +742,7 @@ float GameBoardLayer::payBonusLines() {
                 const int p = line->getTag();
                 addScore(p);
                 bonusCounter = std::max(0, bonusCounter - p);
-                setLabelNumber(bonusLabel, bonusCounter);
+                DialogSupport::setNumber(bonusLabel, bonusCounter);
                 shakeBonusScore();
                 line->removeFromParentAndCleanup(true);
             }),
@@ -867,31 +790,6 @@ void GameBoardLayer::showResult() {
 }
 
 // ---------------------------------------------------------------- sounds
-
-void GameBoardLayer::requestSoundEffect(const std::string& fileName, float interval) {
-    for (const SSoundEffect& e : soundEffects)
-        if (e.fileName == fileName) return;
-    soundEffects.push_back({fileName, interval, false});
-}
-
-void GameBoardLayer::pumpSoundEffects(float dt) {
-    for (std::size_t i = 0; i < soundEffects.size();) {
-        SSoundEffect& e = soundEffects[i];
-        if (!e.played) {
-            e.played = true;
-            GameManage::playSoundEffect(e.fileName.c_str());
-        }
-        e.interval -= dt;
-        if (e.interval <= 0) soundEffects.erase(soundEffects.begin() + static_cast<std::ptrdiff_t>(i));
-        else ++i;
-    }
-}
-
-void GameBoardLayer::playPopSound() {
-    if (popSoundIndex >= 15 || popSoundIndex < 0) popSoundIndex = 0;
-    GameManage::playSoundEffect(kPopSounds[popSoundIndex]);
-    ++popSoundIndex;
-}
 
 // ---------------------------------------------------------------- saving and undo
 
@@ -944,11 +842,7 @@ void GameBoardLayer::undoAction() {
     displayScore = record[kUndoScoreIndex];
     committedScore = record[kUndoScoreIndex];
     // Points of the undone burst still on their way to the label belong to it.
-    for (const FlyScore& f : flyScores) {
-        f.label->removeFromParentAndCleanup(true);
-        f.plusSprite->removeFromParentAndCleanup(true);
-    }
-    flyScores.clear();
+    flyScores.removeAll();
     addScore(0);
     // The hint and the selection named tiles of the position being replaced.
     tipsArray.clear();

@@ -16,7 +16,9 @@
 #include "game/base/SavableModeLayer.h"
 #include "game/board/BoardParams.h"
 #include "game/board/BoardStates.h"
+#include "game/board/FlyingScores.h"
 #include "game/board/GameElement.h"
+#include "game/board/SoundPacer.h"
 #include "game/board/TileGrid.h"
 #include "game/rules/Deal.h"
 #include "game/state/CUndo.h"
@@ -35,19 +37,9 @@ class GameBoardLayer : public gf::ColorLayer,
                        public IUndoListener,
                        public SavableModeLayer {
 public:
-    // A flying score number on its way to the score label.
-    struct FlyScore {
-        gf::Node* label = nullptr;       // child of the layer
-        gf::Node* plusSprite = nullptr;  // the "+" left of the number, child of the layer
-        std::int32_t score = 0;
-        float startDistance = 0;
-    };
-    // A paced sound: requests for the same file are dropped until its interval has run out.
-    struct SSoundEffect {
-        std::string fileName;
-        float interval = 0;
-        bool played = false;
-    };
+    // A flying score number (FlyingScores.h) and a paced sound (SoundPacer.h).
+    using FlyScore = ::FlyScore;
+    using SSoundEffect = ::SSoundEffect;
 
     // Builds the scene the game goes to when a game is over: (result mode, final score) → scene.
     // Handed over at launch (the result dialog, GameJieSuanLayer::createScene); unset, a game
@@ -157,9 +149,9 @@ public:
     float payBonusLines();
 
     // ---- sounds ----
-    void requestSoundEffect(const std::string& fileName, float interval);
-    void pumpSoundEffects(float dt);
-    void playPopSound();
+    void requestSoundEffect(const std::string& fileName, float interval) { soundEffects.request(fileName, interval); }
+    void pumpSoundEffects(float dt) { soundEffects.pump(dt); }
+    void playPopSound() { ::playPopSound(popSoundIndex); }
 
     // ---- saving and undo ----
     void saveMatrixData() override;
@@ -213,7 +205,7 @@ public:
     // undone at the back.
     std::vector<int> burstSeeds;
     std::vector<int> redoSeeds;
-    std::vector<FlyScore> flyScores;
+    FlyingScores flyScores;
     gf::Vec2 scoreTarget;
     gf::Node* curScoreLabel = nullptr;
     gf::Node* bestScoreLabel = nullptr;
@@ -243,8 +235,8 @@ public:
     gf::ui::AnimationHandle panelDownAction;
 
     // ---- sounds ----
-    std::vector<SSoundEffect> soundEffects;
-    int popSoundIndex = 0;
+    SoundQueue soundEffects;
+    std::int32_t popSoundIndex = 0;
 
 protected:
     // Runs on the layer: wait `delay`, then `f`.
@@ -262,14 +254,13 @@ protected:
     void clearSelection();
     // The points of bursts that are still flying to the score label: the board has already lost
     // their tiles, so a save or a decision counts them with `displayScore`.
-    std::int32_t pointsInFlight() const;
+    std::int32_t pointsInFlight() const { return flyScores.points(); }
+    // The one element pool: a board plays only after launch has made it.
+    static GameElementPool* pool();
 
 private:
     int burstSeed_ = -1;  // the cell the burst being started came from
-    void updateFlyScores(float dt);
     void burstStep(GameElement* tile);
     void playCombo(int level);
 };
 
-// Shows a number in any of the label kinds the layouts use; a null label is skipped.
-void setLabelNumber(gf::Node* label, int value);

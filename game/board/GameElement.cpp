@@ -3,13 +3,15 @@
 
 #include "engine/actions/Action.h"
 #include "game/base/GameEnv.h"
+#include "game/base/Invariant.h"
 #include "game/board/GameElementPool.h"
 
 const char* const elementNormal[6] = {"zuma_huang", "zuma_zi", "zuma_lan", "zuma_lv", "zuma_hong", "zuma_shitou"};
 
 GameElement* GameElement::create(int row, int col, int kind) {
-    GameElementPool* pool = gEnv ? gEnv->elementPool : nullptr;
-    if (!pool || kind < 0 || kind > 4) return nullptr;
+    GameElementPool* pool = gEnv->elementPool;
+    GF_INVARIANT(pool != nullptr);  // launch makes the pool before any tile is dealt
+    if (kind < 0 || kind > 4) return nullptr;
     auto type = static_cast<eElementType>(kind);
     GameElement* tile = pool->GetElement(type);
     if (!tile) return nullptr;
@@ -64,7 +66,8 @@ void GameElement::reset() {
 
 void GameElement::onRemove() {
     setScale(1.0f);
-    if (gEnv && gEnv->elementPool) {
+    // A tile handed back after the pool is gone (a host tearing down) just leaves its parent.
+    if (gEnv->elementPool) {
         gEnv->elementPool->RecycleElement(this);
     } else {
         reset();

@@ -4,6 +4,7 @@
 #include "engine/actions/Action.h"
 #include "engine/core/Sprite.h"
 #include "game/base/DialogSupport.h"
+#include "game/base/VisibleRect.h"
 #include "game/state/GameManage.h"
 
 using gf::ui::TouchEventType;
@@ -12,7 +13,7 @@ using gf::ui::Widget;
 void CommonSure::InitMenu(int) {
     if (!buildFrame(promptMask, "layermask.png", 10, true)) return;
     if (!loadLayoutOnce(promptMask, promptRoot, "rate.ExportJson", 20)) return;
-    gf::Size vs = DialogSupport::visibleSize();
+    gf::Size vs = VisibleRect::visibleSize();
     promptRoot->setScale(0.8f);
     promptRoot->runAction(gf::Sequence::create(
         {gf::EaseSineOut::create(gf::ScaleTo::create(0.2, 1.0f)), gf::ScaleTo::create(0.15, 0.98f)}));

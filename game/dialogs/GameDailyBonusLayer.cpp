@@ -6,6 +6,7 @@
 #include "engine/core/Sprite.h"
 #include "engine/ui/LayoutReader.h"
 #include "game/base/DialogSupport.h"
+#include "game/base/VisibleRect.h"
 #include "game/state/GameManage.h"
 
 using gf::ui::TouchEventType;
@@ -57,7 +58,7 @@ void GameDailyBonusLayer::InitMenu() {
 
 void GameDailyBonusLayer::LoadLayout() {
     if (!loadLayoutOnce(bonusMask, bonusRoot, kLayout)) return;
-    gf::Size vs = DialogSupport::visibleSize();
+    gf::Size vs = VisibleRect::visibleSize();
     if (Widget* middle = DialogSupport::find(bonusRoot, "middle")) middle->setPosition(vs.width * 0.5f, vs.height);
 
     coinLabel = DialogSupport::find(bonusRoot, "curcoincount");

@@ -56,7 +56,7 @@ void GameJieSuanLayer::InitMenu() {
 void GameJieSuanLayer::LoadLayout() {
     // Shown once; without its layout the screen still shows its background and plays on.
     if (!loadLayoutOnce(resultMask, resultRoot, "jiesuan.ExportJson") && resultRoot) return;
-    gf::Size vs = DialogSupport::visibleSize();
+    gf::Size vs = VisibleRect::visibleSize();
 
     GlobalPlatform::showFullAd();
 

@@ -6,6 +6,7 @@
 #include "engine/core/Sprite.h"
 #include "game/base/DialogSupport.h"
 #include "game/base/ModeScenes.h"
+#include "game/base/VisibleRect.h"
 #include "game/base/WorkingLayers.h"
 #include "game/board/BoardStates.h"
 #include "game/platform/GlobalPlatform.h"
@@ -26,7 +27,7 @@ void GamePauseLayer::InitMenu() {
 
 void GamePauseLayer::LoadLayout() {
     if (!loadLayoutOnce(pauseMask, pauseRoot, "pause.ExportJson")) return;
-    gf::Size vs = DialogSupport::visibleSize();
+    gf::Size vs = VisibleRect::visibleSize();
     pauseRoot->setOpacity(100);
 
     if (Widget* middle = DialogSupport::find(pauseRoot, "middle"))

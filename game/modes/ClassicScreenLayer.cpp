@@ -18,11 +18,6 @@ using gf::ui::TouchEventType;
 using gf::ui::Widget;
 
 namespace {
-gf::Size winSize() {
-    gf::Engine* e = gf::Engine::get();
-    return e ? e->getWinSize() : gf::Size(640, 1136);
-}
-
 void goToMenu(float fade) {
     if (gf::Engine* e = gf::Engine::get()) e->replaceScene(createMenuScene(), fade);
 }
@@ -38,7 +33,7 @@ bool ClassicScreenLayer::buildScreen() {
     // layout's score label then replaces.
     initGeometry();
 
-    const gf::Size vis = DialogSupport::visibleSize();
+    const gf::Size vis = VisibleRect::visibleSize();
     classicRoot = gf::ui::LayoutReader::widgetFromFile(kLayoutFile);
     if (classicRoot) {
         addChild(classicRoot, 1000);
@@ -66,7 +61,7 @@ bool ClassicScreenLayer::buildScreen() {
     settleStep = &GameBoardLayer::tickClassic;
 
     initInput();
-    const gf::Size win = winSize();
+    const gf::Size win = VisibleRect::winSize();
     initTipPreview({win.width * 0.5f, win.height * 0.82f});
     GlobalPlatform::prepareFullAd();
 
@@ -94,13 +89,7 @@ void ClassicScreenLayer::onBtnPause(Widget*, TouchEventType type) {
 }
 
 void ClassicScreenLayer::landFlyingScores() {
-    std::vector<FlyScore> flying = std::move(flyScores);
-    flyScores.clear();
-    for (const FlyScore& f : flying) {
-        f.label->removeFromParentAndCleanup(true);
-        f.plusSprite->removeFromParentAndCleanup(true);
-        addScore(f.score);
-    }
+    flyScores.removeAll([this](std::int32_t points) { addScore(points); });
 }
 
 void ClassicScreenLayer::onBtnMenu(Widget*, TouchEventType type) {

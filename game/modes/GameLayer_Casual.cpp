@@ -15,6 +15,7 @@
 #include "engine/core/Sprite.h"
 #include "engine/input/Touch.h"
 #include "engine/store/SettingsStore.h"
+#include "game/base/DialogSupport.h"
 #include "game/base/GameEnv.h"
 #include "game/base/ModeScenes.h"
 #include "game/base/StringConverter.h"
@@ -58,24 +59,6 @@ int itemOfMode(int mode) {
         if (kItems[k - 1].mode == mode) return k;
     return 0;
 }
-
-gf::Size winSize() {
-    gf::Engine* e = gf::Engine::get();
-    return e ? e->getWinSize() : gf::Size(640, 1136);
-}
-
-gf::Size visibleSize() {
-    gf::Engine* e = gf::Engine::get();
-    return e ? e->getVisibleSize() : gf::Size(640, 1136);
-}
-
-gf::Sprite* spriteOfFrame(const char* name) {
-    if (gf::SpriteFrame* f = gf::SpriteFrameCache::instance().getSpriteFrameByName(name))
-        return gf::Sprite::createWithSpriteFrame(f);
-    return nullptr;
-}
-
-GameElementPool* pool() { return gEnv ? gEnv->elementPool : nullptr; }
 
 }  // namespace
 
@@ -137,7 +120,7 @@ bool GameLayer_Casual::init() {
     if (gf::Sprite* bg = gf::Sprite::create("youxijiem_di.jpg")) {
         bg->setAnchorPoint({0.5f, 0.5f});
         bg->setPosition(VisibleRect::center());
-        bg->setScale(visibleSize().height / 1136.0f);
+        bg->setScale(VisibleRect::visibleSize().height / 1136.0f);
         addChild(bg, 0);
     }
 
@@ -152,11 +135,11 @@ bool GameLayer_Casual::init() {
 
     initInput();
 
-    const gf::Size win = winSize();
+    const gf::Size win = VisibleRect::winSize();
     tipPoint = {win.width * 0.5f, win.height * 0.73f};
     gf::Sprite** hints[3] = {&itemHint1, &itemHint2, &itemHint3};
     for (int k = 0; k < 3; ++k) {
-        if (gf::Sprite* s = spriteOfFrame(kItems[k].hintFrame)) {
+        if (gf::Sprite* s = DialogSupport::spriteOfFrame(kItems[k].hintFrame)) {
             s->setPosition(tipPoint);
             s->setOpacity(0);
             addChild(s, 200);
@@ -185,7 +168,7 @@ void GameLayer_Casual::loadLayout() {
     if (root) {
         addChild(root, 1000);
         // The side panels stick to the screen's edges whatever its width.
-        const gf::Size vis = visibleSize();
+        const gf::Size vis = VisibleRect::visibleSize();
         if (Widget* w = Widget::seekByName(root, "middle")) w->setPosition(vis.width * 0.5f, vis.height);
         for (const char* name : {"middle_left", "middle_left_bottom"})
             if (Widget* w = Widget::seekByName(root, name)) w->setPositionX(-vis.width * 0.5f);
@@ -212,7 +195,7 @@ void GameLayer_Casual::loadLayout() {
         if (itemButton3) itemButton3->addTouchEventListener([this](Widget* s, TouchEventType t) { onBtnItem3(s, t); });
 
         coinCountLabel = Widget::seekByName(root, "curjinbicount");
-        setLabelNumber(coinCountLabel, GameManage::playerData.jinBi);
+        DialogSupport::setNumber(coinCountLabel, GameManage::playerData.jinBi);
         if (Widget* w = Widget::seekByName(root, "curjinbipos")) coinTarget = w->getWorldPosition();
         if (auto* w = dynamic_cast<Widget*>(targetScoreLabel)) targetLabelPos = w->getWorldPosition();
     }
@@ -228,8 +211,8 @@ void GameLayer_Casual::restart() {
     targetScore = getTargetScore_SomeMode(currentLevel);
     panelUpAction.stop();
     panelUpAction = {};
-    setLabelNumber(targetScoreLabel, targetScore);
-    setLabelNumber(levelLabel, currentLevel);
+    DialogSupport::setNumber(targetScoreLabel, targetScore);
+    DialogSupport::setNumber(levelLabel, currentLevel);
     // The mark of the last level's target pops away: this level's target is not reached yet.
     if (auto* mark = dynamic_cast<gf::Armature*>(targetMark)) {
         targetMark = nullptr;
@@ -245,7 +228,7 @@ void GameLayer_Casual::restart() {
 }
 
 void GameLayer_Casual::readyElements() {
-    const gf::Size win = winSize();
+    const gf::Size win = VisibleRect::winSize();
     elementLayer->setPositionX(-win.width);
     std::fill(matrix.begin(), matrix.end(), nullptr);
     initMatrix();
@@ -269,8 +252,8 @@ void GameLayer_Casual::readyElements() {
 }
 
 void GameLayer_Casual::fillBanner() {
-    const gf::Size win = winSize();
-    if (gf::Sprite* s = spriteOfFrame("da_level_wenzi.png")) {
+    const gf::Size win = VisibleRect::winSize();
+    if (gf::Sprite* s = DialogSupport::spriteOfFrame("da_level_wenzi.png")) {
         s->setPosition(win.width * 0.5f - 60, win.height * 0.55f);
         bannerLayer->addChild(s, 1000);
     }
@@ -280,7 +263,7 @@ void GameLayer_Casual::fillBanner() {
         l->setPosition(win.width * 0.5f + 66, win.height * 0.55f);
         bannerLayer->addChild(l, 3);
     }
-    if (gf::Sprite* s = spriteOfFrame("da_taret_wenzi.png")) {
+    if (gf::Sprite* s = DialogSupport::spriteOfFrame("da_taret_wenzi.png")) {
         s->setPosition(win.width * 0.5f - 90, win.height * 0.47f);
         bannerLayer->addChild(s, 1000);
     }
@@ -295,7 +278,7 @@ void GameLayer_Casual::fillBanner() {
 void GameLayer_Casual::goElements() {
     gf::Node* banner = bannerLayer;
     banner->runAction(gf::Sequence::create({
-        gf::MoveBy::create(0.5, {winSize().width, 0}),
+        gf::MoveBy::create(0.5, {VisibleRect::winSize().width, 0}),
         gf::CallFunc::create([banner] { banner->removeAllChildren(); }),
     }));
     GameBoardLayer::goElements();  // the board slides in behind the banner, then play begins
@@ -344,7 +327,7 @@ void GameLayer_Casual::celebrateTarget() {
             [this](gf::Armature* arm, gf::MovementEventType type, const std::string& name) { animationEvent(arm, type, name); });
         a->getAnimation()->play("stageclear");
         a->setScale(0.7f);
-        const gf::Size win = winSize();
+        const gf::Size win = VisibleRect::winSize();
         a->setPosition(win.width * 0.5f, win.height * 0.5f);
         addChild(a, 1100);
     }
@@ -412,7 +395,7 @@ void GameLayer_Casual::saveMatrixData() {
     GameManage::setCurScore(clampedAdd(displayScore, pointsInFlight()));
 }
 
-void GameLayer_Casual::onCoinChange() { setLabelNumber(coinCountLabel, GameManage::playerData.jinBi); }
+void GameLayer_Casual::onCoinChange() { DialogSupport::setNumber(coinCountLabel, GameManage::playerData.jinBi); }
 
 void GameLayer_Casual::describe(const std::function<void(const char* key, int value)>& put) const {
     put("level", currentLevel);
@@ -471,7 +454,7 @@ void GameLayer_Casual::compeleteBonus() {
 
 void GameLayer_Casual::rewardLastCoin(gf::Vec2 from, int coins, float delay) {
     // Without its picture the coin still makes its way and is credited.
-    gf::Sprite* coin = spriteOfFrame("bonus_gold.png");
+    gf::Sprite* coin = DialogSupport::spriteOfFrame("bonus_gold.png");
     if (!coin) coin = gf::Sprite::create();
     coin->setTag(coins);
     coin->setPosition(convertToNodeSpace(from));
@@ -481,7 +464,7 @@ void GameLayer_Casual::rewardLastCoin(gf::Vec2 from, int coins, float delay) {
         gf::DelayTime::create(delay),
         gf::CallFunc::create([this] {
             rewardCoins = std::max(rewardCoins - 1, 0);
-            setLabelNumber(rewardCoinLabel, rewardCoins);
+            DialogSupport::setNumber(rewardCoinLabel, rewardCoins);
         }),
         gf::MoveTo::create(0.8, convertToNodeSpace(coinTarget)),
         gf::CallFunc::create([coin] {
@@ -500,7 +483,8 @@ void GameLayer_Casual::checkOver() {
         gameState = gamestate::kDecided;
         finishGame();
         gf::Scene* scene = GameJieSuanLayer::show(kModeCasual, displayScore);  // fades over in 0.5 s
-        const int rated = gEnv && gEnv->settingsStore ? gEnv->settingsStore->getInt("rate", 0) : 0;
+        gf::SettingsStore* settings = gameSettings();
+        const int rated = settings ? settings->getInt("rate", 0) : 0;
         if (scene && currentLevel >= 6 && rated == 0) {
             if (CommonSure* prompt = CommonSure::create()) {
                 prompt->InitMenu(0);
@@ -521,7 +505,7 @@ void GameLayer_Casual::checkOver() {
 
 void GameLayer_Casual::onRateYes(Widget*, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
-    if (gEnv && gEnv->settingsStore) gEnv->settingsStore->setInt("rate", 1);
+    if (gf::SettingsStore* settings = gameSettings()) settings->setInt("rate", 1);
     GlobalPlatform::jumpToCommentArea();
 }
 
@@ -556,7 +540,7 @@ void GameLayer_Casual::updateItemCount() {
         const int stock = GameManage::getItemCount(k);
         if (stock > 0) {
             badge->setVisible(true);
-            setLabelNumber(labels[k - 1], stock);
+            DialogSupport::setNumber(labels[k - 1], stock);
         }
     }
 }
@@ -715,7 +699,7 @@ void GameLayer_Casual::changeMatrixColor(GameElement* tile) {
         }
     }
     // Heard even with sound effects switched off.
-    if (gEnv && gEnv->audioEngine) gEnv->audioEngine->playEffect("item2.mp3", false, 1.0f, 0.0f, 1.0f);
+    if (gf::Audio* audio = gameAudio()) audio->playEffect("item2.mp3", false, 1.0f, 0.0f, 1.0f);
     if (itemMode == itemmode::kBlockRecolour) itemMode = itemmode::kNone;
     disarmItem(2);
     GameManage::addJinBi(-kItems[1].price);
@@ -751,7 +735,7 @@ void GameLayer_Casual::openColourPicker(GameElement* tile) {
     updateTipScore();
     GameChangeColorLayer* picker = GameChangeColorLayer::create();
     if (!picker) return;
-    const gf::Size win = winSize();
+    const gf::Size win = VisibleRect::winSize();
     picker->layoutPosition = {win.width * 0.5f + static_cast<float>(tile->getCol() * 10 - 50), tile->getPositionY() + 120};
     picker->owner = this;
     picker->tile = tile;

@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Layer.h"
 #include "game/base/GameEnv.h"
+#include "game/base/VisibleRect.h"
 #include "game/base/WorkingLayers.h"
 #include "game/board/GameElementPool.h"
 #include "game/state/GameManage.h"
@@ -69,8 +70,7 @@ void GameLayer_Survive::createAndDropElement(int row, int col, bool placeDirectl
         tile->setPosition(place);
         return;
     }
-    gf::Engine* e = gf::Engine::get();
-    const float winHeight = e ? e->getWinSize().height : 1136.0f;
+    const float winHeight = VisibleRect::winSize().height;
     const gf::Vec2 start{place.x, place.y + winHeight * 0.5f};
     tile->setPosition(start);
     tile->runAction(gf::MoveTo::create((start.y - place.y) / winHeight * 0.86f, place));
@@ -107,7 +107,7 @@ void GameLayer_Survive::gameOver() {
 }
 
 void GameLayer_Survive::resetSurviveState() {
-    GameElementPool* pool = gEnv ? gEnv->elementPool : nullptr;
+    GameElementPool* pool = GameBoardLayer::pool();
     // A hint names tiles that are about to go back to the pool.
     clearTips();
     for (int c = 0; c < colCount; ++c) {
@@ -133,6 +133,6 @@ void GameLayer_Survive::resetSurviveState() {
         }
     }
     // Heard even with the sound effects switched off.
-    if (gf::Audio* audio = gEnv ? gEnv->audioEngine : nullptr) audio->playEffect("changetostone.mp3", false, 1.0f, 0.0f, 1.0f);
+    if (gf::Audio* audio = gameAudio()) audio->playEffect("changetostone.mp3", false, 1.0f, 0.0f, 1.0f);
     refreshSnapshot();
 }
