@@ -143,17 +143,9 @@ GameLayer_Classic* BoardFixture::startClassic() {
 }
 
 void BoardFixture::setBoard(GameBoardLayer* layer, std::initializer_list<std::string> pic) {
-    std::vector<std::int32_t> kinds(static_cast<std::size_t>(layer->rowCount * layer->colCount), -1);
-    const int lines = static_cast<int>(pic.size());
-    int i = 0;
-    for (const std::string& line : pic) {
-        const int row = lines - 1 - i++;
-        if (row >= layer->rowCount) continue;
-        for (int col = 0; col < std::min<int>(static_cast<int>(line.size()), layer->colCount); ++col) {
-            const char ch = line[static_cast<std::size_t>(col)];
-            if (ch >= '0' && ch <= '9') kinds[static_cast<std::size_t>(row * layer->colCount + col)] = ch - '0';
-        }
-    }
+    const rules::Board board = rules::Board::fromPicture(layer->rowCount, layer->colCount, pic);
+    std::vector<std::int32_t> kinds(static_cast<std::size_t>(board.cellCount()));
+    board.copyKinds(kinds.data());
     layer->pendingArray.clear();
     layer->tipsArray.clear();
     layer->layBoard(kinds.data(), static_cast<int>(kinds.size()));
@@ -162,23 +154,7 @@ void BoardFixture::setBoard(GameBoardLayer* layer, std::initializer_list<std::st
 }
 
 std::vector<std::string> BoardFixture::picture(const GameBoardLayer* layer) {
-    int top = -1, right = -1;
-    for (int r = 0; r < layer->rowCount; ++r)
-        for (int c = 0; c < layer->colCount; ++c)
-            if (layer->elementAt(r, c)) {
-                top = std::max(top, r);
-                right = std::max(right, c);
-            }
-    std::vector<std::string> out;
-    for (int r = top; r >= 0; --r) {
-        std::string line;
-        for (int c = 0; c <= right; ++c) {
-            const GameElement* t = layer->elementAt(r, c);
-            line.push_back(t ? static_cast<char>('0' + t->getImgIndex()) : '.');
-        }
-        out.push_back(line);
-    }
-    return out;
+    return layer->tileGrid(ExplodingTiles::Stay).copy().picture();
 }
 
 int BoardFixture::tileCount(const GameBoardLayer* layer) {
