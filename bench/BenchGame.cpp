@@ -88,7 +88,7 @@ GameBoardLayer* BenchGame::board() { return desktop::runningBoard(engine); }
 GameElementPool* BenchGame::pool() { return gEnv->elementPool; }
 
 GameBoardLayer* BenchGame::openClassic() {
-    if (GameBoardLayer* b = board(); b && desktop::sceneKind(engine) == "classic" && b->gameState == 0) return b;
+    if (GameBoardLayer* layer = board(); layer && desktop::sceneKind(engine) == "classic" && layer->gameState == 0) return layer;
     if (!stepUntil([&] { return desktop::sceneKind(engine) == "menu"; }, 60)) return nullptr;
     // The daily bonus of the first start: open a cell, wait for the dialog to leave.
     for (int tries = 0; tries < 3 && !desktop::openDialogs(engine).empty(); ++tries) {
@@ -98,13 +98,13 @@ GameBoardLayer* BenchGame::openClassic() {
     stepUntil([&] { return !engine.isInTransition(); }, 5);
     if (!press("btnclassic")) return nullptr;
     if (!stepUntil([&] {
-            GameBoardLayer* b = board();
-            return b && desktop::sceneKind(engine) == "classic" && !engine.isInTransition() && b->gameState == 0;
+            GameBoardLayer* layer = board();
+            return layer && desktop::sceneKind(engine) == "classic" && !engine.isInTransition() && layer->gameState == 0;
         }, 20))
         return nullptr;
-    GameBoardLayer* b = board();
-    stepUntil([b] { return !burstRunning(*b); }, 10);
-    return b;
+    GameBoardLayer* layer = board();
+    stepUntil([layer] { return !burstRunning(*layer); }, 10);
+    return layer;
 }
 
 void BenchGame::tapCell(int row, int col) {

@@ -157,21 +157,21 @@ int runHeadless(const Options& o) {
     if (!o.script.empty()) {
         rc = runScriptFile(engine, audio, platform, o);
     } else if (o.bot) {
-        BotOptions bo;
-        bo.games = *o.bot;
-        bo.mode = o.mode;
-        bo.strategy = o.strategy;
-        BotSummary summary = runBot(engine, bo);
-        std::fputs(summary.text(bo).c_str(), stdout);
+        BotOptions botOptions;
+        botOptions.games = *o.bot;
+        botOptions.mode = o.mode;
+        botOptions.strategy = o.strategy;
+        BotSummary summary = runBot(engine, botOptions);
+        std::fputs(summary.text(botOptions).c_str(), stdout);
         if (!summary.error.empty()) {
             std::fprintf(stderr, "glimmerfold: bot: %s\n", summary.error.c_str());
             rc = 1;
         }
     } else if (o.monkey) {
         std::uint32_t seed = o.seed ? *o.seed : Random::currentSeed();
-        MonkeyResult m = runMonkey(engine, *o.monkey, seed, store.get());
-        std::fputs(m.text(seed).c_str(), m.ok ? stdout : stderr);
-        if (!m.ok) rc = 1;
+        MonkeyResult monkey = runMonkey(engine, *o.monkey, seed, store.get());
+        std::fputs(monkey.text(seed).c_str(), monkey.ok ? stdout : stderr);
+        if (!monkey.ok) rc = 1;
     } else {
         Driver(engine).step(o.frames ? *o.frames : 0);
         if (!o.screenshot.empty()) {
