@@ -48,7 +48,7 @@ public:
     // Advances the tile's animation (the board calls it on top of the engine's own advance).
     void update(float dt) override;
 
-    bool visited = false;     // group-search mark; cleared by the search's owner
+    bool visited = false;     // a mark for a search over tiles (the board's own searches need none)
     bool exploding = false;   // a burst of this tile has been scheduled
     std::int32_t imgIndex = 0;
     bool isNeedRemove = false;

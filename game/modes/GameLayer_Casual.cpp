@@ -627,7 +627,6 @@ void GameLayer_Casual::clearHintAndSelection() {
     clearTips();
     idleTime = 0;
     clearSelection();
-    forEachTile([](GameElement* t) { t->visited = false; });
     updateTipScore();
 }
 
