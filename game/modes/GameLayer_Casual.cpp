@@ -1,4 +1,5 @@
-// The level mode's layer: levels and targets, the level end with its coin payout, and the play items.
+// The level mode's layer: levels and targets and the level end with its coin payout (the play
+// items are in PlayItems.cpp).
 #include "game/modes/GameLayer_Casual.h"
 
 #include <algorithm>
@@ -40,25 +41,6 @@ const std::int32_t GameLayer_Casual::someModeTargetSclore[29] = {
 namespace {
 
 constexpr const char* kClick = "plinkett_click2.mp3";
-
-// What sets the three play items apart: the item mode while armed, the coins needed to arm it
-// (and paid when it acts) and its hint.
-struct PlayItemTerms {
-    int mode;
-    int price;
-    const char* hintFrame;
-};
-constexpr PlayItemTerms kItems[3] = {
-    {itemmode::kHammer, 20, "daoju_shiyong_1.png"},
-    {itemmode::kBlockRecolour, 50, "daoju_shiyong_2.png"},
-    {itemmode::kColourPicker, 100, "daoju_shiyong_3.png"},
-};
-
-int itemOfMode(int mode) {
-    for (int k = 1; k <= 3; ++k)
-        if (kItems[k - 1].mode == mode) return k;
-    return 0;
-}
 
 }  // namespace
 
@@ -137,15 +119,7 @@ bool GameLayer_Casual::init() {
 
     const gf::Size win = VisibleRect::winSize();
     tipPoint = {win.width * 0.5f, win.height * 0.73f};
-    gf::Sprite** hints[3] = {&itemHint1, &itemHint2, &itemHint3};
-    for (int k = 0; k < 3; ++k) {
-        if (gf::Sprite* s = DialogSupport::spriteOfFrame(kItems[k].hintFrame)) {
-            s->setPosition(tipPoint);
-            s->setOpacity(0);
-            addChild(s, 200);
-            *hints[k] = s;
-        }
-    }
+    initItemHints();
     initTipPreview(tipPoint);
 
     GlobalPlatform::prepareFullAd();
@@ -174,12 +148,6 @@ void GameLayer_Casual::loadLayout() {
             if (Widget* w = Widget::seekByName(root, name)) w->setPositionX(-vis.width * 0.5f);
         if (Widget* w = Widget::seekByName(root, "middle_right")) w->setPositionX(vis.width * 0.5f);
 
-        itemBadge1 = Widget::seekByName(root, "item1nowcount");
-        itemCountLabel1 = Widget::seekByName(root, "item1curcount");
-        itemBadge2 = Widget::seekByName(root, "item2nowcount");
-        itemCountLabel2 = Widget::seekByName(root, "item2curcount");
-        itemBadge3 = Widget::seekByName(root, "item3nowcount");
-        itemCountLabel3 = Widget::seekByName(root, "item3curcount");
 
         attachLayout(root);  // bonus, remaining, score, best and reward labels; the score's place
         targetScoreLabel = Widget::seekByName(root, "targetscore");
@@ -187,12 +155,7 @@ void GameLayer_Casual::loadLayout() {
 
         if (Widget* b = Widget::seekByName(root, "btnpause"))
             b->addTouchEventListener([this](Widget* s, TouchEventType t) { onBtnPause(s, t); });
-        itemButton1 = Widget::seekByName(root, "item1btn");
-        itemButton2 = Widget::seekByName(root, "item2btn");
-        itemButton3 = Widget::seekByName(root, "item3btn");
-        if (itemButton1) itemButton1->addTouchEventListener([this](Widget* s, TouchEventType t) { onBtnItem1(s, t); });
-        if (itemButton2) itemButton2->addTouchEventListener([this](Widget* s, TouchEventType t) { onBtnItem2(s, t); });
-        if (itemButton3) itemButton3->addTouchEventListener([this](Widget* s, TouchEventType t) { onBtnItem3(s, t); });
+        attachItemWidgets(root);
 
         coinCountLabel = Widget::seekByName(root, "curjinbicount");
         DialogSupport::setNumber(coinCountLabel, GameManage::playerData.jinBi);
@@ -236,7 +199,7 @@ void GameLayer_Casual::readyElements() {
     idleTime = 0;
     bonusStarted = false;
     // An item left armed at the end of the last level is put down, its button and hint with it.
-    if (int k = itemOfMode(itemMode)) disarmItem(k);
+    if (int k = playItemOfMode(itemMode)) disarmItem(k);
     itemMode = itemmode::kNone;
     hammerInFlight = false;
 
@@ -518,264 +481,4 @@ void GameLayer_Casual::onBtnPause(Widget*, TouchEventType type) {
     GameManage::playSoundEffect(kClick);
     if (!gamestate::acceptsTouches(gameState)) return;
     if (GamePauseLayer* pause = GamePauseLayer::create()) addChild(pause, 3000);
-}
-
-// ---------------------------------------------------------------- play items
-
-Widget* GameLayer_Casual::itemButton(int k) const {
-    return k == 1 ? itemButton1 : k == 2 ? itemButton2 : k == 3 ? itemButton3 : nullptr;
-}
-
-gf::Sprite* GameLayer_Casual::itemHint(int k) const {
-    return k == 1 ? itemHint1 : k == 2 ? itemHint2 : k == 3 ? itemHint3 : nullptr;
-}
-
-void GameLayer_Casual::updateItemCount() {
-    Widget* badges[3] = {itemBadge1, itemBadge2, itemBadge3};
-    Widget* labels[3] = {itemCountLabel1, itemCountLabel2, itemCountLabel3};
-    for (int k = 1; k <= 3; ++k) {
-        Widget* badge = badges[k - 1];
-        if (!badge) continue;
-        badge->setVisible(false);
-        const int stock = GameManage::getItemCount(k);
-        if (stock > 0) {
-            badge->setVisible(true);
-            DialogSupport::setNumber(labels[k - 1], stock);
-        }
-    }
-}
-
-void GameLayer_Casual::onBtnItem1(Widget*, TouchEventType type) { onBtnItem(1, type); }
-void GameLayer_Casual::onBtnItem2(Widget*, TouchEventType type) { onBtnItem(2, type); }
-void GameLayer_Casual::onBtnItem3(Widget*, TouchEventType type) { onBtnItem(3, type); }
-
-void GameLayer_Casual::onBtnItem(int k, TouchEventType type) {
-    if (type != TouchEventType::Ended) return;
-    GameManage::playSoundEffect(kClick);
-    const PlayItemTerms& item = kItems[k - 1];
-    // The price is only tested here; the item is paid when it acts.
-    if (GameManage::playerData.jinBi < item.price) return;
-    for (gf::Node* n : {tipScoreLabel, tipCountLabel, tipTextSprite})
-        if (n) n->setVisible(false);
-    if (itemMode == item.mode) {
-        disarmItem(k);
-        itemMode = itemmode::kNone;
-        return;
-    }
-    if (int other = itemOfMode(itemMode)) disarmItem(other);
-    armItem(k);
-    itemMode = item.mode;
-}
-
-void GameLayer_Casual::disarmItem(int k) {
-    if (Widget* b = itemButton(k)) {
-        b->stopAllActions();
-        b->setScale(1.0f);
-    }
-    if (gf::Sprite* hint = itemHint(k)) {
-        hint->stopAllActions();
-        hint->runAction(gf::FadeOut::create(0.3));
-    }
-}
-
-void GameLayer_Casual::armItem(int k) {
-    if (Widget* b = itemButton(k)) {
-        b->stopAllActions();
-        b->runAction(gf::RepeatForever::create(
-            gf::Sequence::create({gf::ScaleTo::create(1.0, 1.2f), gf::ScaleTo::create(1.0, 1.0f)})));
-    }
-    if (gf::Sprite* hint = itemHint(k)) {
-        hint->stopAllActions();
-        hint->setOpacity(0);
-        hint->runAction(gf::FadeIn::create(0.3));
-    }
-}
-
-bool GameLayer_Casual::itemTouch(GameElement* touched) {
-    if (!itemmode::isArmed(itemMode) || !touched) return false;  // a tap beside the tiles leaves the item armed
-    // A tile that is already bursting takes no item: it is about to leave the board.
-    if (touched->exploding) return true;
-    switch (itemMode) {
-        case itemmode::kBlockRecolour: changeMatrixColor(touched); return true;
-        case itemmode::kColourPicker: openColourPicker(touched); return true;
-        case itemmode::kHammer:
-            // One blow at a time: taps while the hammer is in the air are ignored.
-            if (!hammerInFlight) bombSelectItem(touched);
-            return true;
-        default: return false;
-    }
-}
-
-std::vector<GameElement*> GameLayer_Casual::blockAround(const GameElement* tile) const {
-    std::vector<GameElement*> block;
-    if (!tile) return block;
-    const int r = tile->getRow(), c = tile->getCol();
-    block.push_back(const_cast<GameElement*>(tile));
-    const int cells[8][2] = {{r, c - 1},     {r, c + 1},     {r - 1, c},     {r + 1, c},
-                             {r + 1, c - 1}, {r + 1, c + 1}, {r - 1, c - 1}, {r - 1, c + 1}};
-    for (const auto& cell : cells)
-        if (GameElement* t = elementAt(cell[0], cell[1])) block.push_back(t);
-    return block;
-}
-
-gf::Vec2 GameLayer_Casual::worldOfTile(const GameElement* tile) const {
-    const gf::Node* parent = tile->getParent() ? tile->getParent() : elementLayer;
-    return parent->convertToWorldSpace(tile->getPosition());
-}
-
-void GameLayer_Casual::clearHintAndSelection() {
-    clearTips();
-    idleTime = 0;
-    clearSelection();
-    updateTipScore();
-}
-
-void GameLayer_Casual::bombSelectItem(GameElement* tile) {
-    GameManage::setItemCount(1, GameManage::getItemCount(1) - 1);
-    updateItemCount();
-    hammerRow = tile->getRow();
-    hammerCol = tile->getCol();
-    hammerInFlight = true;
-    if (gf::Armature* a = gf::Armature::create("daoju_chuizi")) {
-        a->setPosition(convertToNodeSpace(worldOfTile(tile)));
-        a->getAnimation()->setMovementEventCallFunc(
-            [this](gf::Armature* arm, gf::MovementEventType type, const std::string& name) { animationEvent(arm, type, name); });
-        a->getAnimation()->play("chuizianim");
-        addChild(a, 3000);
-    } else {
-        landHammer();  // no swing to show: the blow lands at once
-    }
-}
-
-void GameLayer_Casual::landHammer() {
-    hammerInFlight = false;
-    // A level that has ended meanwhile keeps its remaining tiles for the bonus.
-    if (!gamestate::acceptsTouches(gameState)) return;
-    if (GameElement* tile = elementAt(hammerRow, hammerCol)) useComboItem(tile);
-}
-
-void GameLayer_Casual::useComboItem(GameElement* tile) {
-    if (!tile) return;
-    clearHintAndSelection();
-    const std::vector<GameElement*> block = blockAround(tile);
-    for (GameElement* t : block) t->burstScore = 0;
-    tile->burstScore = 10 * static_cast<std::int32_t>(block.size());
-    for (GameElement* t : block) markRemove(t);
-    boardBusy = true;
-    popSoundIndex = 0;
-    for (GameElement* t : matrix) {
-        if (!t || !t->getIsNeedRemove()) continue;
-        needFill = true;
-        explodeElement(t, 0);
-    }
-    // Another item armed while the hammer was in the air stays armed.
-    if (itemMode == itemmode::kHammer) itemMode = itemmode::kNone;
-    disarmItem(1);
-    GameManage::addJinBi(-kItems[0].price);
-}
-
-void GameLayer_Casual::changeMatrixColor(GameElement* tile) {
-    clearHintAndSelection();
-    const std::vector<GameElement*> block = blockAround(tile);
-    recolourIndex = gf::Random::next() % 5;
-    const int colour = recolourIndex;
-    for (GameElement* t : block) {
-        const int row = t->getRow(), col = t->getCol();
-        if (gf::Armature* a = gf::Armature::create("33_2")) {
-            a->setPosition(convertToNodeSpace(worldOfTile(t)));
-            a->setTag(row + col * 65536);
-            // Each cell is repainted as its own animation ends, in the colour drawn for this tap.
-            a->getAnimation()->setMovementEventCallFunc(
-                [this, colour](gf::Armature* arm, gf::MovementEventType type, const std::string& name) {
-                    if (type == gf::MovementEventType::Complete && name == "33_2_anim")
-                        repaintCell(arm->getTag() & 0xFF, arm->getTag() / 65536, colour);
-                    animationEvent(arm, type, name);
-                });
-            a->getAnimation()->play("33_2_anim");
-            addChild(a, 3000);
-        } else {
-            repaintCell(row, col, colour);
-        }
-    }
-    // Heard even with sound effects switched off.
-    if (gf::Audio* audio = gameAudio()) audio->playEffect("item2.mp3", false, 1.0f, 0.0f, 1.0f);
-    if (itemMode == itemmode::kBlockRecolour) itemMode = itemmode::kNone;
-    disarmItem(2);
-    GameManage::addJinBi(-kItems[1].price);
-    updateItemCount();
-}
-
-void GameLayer_Casual::repaintCell(int row, int col, int colour) {
-    GameElement* old = elementAt(row, col);
-    // An empty cell stays empty; a tile already bursting is left to burst.
-    if (!old || old->exploding) return;
-    // The selection and the hint must not keep a tile that goes back to the pool.
-    if (std::find(pendingArray.begin(), pendingArray.end(), old) != pendingArray.end()) {
-        clearSelection();
-        updateTipScore();
-    }
-    if (std::find(tipsArray.begin(), tipsArray.end(), old) != tipsArray.end()) clearTips();
-    cell(row, col) = nullptr;
-    old->onRemove();
-    GameElementPool* pl = pool();
-    GameElement* tile = pl ? pl->GetElement(static_cast<eElementType>(colour)) : nullptr;
-    if (!tile) return;
-    tile->setRow(row);
-    tile->setCol(col);
-    tile->setScale(0.88f);
-    tile->setPosition(positionOfElement(row, col));
-    elementLayer->addChild(tile, 10);
-    cell(row, col) = tile;
-}
-
-void GameLayer_Casual::openColourPicker(GameElement* tile) {
-    idleTime = 0;
-    clearSelection();
-    updateTipScore();
-    GameChangeColorLayer* picker = GameChangeColorLayer::create();
-    if (!picker) return;
-    const gf::Size win = VisibleRect::winSize();
-    picker->layoutPosition = {win.width * 0.5f + static_cast<float>(tile->getCol() * 10 - 50), tile->getPositionY() + 120};
-    picker->owner = this;
-    picker->tile = tile;
-    picker->InitMenu();
-    picker->ConfigLayout();
-    tile->setLocalZOrder(5000);
-    addChild(picker, 3000);
-    if (itemHint3) {
-        itemHint3->stopAllActions();
-        itemHint3->runAction(gf::FadeOut::create(0.3));
-    }
-}
-
-bool GameLayer_Casual::changeElementColor(GameElement* tile, int colour) {
-    if (!tile || tile->exploding || colour < 0 || colour > 4) return false;
-    const int row = tile->getRow(), col = tile->getCol();
-    if (elementAt(row, col) != tile) return false;  // gone back to the pool meanwhile
-    repaintCell(row, col, colour);
-    changedRow_ = row;
-    changedCol_ = col;
-    return true;
-}
-
-void GameLayer_Casual::disarmColourPicker() {
-    if (gf::ui::Widget* b = itemButton3) {
-        b->stopAllActions();
-        b->setScale(1.0f);
-    }
-    itemMode = itemmode::kNone;
-}
-
-void GameLayer_Casual::spawnChangeColorEffect() {
-    gf::Armature* a = gf::Armature::create("daoju_huojian_3_1");
-    if (!a) return;
-    // At the picked cell (its first tile is back in the pool by now).
-    gf::Vec2 at = VisibleRect::center();
-    if (insideBoard(changedRow_, changedCol_)) at = elementLayer->convertToWorldSpace(positionOfElement(changedRow_, changedCol_));
-    else if (touchedElement) at = worldOfTile(touchedElement);
-    a->setPosition(convertToNodeSpace(at));
-    a->getAnimation()->setMovementEventCallFunc(
-        [this](gf::Armature* arm, gf::MovementEventType type, const std::string& name) { animationEvent(arm, type, name); });
-    a->getAnimation()->play("bomb3");
-    addChild(a, 1100);
 }

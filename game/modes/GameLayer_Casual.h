@@ -3,6 +3,8 @@
 // board kept so that an unfinished game can be continued.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,6 +16,7 @@
 #include "game/base/ModeScenes.h"
 #include "game/board/GameBoardLayer.h"
 #include "game/dialogs/IChangeColorOwner.h"
+#include "game/modes/PlayItems.h"
 
 namespace gf {
 class Layer;
@@ -84,7 +87,7 @@ public:
     static void onRateYes(gf::ui::Widget* sender, gf::ui::TouchEventType type);
     static void onRateNo(gf::ui::Widget* sender, gf::ui::TouchEventType type);
 
-    // ---- play items ----
+    // ---- play items (PlayItems.cpp) ----
     void onBtnItem1(gf::ui::Widget* sender, gf::ui::TouchEventType type);  // hammer
     void onBtnItem2(gf::ui::Widget* sender, gf::ui::TouchEventType type);  // block recolour
     void onBtnItem3(gf::ui::Widget* sender, gf::ui::TouchEventType type);  // colour picker
@@ -124,27 +127,19 @@ public:
     gf::Vec2 tipPoint;                     // centre of the group preview and of the item hints
     gf::ui::AnimationHandle panelUpAction;
 
-    // ---- play items (non-owning) ----
-    gf::ui::Widget* itemButton1 = nullptr;
-    gf::ui::Widget* itemButton2 = nullptr;
-    gf::ui::Widget* itemButton3 = nullptr;
-    gf::ui::Widget* itemBadge1 = nullptr;
-    gf::ui::Widget* itemBadge2 = nullptr;
-    gf::ui::Widget* itemBadge3 = nullptr;
-    gf::ui::Widget* itemCountLabel1 = nullptr;
-    gf::ui::Widget* itemCountLabel2 = nullptr;
-    gf::ui::Widget* itemCountLabel3 = nullptr;
-    gf::Sprite* itemHint1 = nullptr;
-    gf::Sprite* itemHint2 = nullptr;
-    gf::Sprite* itemHint3 = nullptr;
+    // ---- play items ----
+    // The widgets of item k (1 to 3).
+    ItemSlot& item(int k) { return itemSlots[static_cast<std::size_t>(k - 1)]; }
+    const ItemSlot& item(int k) const { return itemSlots[static_cast<std::size_t>(k - 1)]; }
+    std::array<ItemSlot, kPlayItemCount> itemSlots{};
     std::int32_t hammerRow = 0, hammerCol = 0;
     std::int32_t recolourIndex = 0;
     bool hammerInFlight = false;  // a blow has been started and has not landed yet
 
 private:
-    // Item k (1 to 3): its button, badge, count label and hint.
-    gf::ui::Widget* itemButton(int k) const;
-    gf::Sprite* itemHint(int k) const;
+    // The hint of each item, hidden, at tipPoint; the buttons, badges and count labels of the layout.
+    void initItemHints();
+    void attachItemWidgets(gf::ui::Widget* root);
     void onBtnItem(int k, gf::ui::TouchEventType type);
     void disarmItem(int k);
     void armItem(int k);

@@ -105,8 +105,8 @@ TEST_F(ChangeColor, TheChosenColourIsPaidWhenTheBallLandsAndOnlyOneChoiceCounts)
     EXPECT_EQ(BoardFixture::picture(layer), (std::vector<std::string>{"0112233", "0112233"}));
     EXPECT_EQ(openPicker(layer), nullptr);
     EXPECT_EQ(layer->itemMode, 0);
-    EXPECT_EQ(layer->itemButton3->getNumberOfRunningActions(), 0);
-    EXPECT_FLOAT_EQ(layer->itemButton3->getScale(), 1.0f);
+    EXPECT_EQ(layer->item(3).button->getNumberOfRunningActions(), 0);
+    EXPECT_FLOAT_EQ(layer->item(3).button->getScale(), 1.0f);
     EXPECT_EQ(f->h.audio.countEffect("item3.mp3"), 1);
     bool burst = false;  // the effect over the picked tile
     for (gf::Node* child : layer->getChildren())
@@ -132,7 +132,7 @@ TEST_F(ChangeColor, ClosingCostsNothingChangesNothingAndPutsTheItemDown) {
     EXPECT_EQ(f->h.audio.countEffect("plinkett_click2.mp3"), 1);
     EXPECT_EQ(GameManage::playerData.jinBi, 500);
     EXPECT_EQ(layer->itemMode, 0);
-    EXPECT_EQ(layer->itemButton3->getNumberOfRunningActions(), 0);
+    EXPECT_EQ(layer->item(3).button->getNumberOfRunningActions(), 0);
     EXPECT_EQ(red->getLocalZOrder(), 0);
     EXPECT_EQ(layer->elementAt(1, 0), red);
     f->tapCell(layer, 0, 1);  // play goes on

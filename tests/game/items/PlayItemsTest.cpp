@@ -84,24 +84,24 @@ TEST_F(PlayItems, PressingTwiceDisarmsAndAnotherItemReplacesTheArmedOne) {
     pressItem(1);
     ASSERT_EQ(layer->itemMode, 1);
     f->h.seconds(0.5);
-    ASSERT_NE(layer->itemHint1, nullptr);
-    EXPECT_EQ(layer->itemHint1->getOpacity(), 255);
-    EXPECT_GT(layer->itemButton1->getScale(), 1.0f);
+    ASSERT_NE(layer->item(1).hint, nullptr);
+    EXPECT_EQ(layer->item(1).hint->getOpacity(), 255);
+    EXPECT_GT(layer->item(1).button->getScale(), 1.0f);
 
     pressItem(2);  // the hammer is put down, the block recolour armed
     EXPECT_EQ(layer->itemMode, 3);
-    EXPECT_EQ(layer->itemButton1->getNumberOfRunningActions(), 0);
-    EXPECT_FLOAT_EQ(layer->itemButton1->getScale(), 1.0f);
-    EXPECT_GT(layer->itemButton2->getNumberOfRunningActions(), 0);
+    EXPECT_EQ(layer->item(1).button->getNumberOfRunningActions(), 0);
+    EXPECT_FLOAT_EQ(layer->item(1).button->getScale(), 1.0f);
+    EXPECT_GT(layer->item(2).button->getNumberOfRunningActions(), 0);
     f->h.seconds(0.35);
-    EXPECT_EQ(layer->itemHint1->getOpacity(), 0);
-    EXPECT_EQ(layer->itemHint2->getOpacity(), 255);
+    EXPECT_EQ(layer->item(1).hint->getOpacity(), 0);
+    EXPECT_EQ(layer->item(2).hint->getOpacity(), 255);
 
     pressItem(2);
     EXPECT_EQ(layer->itemMode, 0);
-    EXPECT_EQ(layer->itemButton2->getNumberOfRunningActions(), 0);
+    EXPECT_EQ(layer->item(2).button->getNumberOfRunningActions(), 0);
     f->h.seconds(0.35);
-    EXPECT_EQ(layer->itemHint2->getOpacity(), 0);
+    EXPECT_EQ(layer->item(2).hint->getOpacity(), 0);
 }
 
 TEST_F(PlayItems, ATapBesideTheTilesLeavesTheItemArmed) {
@@ -141,7 +141,7 @@ TEST_F(PlayItems, TheHammerBurstsTheBlockForTenPointsATileAndIsPaidWhenItLands) 
         f->h.frames(1);  // the block bursts at once
         EXPECT_EQ(GameManage::playerData.jinBi, 0);
         EXPECT_EQ(layer->itemMode, 0);
-        EXPECT_FLOAT_EQ(layer->itemButton1->getScale(), 1.0f);
+        EXPECT_FLOAT_EQ(layer->item(1).button->getScale(), 1.0f);
         ASSERT_EQ(layer->flyScores.size(), 1u);  // only the struck tile carries points
         EXPECT_EQ(layer->flyScores[0].score, c.score);
         ASSERT_TRUE(f->h.until([this] { return layer->flyScores.empty(); }, 5));
@@ -226,9 +226,9 @@ TEST_F(PlayItems, ALevelStartPutsDownAnItemLeftArmed) {
     layer->restart();
     ASSERT_TRUE(f->h.until([this] { return layer->gameState == 0; }, 5));
     EXPECT_EQ(layer->itemMode, 0);
-    EXPECT_EQ(layer->itemButton2->getNumberOfRunningActions(), 0);
-    EXPECT_FLOAT_EQ(layer->itemButton2->getScale(), 1.0f);
-    EXPECT_EQ(layer->itemHint2->getOpacity(), 0);
+    EXPECT_EQ(layer->item(2).button->getNumberOfRunningActions(), 0);
+    EXPECT_FLOAT_EQ(layer->item(2).button->getScale(), 1.0f);
+    EXPECT_EQ(layer->item(2).hint->getOpacity(), 0);
 }
 
 }  // namespace

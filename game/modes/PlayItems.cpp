@@ -1,0 +1,312 @@
+// The level mode's three play items: the hammer bursts a tile and its eight neighbours, the
+// block recolour paints a tile and its neighbours one random colour, and the colour picker
+// repaints one tile in the colour the player picks. An item is armed by its button (when the
+// player has its price in coins), acts on the next tile tapped, and is paid when it acts.
+#include "game/modes/PlayItems.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/actions/Action.h"
+#include "engine/anim/Armature.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Services.h"
+#include "engine/core/Sprite.h"
+#include "game/base/DialogSupport.h"
+#include "game/base/GameEnv.h"
+#include "game/base/VisibleRect.h"
+#include "game/board/GameElementPool.h"
+#include "game/dialogs/GameChangeColorLayer.h"
+#include "game/modes/GameLayer_Casual.h"
+#include "game/state/GameManage.h"
+
+using gf::ui::TouchEventType;
+using gf::ui::Widget;
+
+namespace {
+constexpr const char* kClick = "plinkett_click2.mp3";
+
+constexpr PlayItemTerms kItems[kPlayItemCount] = {
+    {itemmode::kHammer, 20, "daoju_shiyong_1.png"},
+    {itemmode::kBlockRecolour, 50, "daoju_shiyong_2.png"},
+    {itemmode::kColourPicker, 100, "daoju_shiyong_3.png"},
+};
+}  // namespace
+
+const PlayItemTerms& playItemTerms(int k) { return kItems[k - 1]; }
+
+int playItemOfMode(int mode) {
+    for (int k = 1; k <= kPlayItemCount; ++k)
+        if (kItems[k - 1].mode == mode) return k;
+    return 0;
+}
+
+void GameLayer_Casual::initItemHints() {
+    for (int k = 1; k <= kPlayItemCount; ++k) {
+        if (gf::Sprite* hint = DialogSupport::spriteOfFrame(playItemTerms(k).hintFrame)) {
+            hint->setPosition(tipPoint);
+            hint->setOpacity(0);
+            addChild(hint, 200);
+            item(k).hint = hint;
+        }
+    }
+}
+
+void GameLayer_Casual::attachItemWidgets(Widget* root) {
+    for (int k = 1; k <= kPlayItemCount; ++k) {
+        ItemSlot& slot = item(k);
+        const std::string prefix = "item" + std::to_string(k);
+        slot.badge = Widget::seekByName(root, prefix + "nowcount");
+        slot.countLabel = Widget::seekByName(root, prefix + "curcount");
+        slot.button = Widget::seekByName(root, prefix + "btn");
+        if (slot.button) slot.button->addTouchEventListener([this, k](Widget*, TouchEventType t) { onBtnItem(k, t); });
+    }
+}
+
+void GameLayer_Casual::updateItemCount() {
+    for (int k = 1; k <= kPlayItemCount; ++k) {
+        const ItemSlot& slot = item(k);
+        if (!slot.badge) continue;
+        slot.badge->setVisible(false);
+        const int stock = GameManage::getItemCount(k);
+        if (stock > 0) {
+            slot.badge->setVisible(true);
+            DialogSupport::setNumber(slot.countLabel, stock);
+        }
+    }
+}
+
+void GameLayer_Casual::onBtnItem1(Widget*, TouchEventType type) { onBtnItem(1, type); }
+void GameLayer_Casual::onBtnItem2(Widget*, TouchEventType type) { onBtnItem(2, type); }
+void GameLayer_Casual::onBtnItem3(Widget*, TouchEventType type) { onBtnItem(3, type); }
+
+void GameLayer_Casual::onBtnItem(int k, TouchEventType type) {
+    if (type != TouchEventType::Ended) return;
+    GameManage::playSoundEffect(kClick);
+    const PlayItemTerms& terms = playItemTerms(k);
+    // The price is only tested here; the item is paid when it acts.
+    if (GameManage::playerData.jinBi < terms.price) return;
+    for (gf::Node* n : {tipScoreLabel, tipCountLabel, tipTextSprite})
+        if (n) n->setVisible(false);
+    if (itemMode == terms.mode) {
+        disarmItem(k);
+        itemMode = itemmode::kNone;
+        return;
+    }
+    if (int other = playItemOfMode(itemMode)) disarmItem(other);
+    armItem(k);
+    itemMode = terms.mode;
+}
+
+void GameLayer_Casual::disarmItem(int k) {
+    if (Widget* b = item(k).button) {
+        b->stopAllActions();
+        b->setScale(1.0f);
+    }
+    if (gf::Sprite* hint = item(k).hint) {
+        hint->stopAllActions();
+        hint->runAction(gf::FadeOut::create(0.3));
+    }
+}
+
+void GameLayer_Casual::armItem(int k) {
+    if (Widget* b = item(k).button) {
+        b->stopAllActions();
+        b->runAction(gf::RepeatForever::create(
+            gf::Sequence::create({gf::ScaleTo::create(1.0, 1.2f), gf::ScaleTo::create(1.0, 1.0f)})));
+    }
+    if (gf::Sprite* hint = item(k).hint) {
+        hint->stopAllActions();
+        hint->setOpacity(0);
+        hint->runAction(gf::FadeIn::create(0.3));
+    }
+}
+
+bool GameLayer_Casual::itemTouch(GameElement* touched) {
+    if (!itemmode::isArmed(itemMode) || !touched) return false;  // a tap beside the tiles leaves the item armed
+    // A tile that is already bursting takes no item: it is about to leave the board.
+    if (touched->exploding) return true;
+    switch (itemMode) {
+        case itemmode::kBlockRecolour: changeMatrixColor(touched); return true;
+        case itemmode::kColourPicker: openColourPicker(touched); return true;
+        case itemmode::kHammer:
+            // One blow at a time: taps while the hammer is in the air are ignored.
+            if (!hammerInFlight) bombSelectItem(touched);
+            return true;
+        default: return false;
+    }
+}
+
+std::vector<GameElement*> GameLayer_Casual::blockAround(const GameElement* tile) const {
+    std::vector<GameElement*> block;
+    if (!tile) return block;
+    const int r = tile->getRow(), c = tile->getCol();
+    block.push_back(const_cast<GameElement*>(tile));
+    const int cells[8][2] = {{r, c - 1},     {r, c + 1},     {r - 1, c},     {r + 1, c},
+                             {r + 1, c - 1}, {r + 1, c + 1}, {r - 1, c - 1}, {r - 1, c + 1}};
+    for (const auto& cell : cells)
+        if (GameElement* t = elementAt(cell[0], cell[1])) block.push_back(t);
+    return block;
+}
+
+gf::Vec2 GameLayer_Casual::worldOfTile(const GameElement* tile) const {
+    const gf::Node* parent = tile->getParent() ? tile->getParent() : elementLayer;
+    return parent->convertToWorldSpace(tile->getPosition());
+}
+
+void GameLayer_Casual::clearHintAndSelection() {
+    clearTips();
+    idleTime = 0;
+    clearSelection();
+    updateTipScore();
+}
+
+void GameLayer_Casual::bombSelectItem(GameElement* tile) {
+    GameManage::setItemCount(1, GameManage::getItemCount(1) - 1);
+    updateItemCount();
+    hammerRow = tile->getRow();
+    hammerCol = tile->getCol();
+    hammerInFlight = true;
+    if (gf::Armature* a = gf::Armature::create("daoju_chuizi")) {
+        a->setPosition(convertToNodeSpace(worldOfTile(tile)));
+        a->getAnimation()->setMovementEventCallFunc(
+            [this](gf::Armature* arm, gf::MovementEventType type, const std::string& name) { animationEvent(arm, type, name); });
+        a->getAnimation()->play("chuizianim");
+        addChild(a, 3000);
+    } else {
+        landHammer();  // no swing to show: the blow lands at once
+    }
+}
+
+void GameLayer_Casual::landHammer() {
+    hammerInFlight = false;
+    // A level that has ended meanwhile keeps its remaining tiles for the bonus.
+    if (!gamestate::acceptsTouches(gameState)) return;
+    if (GameElement* tile = elementAt(hammerRow, hammerCol)) useComboItem(tile);
+}
+
+void GameLayer_Casual::useComboItem(GameElement* tile) {
+    if (!tile) return;
+    clearHintAndSelection();
+    const std::vector<GameElement*> block = blockAround(tile);
+    for (GameElement* t : block) t->burstScore = 0;
+    tile->burstScore = 10 * static_cast<std::int32_t>(block.size());
+    for (GameElement* t : block) markRemove(t);
+    boardBusy = true;
+    popSoundIndex = 0;
+    for (GameElement* t : matrix) {
+        if (!t || !t->getIsNeedRemove()) continue;
+        needFill = true;
+        explodeElement(t, 0);
+    }
+    // Another item armed while the hammer was in the air stays armed.
+    if (itemMode == itemmode::kHammer) itemMode = itemmode::kNone;
+    disarmItem(1);
+    GameManage::addJinBi(-playItemTerms(1).price);
+}
+
+void GameLayer_Casual::changeMatrixColor(GameElement* tile) {
+    clearHintAndSelection();
+    const std::vector<GameElement*> block = blockAround(tile);
+    recolourIndex = gf::Random::next() % 5;
+    const int colour = recolourIndex;
+    for (GameElement* t : block) {
+        const int row = t->getRow(), col = t->getCol();
+        if (gf::Armature* a = gf::Armature::create("33_2")) {
+            a->setPosition(convertToNodeSpace(worldOfTile(t)));
+            a->setTag(row + col * 65536);
+            // Each cell is repainted as its own animation ends, in the colour drawn for this tap.
+            a->getAnimation()->setMovementEventCallFunc(
+                [this, colour](gf::Armature* arm, gf::MovementEventType type, const std::string& name) {
+                    if (type == gf::MovementEventType::Complete && name == "33_2_anim")
+                        repaintCell(arm->getTag() & 0xFF, arm->getTag() / 65536, colour);
+                    animationEvent(arm, type, name);
+                });
+            a->getAnimation()->play("33_2_anim");
+            addChild(a, 3000);
+        } else {
+            repaintCell(row, col, colour);
+        }
+    }
+    // Heard even with sound effects switched off.
+    if (gf::Audio* audio = gameAudio()) audio->playEffect("item2.mp3", false, 1.0f, 0.0f, 1.0f);
+    if (itemMode == itemmode::kBlockRecolour) itemMode = itemmode::kNone;
+    disarmItem(2);
+    GameManage::addJinBi(-playItemTerms(2).price);
+    updateItemCount();
+}
+
+void GameLayer_Casual::repaintCell(int row, int col, int colour) {
+    GameElement* old = elementAt(row, col);
+    // An empty cell stays empty; a tile already bursting is left to burst.
+    if (!old || old->exploding) return;
+    // The selection and the hint must not keep a tile that goes back to the pool.
+    if (std::find(pendingArray.begin(), pendingArray.end(), old) != pendingArray.end()) {
+        clearSelection();
+        updateTipScore();
+    }
+    if (std::find(tipsArray.begin(), tipsArray.end(), old) != tipsArray.end()) clearTips();
+    cell(row, col) = nullptr;
+    old->onRemove();
+    GameElementPool* pl = pool();
+    GameElement* tile = pl ? pl->GetElement(static_cast<eElementType>(colour)) : nullptr;
+    if (!tile) return;
+    tile->setRow(row);
+    tile->setCol(col);
+    tile->setScale(0.88f);
+    tile->setPosition(positionOfElement(row, col));
+    elementLayer->addChild(tile, 10);
+    cell(row, col) = tile;
+}
+
+void GameLayer_Casual::openColourPicker(GameElement* tile) {
+    idleTime = 0;
+    clearSelection();
+    updateTipScore();
+    GameChangeColorLayer* picker = GameChangeColorLayer::create();
+    if (!picker) return;
+    const gf::Size win = VisibleRect::winSize();
+    picker->layoutPosition = {win.width * 0.5f + static_cast<float>(tile->getCol() * 10 - 50), tile->getPositionY() + 120};
+    picker->owner = this;
+    picker->tile = tile;
+    picker->InitMenu();
+    picker->ConfigLayout();
+    tile->setLocalZOrder(5000);
+    addChild(picker, 3000);
+    if (gf::Sprite* hint = item(3).hint) {
+        hint->stopAllActions();
+        hint->runAction(gf::FadeOut::create(0.3));
+    }
+}
+
+bool GameLayer_Casual::changeElementColor(GameElement* tile, int colour) {
+    if (!tile || tile->exploding || colour < 0 || colour > 4) return false;
+    const int row = tile->getRow(), col = tile->getCol();
+    if (elementAt(row, col) != tile) return false;  // gone back to the pool meanwhile
+    repaintCell(row, col, colour);
+    changedRow_ = row;
+    changedCol_ = col;
+    return true;
+}
+
+void GameLayer_Casual::disarmColourPicker() {
+    if (gf::ui::Widget* b = item(3).button) {
+        b->stopAllActions();
+        b->setScale(1.0f);
+    }
+    itemMode = itemmode::kNone;
+}
+
+void GameLayer_Casual::spawnChangeColorEffect() {
+    gf::Armature* a = gf::Armature::create("daoju_huojian_3_1");
+    if (!a) return;
+    // At the picked cell (its first tile is back in the pool by now).
+    gf::Vec2 at = VisibleRect::center();
+    if (insideBoard(changedRow_, changedCol_)) at = elementLayer->convertToWorldSpace(positionOfElement(changedRow_, changedCol_));
+    else if (touchedElement) at = worldOfTile(touchedElement);
+    a->setPosition(convertToNodeSpace(at));
+    a->getAnimation()->setMovementEventCallFunc(
+        [this](gf::Armature* arm, gf::MovementEventType type, const std::string& name) { animationEvent(arm, type, name); });
+    a->getAnimation()->play("bomb3");
+    addChild(a, 1100);
+}
