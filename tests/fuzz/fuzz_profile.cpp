@@ -97,11 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         if (gf::Scene* running = world->engine.getRunningScene())
             for (gf::Node* child : running->getChildren()) playing = playing || child == layer;
         if (auto* board = dynamic_cast<GameBoardLayer*>(layer); board && playing) {
-            for (int i = 0; i < 4; ++i) {
-                int r = bytes[i % size] % std::max(board->rowCount, 1), c = bytes[(i + 1) % size] % std::max(board->colCount, 1);
-                gf::Vec2 p = board->convertToWorldSpace(board->positionOfElement(r, c));
-                world->engine.queueTouchBegan(0, p);
-                world->engine.queueTouchEnded(0, p);
+            for (int tap = 0; tap < 4; ++tap) {
+                const int row = bytes[tap % size] % std::max(board->rowCount, 1);
+                const int col = bytes[(tap + 1) % size] % std::max(board->colCount, 1);
+                world->driver.queueTap(board->convertToWorldSpace(board->positionOfElement(row, col)));
                 world->driver.step(20);
             }
             if (auto* savable = dynamic_cast<SavableModeLayer*>(layer); savable && savable->getGameState() == 0) {
