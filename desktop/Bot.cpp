@@ -64,38 +64,37 @@ double BotSummary::meanScore() const {
 
 double BotSummary::medianScore() const {
     if (scores.empty()) return 0;
-    auto s = scores;
-    std::sort(s.begin(), s.end());
-    std::size_t n = s.size();
-    return n % 2 ? s[n / 2] : (s[n / 2 - 1] + s[n / 2]) / 2.0;
+    auto sorted = scores;
+    std::sort(sorted.begin(), sorted.end());
+    const std::size_t count = sorted.size();
+    return count % 2 ? sorted[count / 2] : (sorted[count / 2 - 1] + sorted[count / 2]) / 2.0;
 }
 
 int BotSummary::bestScore() const { return scores.empty() ? 0 : *std::max_element(scores.begin(), scores.end()); }
 
-std::string BotSummary::text(const BotOptions& o) const {
-    std::ostringstream ss;
-    ss << "mode " << o.mode << ", strategy " << o.strategy << "\n";
-    ss << "games " << games << (abandoned ? " (" + std::to_string(abandoned) + " abandoned)" : "") << "\n";
-    ss << "score mean " << static_cast<long>(meanScore() + 0.5) << ", median " << medianScore() << ", best "
-       << bestScore() << "\n";
-    if (o.mode == "casual" && !levels.empty()) {
+std::string BotSummary::text(const BotOptions& options) const {
+    std::ostringstream out;
+    out << "mode " << options.mode << ", strategy " << options.strategy << "\n";
+    out << "games " << games << (abandoned ? " (" + std::to_string(abandoned) + " abandoned)" : "") << "\n";
+    out << "score mean " << static_cast<long>(meanScore() + 0.5) << ", median " << medianScore() << ", best "
+        << bestScore() << "\n";
+    if (options.mode == "casual" && !levels.empty()) {
         // How many games got to each level, and the furthest.
         std::map<int, int> reached;
-        for (int l : levels) ++reached[l];
-        ss << "levels reached (level: games)";
-        const char* sep = " ";
+        for (int level : levels) ++reached[level];
+        out << "levels reached (level: games)";
+        const char* separator = " ";
         for (auto [level, count] : reached) {
-            ss << sep << level << ": " << count;
-            sep = ", ";
+            out << separator << level << ": " << count;
+            separator = ", ";
         }
-        ss << "; best " << reached.rbegin()->first << "\n";
+        out << "; best " << reached.rbegin()->first << "\n";
     }
-    double fps = cpuSeconds > 0 ? static_cast<double>(frames) / cpuSeconds : 0;
-    ss << "frames " << frames << ", cpu seconds " << cpuSeconds << ", frames per cpu second "
-       << static_cast<long>(fps) << "\n";
-    return ss.str();
+    const double framesPerSecond = cpuSeconds > 0 ? static_cast<double>(frames) / cpuSeconds : 0;
+    out << "frames " << frames << ", cpu seconds " << cpuSeconds << ", frames per cpu second "
+        << static_cast<long>(framesPerSecond) << "\n";
+    return out.str();
 }
-
 
 namespace {
 // The node of the dialog of that class drawn last (the one on top), or null.
