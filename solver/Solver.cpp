@@ -90,6 +90,11 @@ struct Node {
     Board board;
     long score = 0;
     std::uint32_t trail = kRoot;  // this node's step in Search::trail
+    // The best way on from here known so far (cells to tap) and the final score it makes. A child
+    // on that way inherits the rest of it, so that a good line is never lost to a worse game
+    // played on by chance.
+    std::vector<std::uint8_t> way;
+    long wayScore = 0;
 };
 
 // How a node of the beam was reached: the step before it and the cell tapped.
@@ -104,6 +109,7 @@ struct Candidate {
     std::uint64_t hash;
     std::uint32_t parent;  // index in the beam
     std::uint8_t cell;
+    bool inherits;  // the value is the parent's way, of which this is the first step
 };
 
 // The order of the beam: best value first; the rest only makes the order total.
@@ -156,7 +162,7 @@ private:
     const SolveLimits limits_;
     WorkerPool pool_;
     Clock::time_point begin_, deadline_;
-    std::atomic<bool> cut_{false};
+    mutable std::atomic<bool> cut_{false};
 
     std::vector<Node> beam_, next_;
     std::vector<Step> trail_;
@@ -190,8 +196,7 @@ void Search::expand(int piece, std::uint64_t seed, Piece& out) const {
     const int last = std::min(static_cast<int>(beam_.size()), first + kParentsPerPiece);
     for (int p = first; p < last; ++p) {
         if (outOfTime()) {
-            // Shared by every thread; set only, never read back before the layer ends.
-            const_cast<std::atomic<bool>&>(cut_).store(true, std::memory_order_relaxed);
+            cut_.store(true, std::memory_order_relaxed);
             return;
         }
         const Node& parent = beam_[static_cast<std::size_t>(p)];
@@ -202,7 +207,14 @@ void Search::expand(int piece, std::uint64_t seed, Piece& out) const {
             ++out.nodes;
             const long score = parent.score + burstScore(rules_, groups[g].size);
             const std::uint64_t hash = child.hash();
-            const long value = score + playOn(child, rules_, seed ^ hash, rest, out.nodes);
+            long value = score + playOn(child, rules_, seed ^ hash, rest, out.nodes);
+            const bool onWay = !parent.way.empty() && labels[parent.way[0]] == g + 1;
+            if (onWay && parent.wayScore > value) {
+                // The parent's way is the better one from here; it is on record already.
+                if (parent.way.size() > 1)
+                    out.candidates.push_back({parent.wayScore, score, hash, static_cast<std::uint32_t>(p), parent.way[0], true});
+                continue;
+            }
             if (value > out.best.score) {
                 out.best.score = value;
                 out.best.trail = parent.trail;
@@ -210,14 +222,15 @@ void Search::expand(int piece, std::uint64_t seed, Piece& out) const {
                 out.best.rest = rest;
             }
             if (!rest.empty())
-                out.candidates.push_back({value, score, hash, static_cast<std::uint32_t>(p), groups[g].first});
+                out.candidates.push_back({value, score, hash, static_cast<std::uint32_t>(p), groups[g].first, false});
         }
     }
 }
 
 bool Search::beam(int width, std::uint64_t seed, bool& exhaustive) {
     exhaustive = true;
-    beam_.assign(1, Node{start_, 0, kRoot});
+    beam_.assign(1, Node{start_, 0, kRoot, {}, 0});
+    beam_[0].wayScore = playOn(start_, rules_, seed, beam_[0].way, nodes_);
     trail_.clear();
     std::vector<Piece> pieces;
     std::vector<Candidate> all;
@@ -260,6 +273,7 @@ bool Search::beam(int width, std::uint64_t seed, bool& exhaustive) {
         const int rebuildPieces = static_cast<int>((keep + 63) / 64);
         pool_.run(rebuildPieces, [&](int piece) {
             const std::size_t end = std::min(keep, static_cast<std::size_t>(piece + 1) * 64);
+            long long replayed = 0;  // the games played again are not counted twice
             for (std::size_t i = static_cast<std::size_t>(piece) * 64; i < end; ++i) {
                 const Candidate& c = all[i];
                 const Node& parent = beam_[c.parent];
@@ -268,6 +282,13 @@ bool Search::beam(int width, std::uint64_t seed, bool& exhaustive) {
                 child.score = c.score;
                 child.trail = static_cast<std::uint32_t>(trailBase + i);
                 trail_[trailBase + i] = {parent.trail, c.cell};
+                if (c.inherits) {
+                    child.way.assign(parent.way.begin() + 1, parent.way.end());
+                } else {
+                    // The same game as the one that judged it: its seed is the position's.
+                    playOn(child.board, rules_, seed ^ c.hash, child.way, replayed);
+                }
+                child.wayScore = c.value;
             }
         });
         beam_.swap(next_);
