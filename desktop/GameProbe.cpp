@@ -196,96 +196,129 @@ std::optional<int> resultFinalScore(Engine& engine) {
     return std::nullopt;
 }
 
-std::string stateLine(Engine& engine, TappedAudio* audio, TappedPlatform* platform) {
-    json s;
-    s["frame"] = engine.getFrameCount();
-    s["time"] = engine.getTime();
-    s["scene"] = sceneKind(engine);
-    s["dialogs"] = openDialogs(engine);
+namespace {
 
-    if (GameBoardLayer* b = runningBoard(engine)) {
-        json m;
-        m["gameState"] = b->gameState;
-        m["rows"] = b->rowCount;
-        m["cols"] = b->colCount;
-        json board = json::array();
-        for (int r = 0; r < b->rowCount; ++r) {
-            json row = json::array();
-            for (int c = 0; c < b->colCount; ++c) {
-                const GameElement* t = b->elementAt(r, c);
-                row.push_back(t ? t->getImgIndex() : -1);
-            }
-            board.push_back(row);
+// The running mode's board and scores, and what the mode adds (AutomationInfo).
+json modeFields(const GameBoardLayer& board) {
+    json mode;
+    mode["gameState"] = board.gameState;
+    mode["rows"] = board.rowCount;
+    mode["cols"] = board.colCount;
+    json cells = json::array();
+    for (int row = 0; row < board.rowCount; ++row) {
+        json line = json::array();
+        for (int col = 0; col < board.colCount; ++col) {
+            const GameElement* tile = board.elementAt(row, col);
+            line.push_back(tile ? tile->getImgIndex() : -1);
         }
-        m["board"] = board;
-        m["displayScore"] = b->displayScore;
-        m["committedScore"] = b->committedScore;
-        m["gainedScore"] = b->gainedScore;
-        m["bestScore"] = b->params.bestScore ? b->params.bestScore() : 0;
-        m["pending"] = cellList(b->pendingArray);
-        m["tips"] = cellList(b->tipsArray);
-        m["undoDepth"] = b->undo.history.size();
-        m["redoDepth"] = b->redoSeeds.size();
-        m["itemMode"] = b->itemMode;
-        m["deal"] = b->deal.number();
-        if (auto* info = dynamic_cast<const AutomationInfo*>(b))
-            info->describe([&m](const char* key, int value) { m[key] = value; });
-        s["mode"] = m;
-    } else {
-        s["mode"] = nullptr;
+        cells.push_back(line);
     }
+    mode["board"] = cells;
+    mode["displayScore"] = board.displayScore;
+    mode["committedScore"] = board.committedScore;
+    mode["gainedScore"] = board.gainedScore;
+    mode["bestScore"] = board.params.bestScore ? board.params.bestScore() : 0;
+    mode["pending"] = cellList(board.pendingArray);
+    mode["tips"] = cellList(board.tipsArray);
+    mode["undoDepth"] = board.undo.history.size();
+    mode["redoDepth"] = board.redoSeeds.size();
+    mode["itemMode"] = board.itemMode;
+    mode["deal"] = board.deal.number();
+    if (auto* info = dynamic_cast<const AutomationInfo*>(&board))
+        info->describe([&mode](const char* key, int value) { mode[key] = value; });
+    return mode;
+}
 
-    // The result dialog tells its mode and final score.
-    if (const GameJieSuanLayer* r = resultLayer(engine))
-        s["result"] = {{"resultMode", r->resultMode}, {"finalScore", r->finalScore}, {"deal", r->deal}, {"place", r->place}};
-    else
-        s["result"] = nullptr;
+json profileFields() {
+    const PlayerData& profile = GameManage::playerData;
+    return {{"curScore", profile.curScore},
+            {"curLevel", profile.curLevel},
+            {"casualMaxScore", profile.casualMaxScore},
+            {"classicMaxScore", profile.classicMaxScore},
+            {"classicCurScore", profile.classicCurScore},
+            {"surviveMaxScore", profile.surviveMaxScore},
+            {"surviveCurScore", profile.surviveCurScore},
+            {"jinBi", profile.jinBi},
+            {"yinBi", profile.yinBi},
+            {"maxLevel", profile.maxLevel},
+            {"itemCount1", profile.itemCount1},
+            {"itemCount2", profile.itemCount2},
+            {"itemCount3", profile.itemCount3},
+            {"initialized", profile.initialized},
+            {"clickPattern", profile.clickPattern}};
+}
 
-    const PlayerData& p = GameManage::playerData;
-    s["profile"] = {{"curScore", p.curScore},         {"curLevel", p.curLevel},
-                    {"casualMaxScore", p.casualMaxScore}, {"classicMaxScore", p.classicMaxScore},
-                    {"classicCurScore", p.classicCurScore}, {"surviveMaxScore", p.surviveMaxScore},
-                    {"surviveCurScore", p.surviveCurScore}, {"jinBi", p.jinBi},
-                    {"yinBi", p.yinBi},               {"maxLevel", p.maxLevel},
-                    {"itemCount1", p.itemCount1},     {"itemCount2", p.itemCount2},
-                    {"itemCount3", p.itemCount3},     {"initialized", p.initialized},
-                    {"clickPattern", p.clickPattern}};
-    s["saved"] = {{"casual", GameManage::matrixProgressValid},
-                  {"classic", GameManage::classicMatrixProgressValid},
-                  {"survive", GameManage::surviveMatrixProgressValid}};
-    s["switches"] = {{"sound", GameManage::SoundOn}, {"music", GameManage::MusicOn}};
-    s["effects"] = audio ? audio->takeEffects() : std::vector<std::string>{};
-    if (audio && !audio->musicFile().empty())
-        s["music"] = {{"file", audio->musicFile()}, {"loop", audio->musicLoop()}, {"paused", audio->musicPaused()},
-                      {"volume", audio->getMusicVolume()}};
-    else
-        s["music"] = nullptr;
+// The platform calls made since the last line, each with its arguments.
+json platformCalls(TappedPlatform* platform) {
     json calls = json::array();
-    if (platform)
-        for (auto& c : platform->takeCalls()) {
-            json args = json::array();
-            for (auto& a : c.args) args.push_back(json::parse(a));
-            calls.push_back({{"name", c.name}, {"args", args}});
-        }
-    s["platform"] = calls;
-    // The high-score tables and statistics of the three modes.
+    if (!platform) return calls;
+    for (auto& call : platform->takeCalls()) {
+        json args = json::array();
+        for (auto& arg : call.args) args.push_back(json::parse(arg));
+        calls.push_back({{"name", call.name}, {"args", args}});
+    }
+    return calls;
+}
+
+// The high-score tables and statistics of the three modes.
+json recordFields() {
     json records;
     const char* const modeNames[3] = {"casual", "classic", "survive"};
     for (int mode = 0; mode < 3; ++mode) {
-        const ModeRecords r = GameRecords::load(mode);
+        const ModeRecords modeRecords = GameRecords::load(mode);
         json best = json::array();
-        for (int i = 0; i < r.count; ++i) {
-            const ScoreEntry& e = r.best[static_cast<std::size_t>(i)];
-            best.push_back({{"score", e.score}, {"date", e.date}, {"deal", e.deal}, {"level", e.level}});
+        for (int i = 0; i < modeRecords.count; ++i) {
+            const ScoreEntry& entry = modeRecords.best[static_cast<std::size_t>(i)];
+            best.push_back({{"score", entry.score}, {"date", entry.date}, {"deal", entry.deal}, {"level", entry.level}});
         }
-        records[modeNames[mode]] = {{"best", best},           {"played", r.played},         {"average", r.averageScore()},
-                                    {"bestScore", r.bestScore}, {"longestRun", r.longestRun}};
+        records[modeNames[mode]] = {{"best", best},
+                                    {"played", modeRecords.played},
+                                    {"average", modeRecords.averageScore()},
+                                    {"bestScore", modeRecords.bestScore},
+                                    {"longestRun", modeRecords.longestRun}};
     }
-    s["records"] = records;
+    return records;
+}
+
+}  // namespace
+
+std::string stateLine(Engine& engine, TappedAudio* audio, TappedPlatform* platform) {
+    json line;
+    line["frame"] = engine.getFrameCount();
+    line["time"] = engine.getTime();
+    line["scene"] = sceneKind(engine);
+    line["dialogs"] = openDialogs(engine);
+    if (const GameBoardLayer* board = runningBoard(engine)) line["mode"] = modeFields(*board);
+    else line["mode"] = nullptr;
+
+    // The result dialog tells its mode and final score.
+    if (const GameJieSuanLayer* result = resultLayer(engine))
+        line["result"] = {{"resultMode", result->resultMode},
+                          {"finalScore", result->finalScore},
+                          {"deal", result->deal},
+                          {"place", result->place}};
+    else
+        line["result"] = nullptr;
+
+    line["profile"] = profileFields();
+    line["saved"] = {{"casual", GameManage::matrixProgressValid},
+                     {"classic", GameManage::classicMatrixProgressValid},
+                     {"survive", GameManage::surviveMatrixProgressValid}};
+    line["switches"] = {{"sound", GameManage::SoundOn}, {"music", GameManage::MusicOn}};
+    line["effects"] = audio ? audio->takeEffects() : std::vector<std::string>{};
+    if (audio && !audio->musicFile().empty())
+        line["music"] = {{"file", audio->musicFile()},
+                         {"loop", audio->musicLoop()},
+                         {"paused", audio->musicPaused()},
+                         {"volume", audio->getMusicVolume()}};
+    else
+        line["music"] = nullptr;
+    line["platform"] = platformCalls(platform);
+    line["records"] = recordFields();
     // The store cannot save progress right now (the window shows a notice).
     SettingsStore* store = engine.getSettingsStore();
-    s["savingFails"] = store && store->savingFails();
-    return s.dump();
+    line["savingFails"] = store && store->savingFails();
+    return line.dump();
 }
 
 }  // namespace gf::desktop

@@ -1,9 +1,12 @@
 // Command-line parsing.
 #include "desktop/Options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 namespace gf::desktop {
 
@@ -92,113 +95,124 @@ std::string usageText() {
            "  GF_STORE_WRITE_LOG_FD=N logs every settings write, once it is stored, to descriptor N.\n";
 }
 
+namespace {
+
+// How one option is read. A switch takes no value; any other option reads the next argument and
+// refuses it with "<name> wants <wants>", followed by ", not '<value>'" when quoteValue is set.
+struct OptionRule {
+    const char* name;
+    bool takesValue;
+    const char* wants;
+    bool quoteValue;
+    std::function<bool(Options&, const std::string& value)> read;  // false: the value is refused
+};
+
+// A whole number from `min` to `max` into the option `field` points at.
+template <class Field, class Int = Field>
+std::function<bool(Options&, const std::string&)> wholeNumber(Field Options::*field, long long min, long long max) {
+    return [field, min, max](Options& options, const std::string& value) {
+        Int number{};
+        if (!parseLong(value, min, max, number)) return false;
+        options.*field = number;
+        return true;
+    };
+}
+
+// A text that must not be empty.
+std::function<bool(Options&, const std::string&)> someText(std::string Options::*field) {
+    return [field](Options& options, const std::string& value) {
+        options.*field = value;
+        return !value.empty();
+    };
+}
+
+// One of the given words.
+std::function<bool(Options&, const std::string&)> oneOf(std::string Options::*field, std::vector<std::string> words) {
+    return [field, words](Options& options, const std::string& value) {
+        options.*field = value;
+        return std::find(words.begin(), words.end(), value) != words.end();
+    };
+}
+
+std::function<bool(Options&, const std::string&)> on(bool Options::*field) {
+    return [field](Options& options, const std::string&) { return options.*field = true; };
+}
+
+const std::vector<OptionRule>& optionRules() {
+    static const std::vector<OptionRule> rules = {
+        {"--help", false, "", false, on(&Options::help)},
+        {"-h", false, "", false, on(&Options::help)},
+        {"--version", false, "", false, on(&Options::version)},
+        {"--frame-stats", false, "", false, on(&Options::frameStats)},
+        {"--headless", false, "", false, on(&Options::headless)},
+        {"--json", false, "", false, on(&Options::json)},
+        {"--frames", true, "a whole number of frames", true, wholeNumber<std::optional<long>, long>(&Options::frames, 0, 100000000L)},
+        {"--size", true, "WIDTHxHEIGHT in pixels (64 to 8192)", true,
+         [](Options& options, const std::string& value) { return parseSize(value, options.size); }},
+        {"--seed", true, "a whole number from 0 to 4294967295", true,
+         wholeNumber<std::optional<std::uint32_t>, std::uint32_t>(&Options::seed, 0, 4294967295LL)},
+        {"--deal", true, "a deal number from 1 to 999999999", true,
+         wholeNumber<std::optional<std::uint32_t>, std::uint32_t>(&Options::deal, 1, 999999999L)},
+        {"--date", true, "YYYY-MM-DD", true,
+         [](Options& options, const std::string& value) {
+             LocalDate date;
+             if (!parseDate(value, date)) return false;
+             options.date = date;
+             return true;
+         }},
+        {"--store", true, "a file path", false, someText(&Options::store)},
+        {"--res", true, "a folder", false, someText(&Options::res)},
+        {"--script", true, "a file, or - for standard input", false, someText(&Options::script)},
+        {"--record", true, "a file", false, someText(&Options::record)},
+        {"--screenshot", true, "a file", false, someText(&Options::screenshot)},
+        {"--bot", true, "a number of games from 1", true, wholeNumber<std::optional<int>, int>(&Options::bot, 1, 1000000)},
+        {"--mode", true, "classic, casual or survive", true, oneOf(&Options::mode, {"classic", "casual", "survive"})},
+        {"--strategy", true, "greedy or lookahead", true, oneOf(&Options::strategy, {"greedy", "lookahead"})},
+        {"--monkey", true, "seconds of game time", true,
+         [](Options& options, const std::string& value) {
+             double seconds = 0;
+             if (!parseDouble(value, 0.0, 1e7, seconds)) return false;
+             options.monkey = seconds;
+             return true;
+         }},
+        {"--solve", true, "a file, or - for standard input", false, someText(&Options::solve)},
+        {"--rules", true, "standard or glimmerfold", true, oneOf(&Options::rules, {"standard", "glimmerfold"})},
+        {"--seconds", true, "a time in seconds above 0", true,
+         [](Options& options, const std::string& value) { return parseDouble(value, 0.001, 1e6, options.seconds); }},
+        {"--threads", true, "a number of threads from 1 to 1024", true, wholeNumber<int>(&Options::threads, 1, 1024)},
+        {"--nodes", true, "a number of positions from 1", true, wholeNumber<long long>(&Options::nodes, 1, 4000000000000LL)},
+    };
+    return rules;
+}
+
+}  // namespace
+
 ParseResult parseOptions(int argc, const char* const* argv) {
-    ParseResult r;
-    Options& o = r.options;
+    ParseResult result;
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto value = [&](std::string& out) -> bool {
+        const std::string arg = argv[i];
+        const auto& rules = optionRules();
+        auto rule = std::find_if(rules.begin(), rules.end(), [&arg](const OptionRule& r) { return arg == r.name; });
+        if (rule == rules.end()) {
+            result.error = "unknown option '" + arg + "'";
+            return result;
+        }
+        std::string value;
+        if (rule->takesValue) {
             if (i + 1 >= argc) {
-                r.error = arg + " needs a value";
-                return false;
+                result.error = arg + " needs a value";
+                return result;
             }
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (arg == "--help" || arg == "-h") {
-            o.help = true;
-        } else if (arg == "--version") {
-            o.version = true;
-        } else if (arg == "--frame-stats") {
-            o.frameStats = true;
-        } else if (arg == "--headless") {
-            o.headless = true;
-        } else if (arg == "--frames") {
-            long n = 0;
-            if (!value(v)) return r;
-            if (!parseLong(v, 0, 100000000L, n)) return r.error = "--frames wants a whole number of frames, not '" + v + "'", r;
-            o.frames = n;
-        } else if (arg == "--size") {
-            if (!value(v)) return r;
-            if (!parseSize(v, o.size)) return r.error = "--size wants WIDTHxHEIGHT in pixels (64 to 8192), not '" + v + "'", r;
-        } else if (arg == "--seed") {
-            long n = 0;
-            if (!value(v)) return r;
-            if (!parseLong(v, 0, 4294967295L, n)) return r.error = "--seed wants a whole number from 0 to 4294967295, not '" + v + "'", r;
-            o.seed = static_cast<std::uint32_t>(n);
-        } else if (arg == "--deal") {
-            long n = 0;
-            if (!value(v)) return r;
-            if (!parseLong(v, 1, 999999999L, n)) return r.error = "--deal wants a deal number from 1 to 999999999, not '" + v + "'", r;
-            o.deal = static_cast<std::uint32_t>(n);
-        } else if (arg == "--date") {
-            LocalDate d;
-            if (!value(v)) return r;
-            if (!parseDate(v, d)) return r.error = "--date wants YYYY-MM-DD, not '" + v + "'", r;
-            o.date = d;
-        } else if (arg == "--store") {
-            if (!value(o.store)) return r;
-            if (o.store.empty()) return r.error = "--store wants a file path", r;
-        } else if (arg == "--res") {
-            if (!value(o.res)) return r;
-            if (o.res.empty()) return r.error = "--res wants a folder", r;
-        } else if (arg == "--script") {
-            if (!value(o.script)) return r;
-            if (o.script.empty()) return r.error = "--script wants a file, or - for standard input", r;
-        } else if (arg == "--record") {
-            if (!value(o.record)) return r;
-            if (o.record.empty()) return r.error = "--record wants a file", r;
-        } else if (arg == "--screenshot") {
-            if (!value(o.screenshot)) return r;
-            if (o.screenshot.empty()) return r.error = "--screenshot wants a file", r;
-        } else if (arg == "--bot") {
-            long n = 0;
-            if (!value(v)) return r;
-            if (!parseLong(v, 1, 1000000, n)) return r.error = "--bot wants a number of games from 1, not '" + v + "'", r;
-            o.bot = static_cast<int>(n);
-        } else if (arg == "--mode") {
-            if (!value(o.mode)) return r;
-            if (o.mode != "classic" && o.mode != "casual" && o.mode != "survive")
-                return r.error = "--mode wants classic, casual or survive, not '" + o.mode + "'", r;
-        } else if (arg == "--strategy") {
-            if (!value(o.strategy)) return r;
-            if (o.strategy != "greedy" && o.strategy != "lookahead")
-                return r.error = "--strategy wants greedy or lookahead, not '" + o.strategy + "'", r;
-        } else if (arg == "--monkey") {
-            double s = 0;
-            if (!value(v)) return r;
-            if (!parseDouble(v, 0.0, 1e7, s)) return r.error = "--monkey wants seconds of game time, not '" + v + "'", r;
-            o.monkey = s;
-        } else if (arg == "--solve") {
-            if (!value(o.solve)) return r;
-            if (o.solve.empty()) return r.error = "--solve wants a file, or - for standard input", r;
-        } else if (arg == "--rules") {
-            if (!value(o.rules)) return r;
-            if (o.rules != "standard" && o.rules != "glimmerfold")
-                return r.error = "--rules wants standard or glimmerfold, not '" + o.rules + "'", r;
-        } else if (arg == "--seconds") {
-            if (!value(v)) return r;
-            if (!parseDouble(v, 0.001, 1e6, o.seconds)) return r.error = "--seconds wants a time in seconds above 0, not '" + v + "'", r;
-        } else if (arg == "--threads") {
-            long n = 0;
-            if (!value(v)) return r;
-            if (!parseLong(v, 1, 1024, n)) return r.error = "--threads wants a number of threads from 1 to 1024, not '" + v + "'", r;
-            o.threads = static_cast<int>(n);
-        } else if (arg == "--nodes") {
-            long n = 0;
-            if (!value(v)) return r;
-            if (!parseLong(v, 1, 4000000000000L, n)) return r.error = "--nodes wants a number of positions from 1, not '" + v + "'", r;
-            o.nodes = n;
-        } else if (arg == "--json") {
-            o.json = true;
-        } else {
-            r.error = "unknown option '" + arg + "'";
-            return r;
+            value = argv[++i];
+        }
+        if (!rule->read(result.options, value)) {
+            result.error = arg + " wants " + rule->wants;
+            if (rule->quoteValue) result.error += ", not '" + value + "'";
+            return result;
         }
     }
-    if (!o.screenshot.empty() && !o.frames) r.error = "--screenshot needs --frames N";
-    return r;
+    if (!result.options.screenshot.empty() && !result.options.frames) result.error = "--screenshot needs --frames N";
+    return result;
 }
 
 }  // namespace gf::desktop

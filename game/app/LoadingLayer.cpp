@@ -56,7 +56,8 @@ bool LoadingLayer::init() {
     gf::Size win = VisibleRect::winSize();
     gf::Vec2 origin = engine ? engine->getVisibleOrigin() : gf::Vec2();
 
-    // 1. One uniform scale: the height fits, unless the picture is narrower than the window.
+    // The background, at one uniform scale: the height fits, unless the texture is narrower
+    // than the window.
     if (gf::Sprite* background = DialogSupport::createPicture("loading_di.jpg")) {
         background->setPosition(win.width / 2 + origin.x, win.height / 2 + origin.y);
         background->setScale(win.height / 1136.0f);
@@ -65,34 +66,34 @@ bool LoadingLayer::init() {
         addChild(background, 0);
     }
 
-    // 2.
+    // The percentage of the sounds loaded.
     if (gf::ui::Widget* percent = gf::ui::LayoutReader::widgetFromFile("percent.json")) {
         percentLabel = DialogSupport::find(percent, "curpercent");
         percent->setPosition(win.width * 0.5f, win.height * 0.45f);
         addChild(percent, 100);
     }
 
-    // 3.
+    // Every animation file the game plays from, registered before anything is made from it.
     for (const char* file : kArmatureFiles) gf::ArmatureDataManager::instance().addArmatureFileInfo(file);
 
-    // 4.
+    // The spinning tiles.
     if (gf::Armature* spinner = gf::Armature::create("loading_1")) {
         spinner->getAnimation()->play("Animation1");
         spinner->setPosition(win.width * 0.5f, win.height * 0.5f);
         addChild(spinner, 1);
     }
 
-    // 5.
+    // The pool is set up here and filled a step a frame by update, which also loads the sounds
+    // and the sprite sheets; the banner ad stays hidden.
     if (gEnv->elementPool) gEnv->elementPool->InitPool();
-    // 6.
     scheduleUpdate();
-    // 7.
     GlobalPlatform::playAd(false);
     return true;
 }
 
 void LoadingLayer::update(float) {
-    // 1. An empty entry is skipped but still counted, so the counter always advances.
+    // One sound a frame. An empty entry is skipped but still counted, so the counter always
+    // advances.
     if (soundIndex < kSoundCount) {
         const std::string& file = SoundArray[soundIndex];
         gf::Audio* audio = gameAudio();
@@ -107,24 +108,24 @@ void LoadingLayer::update(float) {
         if (soundIndex == kSoundCount) bSoundFinish = true;
     }
 
-    // 2.
+    // The percentage shown is that of the sounds.
     if (percentLabel) {
         auto percent = static_cast<int>(static_cast<float>(soundIndex) / static_cast<float>(kSoundCount) * 100.0f);
         DialogSupport::setText(percentLabel, StringConverter::toString(std::min(percent, 100)));
     }
 
-    // 3.
+    // One sprite sheet a frame.
     if (sheetIndex < kSheetCount) {
         if (!PlistFileArray[sheetIndex].empty())
             gf::SpriteFrameCache::instance().addSpriteFramesWithFile(PlistFileArray[sheetIndex]);
         ++sheetIndex;
     }
 
-    // 4. A pool that was never made has nothing to fill.
+    // One step of the pool a frame. A pool that was never made has nothing to fill.
     GameElementPool* pool = gEnv->elementPool;
     if (pool && !pool->InitFinish()) pool->CreateElements();
 
-    // 5.
+    // Everything loaded and the pool full: on to the menu, once.
     if (bSoundFinish && !bChangeLayer && (!pool || pool->InitFinish())) {
         bChangeLayer = true;
         toMainMenuLayer();

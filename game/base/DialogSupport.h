@@ -30,8 +30,8 @@ public:
     // bonus line, a "+" sign, a thrown ball) still runs its course.
     static gf::Sprite* spriteOfFrameOrEmpty(const std::string& name);
 
-    // The dimming sprite: scaled by visible height ÷ 128 (a picture 128 units high covers the
-    // screen), centred on the visible size, added to `layer`. Null when the picture is missing.
+    // The dimming sprite: scaled by visible height ÷ 128 (a texture 128 units high covers the
+    // screen), centred on the visible size, added to `layer`. Null when the texture is missing.
     static gf::Sprite* addMask(gf::Node* layer, const std::string& picture, int zOrder, bool visible);
 
     // A one-by-one listener on `layer` that claims and swallows every touch, so nothing under
@@ -46,7 +46,7 @@ public:
     static gf::ui::Widget* attach(gf::Node* root, const std::string& name, Handler handler);
     // The widget as a button when it is one.
     static gf::ui::Button* asButton(gf::ui::Widget* widget) { return dynamic_cast<gf::ui::Button*>(widget); }
-    // Sets a button's normal picture to a sprite frame of the loaded sheets.
+    // Sets a button's normal texture to a sprite frame of the loaded sheets.
     static void setButtonImage(gf::ui::Widget* button, const std::string& frame);
 
     // Shows a number as plain decimal text (StringConverter) in a text, atlas-text or atlas-label
