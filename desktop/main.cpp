@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
 #ifdef __GLIBC__
-    // Decoded textures are megabytes each, decoded on worker threads and freed once they are
+    // Decoded images are megabytes each, decoded on worker threads and freed once they are
     // textures. With glibc's moving threshold such blocks come from the heap of the thread that
     // made them after the first is freed, and stay with the process; a fixed threshold gives
     // every large block its own mapping, handed back to the system when freed (10 MiB less in
