@@ -240,25 +240,23 @@ void GameManage::playSoundEffect(const char* file) {
     if (gf::Audio* a = audio()) a->playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }
 
-bool GameManage::switchSound() {
-    SoundOn = !SoundOn;
-    if (gf::Audio* a = audio()) a->setEffectsVolume(SoundOn ? 0.8f : 0.0f);
+namespace {
+// Flips a sound switch: its volume goes to `onVolume` or 0, and the store keeps it under `key`
+// as 1 or 0, flushed at once. Returns the new state.
+bool flipSoundSwitch(bool& on, const char* key, float onVolume, void (gf::Audio::*setVolume)(float)) {
+    on = !on;
+    if (gf::Audio* a = audio()) (a->*setVolume)(on ? onVolume : 0.0f);
     if (gf::SettingsStore* s = store()) {
-        s->setInt("soundeffect", SoundOn ? 1 : 0);
+        s->setInt(key, on ? 1 : 0);
         s->flush();
     }
-    return SoundOn;
+    return on;
 }
+}  // namespace
 
-bool GameManage::switchMusic() {
-    MusicOn = !MusicOn;
-    if (gf::Audio* a = audio()) a->setMusicVolume(MusicOn ? 0.2f : 0.0f);
-    if (gf::SettingsStore* s = store()) {
-        s->setInt("soundmusic", MusicOn ? 1 : 0);
-        s->flush();
-    }
-    return MusicOn;
-}
+bool GameManage::switchSound() { return flipSoundSwitch(SoundOn, "soundeffect", 0.8f, &gf::Audio::setEffectsVolume); }
+
+bool GameManage::switchMusic() { return flipSoundSwitch(MusicOn, "soundmusic", 0.2f, &gf::Audio::setMusicVolume); }
 
 void GameManage::playMusic(const char* file, bool loop) {
     gf::Audio* a = audio();
