@@ -194,7 +194,7 @@
       const r = JSON.parse(call("gf_web_where", String(name)));
       if (r.error) throw new Error(r.error);
       const box = canvas.getBoundingClientRect();
-      return { x: box.left + r.x, y: box.top + r.y };
+      return { x: box.left + r.x, y: box.top + r.y, touchable: r.touchable, frame: r.frame };
     },
   };
 

@@ -132,7 +132,8 @@ public:
 
     std::string state() { return desktop::stateLine(engine_, audio_.get(), &platform_); }
 
-    // The point of a widget (or "cell R C") in the canvas's CSS pixels from its top-left corner.
+    // The point of a widget (or "cell R C") in the canvas's CSS pixels from its top-left corner,
+    // whether touches reach the game now, and the frame it was asked at.
     std::string where(const std::string& what) {
         Vec2 design;
         std::string error;
@@ -149,7 +150,11 @@ public:
         int w = 0, h = 0;
         SDL_GetWindowSize(window_, &w, &h);
         double sx = w > 0 ? w / frame.width : 1, sy = h > 0 ? h / frame.height : 1;
-        return nlohmann::json{{"x", px.x * sx}, {"y", px.y * sy}}.dump();
+        // Whether a touch there now reaches the game: not while the screens fade, nor in the background.
+        const bool touchable = engine_.isAnimating() && !engine_.isInTransition();
+        return nlohmann::json{{"x", px.x * sx}, {"y", px.y * sy}, {"touchable", touchable},
+                              {"frame", engine_.getFrameCount()}}
+            .dump();
     }
 
 private:

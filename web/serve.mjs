@@ -1,7 +1,7 @@
 // A small static web server for the web build: serves a folder on HOST:PORT (default
 // 127.0.0.1:8080; PORT=0 picks a free port), with the types a browser needs for WebAssembly and
 // the manifest, and no caching headers of its own (the service worker decides what is kept).
-// Usage: node serve.mjs FOLDER    Prints "serving http://HOST:PORT/" once it listens.
+// Usage: node web/serve.mjs FOLDER    Prints "serving http://HOST:PORT/" once it listens.
 import http from "node:http";
 import fs from "node:fs";
 import path from "node:path";
