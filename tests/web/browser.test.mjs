@@ -1,0 +1,308 @@
+// The web build played in Debian's Chromium, headless: real touches at a phone's size, the board
+// drawn as the state says, the page hidden and reloaded, offline play through the service worker,
+// a landscape window, a browser without IndexedDB and the store link.
+//   node --test browser.test.mjs    (SITE=folder, default build/web/site; screenshots land in
+//   build/web/test-screenshots)
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { launch } from "./browser.mjs";
+import { serve } from "../../web/serve.mjs";
+import { readPng } from "./png.mjs";
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+const site = process.env.SITE || path.join(root, "build/web/site");
+const shots = path.join(root, "build/web/test-screenshots");
+const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+// The same shape at one pixel per CSS pixel, for tests that step much game time (software WebGL
+// draws every frame they step).
+const PHONE_1X = { ...PHONE, deviceScaleFactor: 1 };
+const LANDSCAPE = { width: 844, height: 390, deviceScaleFactor: 2, isMobile: false, hasTouch: false };
+// Conditions are waited for, never times; this only bounds a wait that would never end.
+const LONG = 60000;
+
+let server, browser, base;
+before(async () => {
+  fs.mkdirSync(shots, { recursive: true });
+  server = await serve(site, { port: 0 });
+  base = `http://127.0.0.1:${server.address().port}/`;
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// A page in a browser context of its own (its own IndexedDB, local storage and service worker).
+async function openGame(viewport, { query = "?seed=7&date=2026-12-23", beforeLoad } = {}) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  await page.setViewport(viewport);
+  if (beforeLoad) await beforeLoad(page);
+  await page.goto(base + query);
+  await page.evaluate(() => window.glimmerfold.ready);
+  return { context, page, errors };
+}
+
+const state = (page) => page.evaluate(() => window.glimmerfold.state());
+const where = (page, name) => page.evaluate((n) => window.glimmerfold.where(n), name);
+async function command(page, lines) {
+  const r = await page.evaluate((l) => window.glimmerfold.command(l), lines);
+  assert.equal(r.status, 0, `commands failed: ${lines}\n${r.err}`);
+  return r.out;
+}
+// Waits until the state line satisfies `check` (a function of the state, run in the page).
+async function until(page, check, arg) {
+  await page.waitForFunction(new Function("arg", `return (${check})(window.glimmerfold.state(), arg);`), { timeout: LONG, polling: 50 }, arg);
+  return state(page);
+}
+// Waits until a widget can be touched: it is on the screen, touches are on, and it has been at
+// rest for half a second of game time (dialogs drop into place; a moving button would be missed).
+async function touchable(page, name) {
+  const handle = await page.waitForFunction((n) => {
+    let p;
+    try { p = window.glimmerfold.where(n); } catch { return false; }
+    const rest = window.__rest;
+    if (!p.touchable || !rest || rest.x !== p.x || rest.y !== p.y) {
+      window.__rest = p;
+      return false;
+    }
+    return p.frame - rest.frame >= 30 && p;
+  }, { timeout: LONG, polling: "raf" }, name);
+  await page.evaluate(() => { delete window.__rest; });
+  return handle.jsonValue();
+}
+
+function tiles(board) { return board.flat().filter((v) => v >= 0).length; }
+
+// The largest group of one colour on the board: its cells as [row, col].
+function largestGroup(board) {
+  const rows = board.length, cols = board[0].length, seen = new Set();
+  let best = [];
+  for (let r = 0; r < rows; r++) {
+    for (let c = 0; c < cols; c++) {
+      if (board[r][c] < 0 || board[r][c] === 5 || seen.has(r * cols + c)) continue;
+      const group = [], todo = [[r, c]];
+      seen.add(r * cols + c);
+      while (todo.length) {
+        const [y, x] = todo.pop();
+        group.push([y, x]);
+        for (const [dy, dx] of [[1, 0], [-1, 0], [0, 1], [0, -1]]) {
+          const ny = y + dy, nx = x + dx;
+          if (ny < 0 || nx < 0 || ny >= rows || nx >= cols || seen.has(ny * cols + nx) || board[ny][nx] !== board[y][x]) continue;
+          seen.add(ny * cols + nx);
+          todo.push([ny, nx]);
+        }
+      }
+      if (group.length > best.length) best = group;
+    }
+  }
+  return best;
+}
+
+// The tile colour a pixel shows: 0 yellow, 1 purple, 2 blue, 3 green, 4 red (-1 for anything else).
+function colourOf([r, g, b]) {
+  const max = Math.max(r, g, b), min = Math.min(r, g, b);
+  if (max < 120 || max - min < 80) return -1;
+  let h;
+  if (max === r) h = ((g - b) / (max - min)) * 60;
+  else if (max === g) h = (2 + (b - r) / (max - min)) * 60;
+  else h = (4 + (r - g) / (max - min)) * 60;
+  h = (h + 360) % 360;
+  if (h >= 30 && h < 75) return 0;
+  if (h >= 255 && h < 320) return 1;
+  if (h >= 190 && h < 255) return 2;
+  if (h >= 75 && h < 170) return 3;
+  if (h >= 320 || h < 30) return 4;
+  return -1;
+}
+
+async function screenshot(page, name) {
+  const file = path.join(shots, name + ".png");
+  await page.screenshot({ path: file });
+  return readPng(fs.readFileSync(file));
+}
+
+test("a phone plays with real touches: the daily bonus, the classic board as drawn, a burst", async () => {
+  const { context, page, errors } = await openGame(PHONE);
+  try {
+    // The loading screen, then the menu under the daily bonus, in the page's own time.
+    let s = await until(page, (s) => s.scene === "menu" && s.dialogs.includes("GameDailyBonusLayer"));
+    const coins = s.profile.jinBi;
+    await screenshot(page, "phone-dailybonus");
+    let p = await touchable(page, "btnitem");
+    await page.touchscreen.tap(p.x, p.y);
+    s = await until(page, (s) => s.dialogs.length === 0);  // the stone breaks, the dialog closes
+    assert.ok(s.profile.jinBi > coins, `coins ${coins} -> ${s.profile.jinBi}`);
+
+    p = await touchable(page, "btnclassic");
+    await page.touchscreen.tap(p.x, p.y);
+    s = await until(page, (s) => s.scene === "classic" && s.mode && s.mode.gameState === 0);
+    await command(page, "wait 1");  // the tiles have landed
+    s = await state(page);
+
+    // Every cell shows the colour the state gives it, at the point where() names.
+    const png = await screenshot(page, "phone-classic");
+    const wrong = [];
+    for (let r = 0; r < s.mode.rows; r++) {
+      for (let c = 0; c < s.mode.cols; c++) {
+        const q = await where(page, `cell ${r} ${c}`);
+        const seen = colourOf(png.pixel(Math.round(q.x * PHONE.deviceScaleFactor), Math.round(q.y * PHONE.deviceScaleFactor)));
+        if (seen !== s.mode.board[r][c]) wrong.push(`cell ${r} ${c}: state ${s.mode.board[r][c]}, drawn ${seen}`);
+      }
+    }
+    assert.deepEqual(wrong, []);
+
+    // A touch on the largest group bursts it (a second touch when the first only selects it).
+    const group = largestGroup(s.mode.board);
+    assert.ok(group.length >= 2);
+    const before = tiles(s.mode.board);
+    p = await where(page, `cell ${group[0][0]} ${group[0][1]}`);
+    await page.touchscreen.tap(p.x, p.y);
+    s = await until(page, (s) => s.mode.pending.length > 0 || s.mode.committedScore > 0);
+    if (s.mode.committedScore === 0) {
+      assert.equal(s.mode.pending.length, group.length);
+      await page.touchscreen.tap(p.x, p.y);
+    }
+    s = await until(page, (s, n) => s.mode.board.flat().filter((v) => v >= 0).length === n && s.mode.gameState === 0, before - group.length);
+    assert.equal(s.mode.committedScore, 5 * group.length * group.length);
+    await command(page, "wait 3");
+    await screenshot(page, "phone-after-burst");
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test("hiding the page saves the board; a reload resumes it, from IndexedDB once the journal is copied", async () => {
+  const { context, page, errors } = await openGame(PHONE_1X);
+  try {
+    await command(page, "wait 5\npress btnitem\nwait 6\npress btnclassic\nwait 3");
+    let s = await state(page);
+    const group = largestGroup(s.mode.board);
+    await command(page, `cell ${group[0][0]} ${group[0][1]}\nwait 0.5\n` + (s.profile.clickPattern ? "" : `cell ${group[0][0]} ${group[0][1]}\n`) + "wait 4");
+    s = await state(page);
+    assert.ok(s.mode.committedScore > 0, "the burst scored");
+    assert.equal(s.saved.classic, false);
+
+    // Another tab in front: this page is hidden, which is the game going to the background.
+    const other = await context.newPage();
+    await other.bringToFront();
+    await page.waitForFunction(() => document.visibilityState === "hidden", { timeout: LONG });
+    const hidden = await state(page);
+    assert.equal(hidden.saved.classic, true, "the board in play was saved");
+    await page.bringToFront();
+    await other.close();
+
+    // Reloaded at once: what was written reaches the new page even if IndexedDB has not caught up.
+    await page.reload();
+    await page.evaluate(() => window.glimmerfold.ready);
+    await command(page, "wait 5");
+    s = await state(page);
+    assert.equal(s.profile.jinBi, hidden.profile.jinBi);
+    assert.equal(s.saved.classic, true);
+    // Once every write is in IndexedDB the journal is empty; a second reload reads IndexedDB alone.
+    await page.waitForFunction(() => !localStorage.getItem("glimmerfold.journal") && !window.glimmerfold.store.syncing, { timeout: LONG });
+    await page.reload();
+    await page.evaluate(() => window.glimmerfold.ready);
+    await command(page, "wait 5");
+    s = await state(page);
+    assert.equal(s.profile.jinBi, hidden.profile.jinBi);
+    const p = await touchable(page, "btnclassic");
+    await page.touchscreen.tap(p.x, p.y);
+    s = await until(page, (s) => s.scene === "classic" && s.mode && s.mode.gameState === 0);
+    await command(page, "wait 1");
+    s = await state(page);
+    assert.deepEqual(s.mode.board, hidden.mode.board, "the board came back as it was left");
+    assert.equal(s.mode.committedScore, hidden.mode.committedScore);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test("after the first visit the game plays offline through the service worker", async () => {
+  const { context, page, errors } = await openGame(PHONE_1X);
+  try {
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(async () => {
+      const names = await caches.keys();
+      if (!names.length) return false;
+      const cache = await caches.open(names[0]);
+      return (await cache.keys()).length >= 10;
+    }, { timeout: LONG, polling: 100 });
+    await page.setOfflineMode(true);
+    await page.reload();
+    await page.evaluate(() => window.glimmerfold.ready);
+    assert.ok(await page.evaluate(() => !!navigator.serviceWorker.controller), "the page came from the worker");
+    const s = await until(page, (s) => s.scene === "menu");
+    assert.equal(s.scene, "menu");
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test("a landscape window lays the game out centred, and the mouse plays", async () => {
+  const { context, page, errors } = await openGame(LANDSCAPE);
+  try {
+    await until(page, (s) => s.scene === "menu" && s.dialogs.includes("GameDailyBonusLayer"));
+    let p = await touchable(page, "btnitem");
+    await page.mouse.click(p.x, p.y);
+    await until(page, (s) => s.dialogs.length === 0);
+    await screenshot(page, "landscape-menu");
+    for (const name of ["btnclassic", "btncasual", "btnsurvival"]) {
+      p = await where(page, name);
+      assert.ok(Math.abs(p.x - LANDSCAPE.width / 2) < 2, `${name} at x ${p.x}, not the middle`);
+      assert.ok(p.y > 0 && p.y < LANDSCAPE.height, `${name} at y ${p.y}, outside the window`);
+    }
+    await page.mouse.click(p.x, p.y);  // survival
+    const s = await until(page, (s) => s.scene === "survive" && s.mode && s.mode.gameState === 0);
+    await command(page, "wait 1");
+    const png = await screenshot(page, "landscape-survive");
+    // The board is centred: its left and right edge cells are as far from the window's edges.
+    const left = await where(page, "cell 0 0"), right = await where(page, `cell 0 ${s.mode.cols - 1}`);
+    assert.ok(Math.abs(left.x - (LANDSCAPE.width - right.x)) < 2, `board from ${left.x} to ${right.x}`);
+    assert.equal(png.width, LANDSCAPE.width * LANDSCAPE.deviceScaleFactor);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test("without IndexedDB the game plays with its settings in memory and says so once", async () => {
+  const { context, page, errors } = await openGame(PHONE_1X, {
+    beforeLoad: (page) => page.evaluateOnNewDocument(() => { delete window.indexedDB; Object.defineProperty(window, "indexedDB", { value: undefined }); }),
+  });
+  try {
+    const notice = await page.$eval("#notice", (n) => ({ hidden: n.hidden, text: n.textContent }));
+    assert.equal(notice.hidden, false);
+    assert.match(notice.text, /keep its settings/);
+    await command(page, "wait 5\npress btnitem\nwait 6");
+    const s = await state(page);
+    assert.equal(s.scene, "menu");
+    assert.ok(s.profile.jinBi > 0);
+    assert.equal(await page.evaluate(() => localStorage.getItem("glimmerfold.journal")), null);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test("the rating button opens the configured store page in a new tab", async () => {
+  const { context, page } = await openGame(PHONE_1X);
+  try {
+    await command(page, "wait 5\npress btnitem\nwait 6");
+    const opened = context.waitForTarget((t) => t.url().startsWith("https://play.google.com/store/apps/details?id=com.Tamberlox.glimmerfold"), { timeout: LONG });
+    const p = await touchable(page, "btnfbleader");
+    await page.touchscreen.tap(p.x, p.y);
+    const tab = await opened;
+    assert.equal(tab.url(), "https://play.google.com/store/apps/details?id=com.Tamberlox.glimmerfold");
+  } finally {
+    await context.close();
+  }
+});
