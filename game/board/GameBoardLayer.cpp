@@ -79,10 +79,11 @@ void GameBoardLayer::createElementLayer() {
 void GameBoardLayer::initGeometry() {
     colCount = params.colCount;
     rowCount = params.rowCount;
-    const double w = VisibleRect::getWinWidth();
-    const double h = VisibleRect::winSize().height;
-    originX = static_cast<float>(w * 0.5 - static_cast<double>(params.originXOffset));
-    originY = static_cast<float>(h * static_cast<double>(params.originYFactor) + static_cast<double>(GameManage::offsetY));
+    const double winWidth = VisibleRect::getWinWidth();
+    const double winHeight = VisibleRect::winSize().height;
+    originX = static_cast<float>(winWidth * 0.5 - static_cast<double>(params.originXOffset));
+    originY = static_cast<float>(winHeight * static_cast<double>(params.originYFactor) +
+                                 static_cast<double>(GameManage::offsetY));
     const double ox = originX, oy = originY, pitch = params.pitch, half = params.halfPitch;
     touchRect[0] = static_cast<float>(ox - half);
     touchRect[1] = static_cast<float>(oy - half);
@@ -140,28 +141,28 @@ void GameBoardLayer::attachLayout(gf::ui::Widget* root) {
 }
 
 void GameBoardLayer::initBackGroundGrid() {
-    const float g = params.gridScale;
+    const float gridScale = params.gridScale;
     for (int r = 0; r < rowCount; ++r) {
         for (int c = 0; c < colCount; ++c) {
             gf::Sprite* cell = gf::Sprite::create((r + c) % 2 == 0 ? "gezi_shense.png" : "gezi_qianse.png");
             if (!cell) continue;
-            cell->setScale(g);
+            cell->setScale(gridScale);
             cell->setPosition(positionOfElement(r, c));
             addChild(cell, 5);
         }
     }
     const double pitch = params.pitch, half = params.halfPitch;
-    const float w = VisibleRect::getWinWidth();
-    const float across = static_cast<float>((colCount * 62 + 12) / 208.0 * g);
-    const float down = static_cast<float>(rowCount * 62 / 208.0 * g);
+    const float winWidth = VisibleRect::getWinWidth();
+    const float across = static_cast<float>((colCount * 62 + 12) / 208.0 * gridScale);
+    const float down = static_cast<float>(rowCount * 62 / 208.0 * gridScale);
     const float sideY = static_cast<float>(originY + std::floor(rowCount * 0.5) * pitch - half);
     struct Bar {
         gf::Vec2 anchor;
         float scaleX, rotation, x, y;
     };
     const Bar bars[4] = {
-        {{0.5f, 0.0f}, across, 0, w * 0.5f, static_cast<float>(originY + (rowCount - 1) * pitch + half)},
-        {{0.5f, 1.0f}, across, 0, w * 0.5f, static_cast<float>(originY - half)},
+        {{0.5f, 0.0f}, across, 0, winWidth * 0.5f, static_cast<float>(originY + (rowCount - 1) * pitch + half)},
+        {{0.5f, 1.0f}, across, 0, winWidth * 0.5f, static_cast<float>(originY - half)},
         {{0.5f, 1.0f}, down, 90, static_cast<float>(originX - half), sideY},
         {{0.5f, 0.0f}, down, 90, static_cast<float>(originX + (colCount - 1) * pitch + half), sideY},
     };
@@ -169,7 +170,7 @@ void GameBoardLayer::initBackGroundGrid() {
         gf::Sprite* s = gf::Sprite::create("bian.png");
         if (!s) continue;
         s->setAnchorPoint(b.anchor);
-        s->setScaleY(g);
+        s->setScaleY(gridScale);
         s->setScaleX(b.scaleX);
         s->setRotation(b.rotation);
         s->setPosition(b.x, b.y);
