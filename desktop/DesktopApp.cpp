@@ -39,6 +39,7 @@
 #include "engine/store/SqliteStore.h"
 #include "engine/store/WriteLogStore.h"
 #include "game/app/AppDelegate.h"
+#include "game/base/VisibleRect.h"
 #include "game/platform/GlobalPlatform.h"
 #include "game/state/GameManage.h"
 
@@ -97,7 +98,7 @@ void setUp(Engine& engine, AppDelegate& delegate, const Options& o, Size frame) 
     if (o.deal) GameManage::requestedDeal = *o.deal;
     if (o.date) Clock::setFixedDate(*o.date);
     if (probeWanted()) {
-        engine.getView().setDesignResolutionSize({640, 1136}, frame.height / frame.width > 1.8f
+        engine.getView().setDesignResolutionSize(VisibleRect::kDesignSize, frame.height / frame.width > 1.8f
                                                                   ? ResolutionPolicy::FixedWidth
                                                                   : ResolutionPolicy::FixedHeight);
         engine.runWithScene(createInputProbeScene());

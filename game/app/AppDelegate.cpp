@@ -18,7 +18,7 @@
 #include "game/state/GameManage.h"
 
 namespace {
-constexpr gf::Size kDesignSize{640, 1136};
+constexpr gf::Size kDesignSize = VisibleRect::kDesignSize;
 // Screens taller than this (height ÷ width) keep the full design width and grow in height.
 constexpr float kTallScreenRatio = 1.8f;
 // The backgrounds are this wide: a wider screen shows the game centred on them, with dark sides

@@ -36,10 +36,6 @@ gf::Vec2 VisibleRect::rightTop() { return at(1, 1); }
 gf::Vec2 VisibleRect::leftBottom() { return at(0, 0); }
 gf::Vec2 VisibleRect::rightBottom() { return at(1, 0); }
 
-namespace {
-constexpr gf::Size kDesignSize{640, 1136};
-}
-
 gf::Size VisibleRect::winSize() {
     gf::Engine* engine = gf::Engine::get();
     return engine ? engine->getWinSize() : kDesignSize;

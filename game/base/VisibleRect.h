@@ -6,6 +6,9 @@
 
 class VisibleRect {
 public:
+    // The design canvas every screen is laid out on, in design units.
+    static constexpr gf::Size kDesignSize{640, 1136};
+
     // Reads the engine view's visible rectangle into the cache (every call overwrites it).
     static void lazyInit();
     // Refreshes the cache and returns it.
