@@ -8,14 +8,17 @@
 #include <unordered_map>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <typeinfo>
 
 #include "engine/core/Engine.h"
+#include "game/app/LoginLayer.h"
 #include "game/base/AutomationInfo.h"
 #include "game/board/GameBoardLayer.h"
 #include "game/dialogs/GameJieSuanLayer.h"
+#include "game/dialogs/ModalDialog.h"
 #include "game/state/GameManage.h"
 #include "game/state/GameRecords.h"
 
@@ -191,6 +194,26 @@ const GameJieSuanLayer* resultLayer(Engine& engine) {
 }
 }  // namespace
 
+std::string focusedButton(Engine& engine) {
+    Scene* scene = engine.getRunningScene();
+    if (!scene) return {};
+    // The dialog drawn on top has the keys; without one, the screen.
+    const KeyFocus* focus = nullptr;
+    std::function<void(Node*)> visit = [&](Node* n) {
+        if (auto* d = dynamic_cast<const ModalDialog*>(n); d && d->isVisible()) focus = &d->keyFocus();
+        for (Node* c : n->getChildren()) visit(c);
+    };
+    visit(scene);
+    if (!focus) {
+        for (Node* child : scene->getChildren()) {
+            if (auto* b = dynamic_cast<const GameBoardLayer*>(child)) focus = &b->screenFocus;
+            if (auto* m = dynamic_cast<const LoginLayer*>(child)) focus = &m->menuFocus;
+        }
+    }
+    const ui::Widget* w = focus ? focus->shownFocus() : nullptr;
+    return w ? w->getName() : std::string();
+}
+
 std::optional<int> resultFinalScore(Engine& engine) {
     if (const GameJieSuanLayer* r = resultLayer(engine)) return r->finalScore;
     return std::nullopt;
@@ -224,6 +247,7 @@ json modeFields(const GameBoardLayer& board) {
     mode["redoDepth"] = board.redoSeeds.size();
     mode["itemMode"] = board.itemMode;
     mode["deal"] = board.deal.number();
+    mode["cursor"] = board.cursorShown() ? json{board.cursorRow, board.cursorCol} : json(nullptr);
     if (auto* info = dynamic_cast<const AutomationInfo*>(&board))
         info->describe([&mode](const char* key, int value) { mode[key] = value; });
     return mode;
@@ -288,6 +312,8 @@ std::string stateLine(Engine& engine, TappedAudio* audio, TappedPlatform* platfo
     line["time"] = engine.getTime();
     line["scene"] = sceneKind(engine);
     line["dialogs"] = openDialogs(engine);
+    const std::string focus = focusedButton(engine);
+    line["focus"] = focus.empty() ? json(nullptr) : json(focus);
     if (const GameBoardLayer* board = runningBoard(engine)) line["mode"] = modeFields(*board);
     else line["mode"] = nullptr;
 

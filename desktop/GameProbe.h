@@ -83,6 +83,9 @@ private:
 GameBoardLayer* runningBoard(Engine& engine);
 // "loading", "menu", "casual", "classic", "survive", "result" or "none".
 std::string sceneKind(Engine& engine);
+// The name of the button the keyboard's focus shows on (the top dialog's, else the screen's), or
+// "" when none shows.
+std::string focusedButton(Engine& engine);
 // The class names of the dialogs open in the running scene, bottom first.
 std::vector<std::string> openDialogs(Engine& engine);
 // The final score the result dialog shows, when it is the running screen.

@@ -7,9 +7,21 @@
 namespace gf::desktop {
 
 int SdlInput::keyCode(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) return KeyCode::LetterA + (key - SDLK_a);
+    if (key >= SDLK_0 && key <= SDLK_9) return KeyCode::Digit0 + (key - SDLK_0);
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return KeyCode::Digit0 + 1 + (key - SDLK_KP_1);
     switch (key) {
-        case SDLK_ESCAPE:
+        // A keyboard's Escape is a key of its own; the phone's back button is the game's Escape.
+        case SDLK_ESCAPE: return KeyCode::EscapeKey;
         case SDLK_AC_BACK: return KeyCode::Escape;
+        case SDLK_KP_0: return KeyCode::Digit0;
+        case SDLK_TAB: return KeyCode::Tab;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT: return KeyCode::Shift;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL: return KeyCode::Ctrl;
+        case SDLK_F1: return KeyCode::F1;
+        case SDLK_DELETE: return KeyCode::Delete;
         case SDLK_BACKSPACE: return KeyCode::Backspace;
         case SDLK_RETURN:
         case SDLK_KP_ENTER: return KeyCode::Enter;
@@ -95,13 +107,23 @@ bool SdlInput::handle(const SDL_Event& ev) {
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            if (ev.key.repeat) return true;
             int code = keyCode(ev.key.keysym.sym);
             if (code == KeyCode::None) return true;
-            if (ev.type == SDL_KEYDOWN)
+            // A held arrow repeats (the board's cursor runs on); no other key does.
+            if (ev.key.repeat) {
+                if (code == KeyCode::Left || code == KeyCode::Right || code == KeyCode::Up || code == KeyCode::Down) {
+                    engine_.queueKeyReleased(code);
+                    engine_.queueKeyPressed(code);
+                }
+                return true;
+            }
+            if (ev.type == SDL_KEYDOWN) {
+                keysDown_.insert(code);
                 engine_.queueKeyPressed(code);
-            else
+            } else {
+                keysDown_.erase(code);
                 engine_.queueKeyReleased(code);
+            }
             return true;
         }
         default: return false;
@@ -109,6 +131,9 @@ bool SdlInput::handle(const SDL_Event& ev) {
 }
 
 void SdlInput::cancelAll() {
+    // Keys held as the window loses the keyboard are let go (no Ctrl stays down behind its back).
+    for (int code : keysDown_) engine_.queueKeyReleased(code);
+    keysDown_.clear();
     if (mouseDown_) engine_.queueTouchCancelled(kMouseTouch, lastMouse_);
     mouseDown_ = false;
     for (const auto& [id, p] : fingerPoints_) engine_.queueTouchCancelled(id, p);

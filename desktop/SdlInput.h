@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <map>
+#include <set>
 
 #include "engine/core/Types.h"
 
@@ -45,6 +46,7 @@ private:
     Vec2 lastMouse_;
     std::map<SDL_FingerID, int> fingers_;  // finger → touch id
     std::map<int, Vec2> fingerPoints_;     // touch id → last point
+    std::set<int> keysDown_;               // the game's codes of the keys held
 };
 
 }  // namespace gf::desktop

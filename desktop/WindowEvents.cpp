@@ -16,6 +16,9 @@ WindowEvents::Outcome WindowEvents::handle(const SDL_Event& ev) {
             // F11 belongs to the window, not to the game.
             if (ev.key.keysym.sym == SDLK_F11)
                 return ev.type == SDL_KEYDOWN && !ev.key.repeat ? Outcome::ToggleFullscreen : Outcome::None;
+            // Ctrl+Q quits as closing the window does.
+            if (ev.key.keysym.sym == SDLK_q && (ev.key.keysym.mod & KMOD_CTRL) != 0)
+                return ev.type == SDL_KEYDOWN ? Outcome::Quit : Outcome::None;
             input_.handle(ev);
             return Outcome::None;
         case SDL_RENDER_TARGETS_RESET:
@@ -57,6 +60,8 @@ WindowEvents::Outcome WindowEvents::windowEvent(const SDL_WindowEvent& w) {
             return Outcome::None;
         case SDL_WINDOWEVENT_SIZE_CHANGED: Node::markSceneChanged(); return Outcome::Resized;
         case SDL_WINDOWEVENT_EXPOSED: Node::markSceneChanged(); return Outcome::None;
+        // Keys held when another window takes the keyboard are let go.
+        case SDL_WINDOWEVENT_FOCUS_LOST: input_.cancelAll(); return Outcome::None;
         case SDL_WINDOWEVENT_CLOSE: return Outcome::Quit;
         default: return Outcome::None;
     }

@@ -118,15 +118,20 @@ void Engine::deliverInput() {
         bool touchesOff = transition_.active || !running_;
         switch (ev.kind) {
             case InputEvent::Began:
+                keyboardActive_ = false;
                 if (!touchesOff) input_.touchBegan(running_.get(), ev.id, ev.point);
                 break;
             case InputEvent::Moved: input_.touchMoved(ev.id, ev.point); break;
             case InputEvent::Ended: input_.touchEnded(ev.id, ev.point); break;
             case InputEvent::Cancelled: input_.touchCancelled(ev.id, ev.point); break;
             case InputEvent::KeyDown:
+                // Held keys are known even while the keys themselves are off.
+                heldKeys_.insert(ev.id);
+                keyboardActive_ = true;
                 if (!touchesOff) input_.keyPressed(running_.get(), ev.id);
                 break;
             case InputEvent::KeyUp:
+                heldKeys_.erase(ev.id);
                 if (!touchesOff) input_.keyReleased(running_.get(), ev.id);
                 break;
         }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <set>
 #include <functional>
 
 #include "engine/core/Layer.h"
@@ -88,6 +89,12 @@ public:
     void queueKeyPressed(int keyCode);
     void queueKeyReleased(int keyCode);
     InputDispatcher& getInputDispatcher() { return input_; }
+    // Whether a key is held down: pressed and not released yet, as the delivered input says
+    // (for the modifier keys: Ctrl+Z is Z pressed while Ctrl is down).
+    bool isKeyDown(int keyCode) const { return heldKeys_.count(keyCode) != 0; }
+    // Whether the player is using the keys: true from a key press until the next touch (the
+    // game shows its keyboard cursor and focus only then).
+    bool isKeyboardActive() const { return keyboardActive_; }
     // One queued input event: a touch (id, point) or a key (its code in `id`).
     struct InputEvent {
         enum Kind { Began, Moved, Ended, Cancelled, KeyDown, KeyUp } kind;
@@ -135,6 +142,8 @@ private:
     Transition transition_;
 
     std::deque<InputEvent> queue_;
+    std::set<int> heldKeys_;
+    bool keyboardActive_ = false;
     InputDispatcher input_;
     std::function<void()> afterFrame_;
     std::function<void(const InputEvent&)> inputObserver_;

@@ -97,6 +97,7 @@ void InputDispatcher::deliverKey(Node* root, int keyCode, bool pressed) {
         if (!l->enabled || !l->owner || !l->owner->isRunning()) continue;
         auto& handler = pressed ? l->onKeyPressed : l->onKeyReleased;
         if (handler) handler(keyCode);
+        if (l->swallowKey && l->swallowKey(keyCode)) break;
     }
 }
 

@@ -67,6 +67,13 @@ bool LoginLayer::init() {
     DialogSupport::attach(layoutRoot, "btnfbleader", [this](Widget* s, TouchEventType t) { onBtnFBLeaderBoard(s, t); });
     DialogSupport::attach(layoutRoot, "btnleaderboard", [this](Widget* s, TouchEventType t) { onBtnLeaderBoard(s, t); });
 
+    menuFocus.attach(this);
+    menuFocus.setButtons(layoutRoot, {"btnclassic", "btncasual", "btnsurvival", "btnleaderboard", "btnhelp",
+                                      "btnfbleader", "btnsound", "btnmusic"});
+    auto keys = gf::KeyListener::create();
+    keys->onKeyPressed = [this](int code) { onMenuKey(code); };
+    addKeyListener(keys);
+
     GlobalPlatform::playAd(true);
 
     if (GameManage::checkAwardTime()) {
@@ -77,6 +84,11 @@ bool LoginLayer::init() {
                                         })}));
     }
     return true;
+}
+
+void LoginLayer::onMenuKey(int code) {
+    gf::Ref<LoginLayer> keep(this);
+    menuFocus.handleKey(code, true);
 }
 
 void LoginLayer::onCoinChange() {

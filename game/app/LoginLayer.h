@@ -4,6 +4,7 @@
 
 #include "engine/core/Layer.h"
 #include "engine/ui/Widget.h"
+#include "game/base/KeyFocus.h"
 #include "game/state/ICoinChangeListener.h"
 
 class LoginLayer : public gf::ColorLayer, public ICoinChangeListener {
@@ -29,6 +30,10 @@ public:
     void onBtnLeaderBoard(gf::ui::Widget* sender, gf::ui::TouchEventType type);
 
     gf::ui::Widget* getLayoutRoot() const { return layoutRoot; }
+    // The keys: Tab, Shift+Tab and the arrows move the focus over the menu's buttons, Enter or
+    // Space presses the focused one; Escape does nothing here.
+    void onMenuKey(int keyCode);
+    KeyFocus menuFocus;
 
     // Non-owning: "curcoincount" of the layout, or null.
     gf::ui::Widget* coinLabel = nullptr;

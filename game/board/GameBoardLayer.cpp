@@ -74,6 +74,12 @@ void GameBoardLayer::createElementLayer() {
     elementLayer = gf::Node::create();
     elementLayer->setPosition(0, 0);
     addChild(elementLayer, 10);
+    // The keyboard's cursor rides on the tiles' layer, so that it slides in and out with them.
+    if ((cursorSprite = gf::Sprite::create("ui_cursor.png"))) {
+        cursorSprite->setAnchorPoint({0.5f, 0.5f});
+        cursorSprite->setVisible(false);
+        elementLayer->addChild(cursorSprite, 30);
+    }
 }
 
 void GameBoardLayer::initGeometry() {
@@ -102,6 +108,67 @@ void GameBoardLayer::initInput() {
     listener->onTouchEnded = [this](gf::Touch& t) { onTouchEnded(t); };
     listener->onTouchCancelled = [this](gf::Touch& t) { onTouchCancelled(t); };
     addTouchListener(listener);
+    auto keys = gf::KeyListener::create();
+    keys->onKeyPressed = [this](int code) { onBoardKey(code); };
+    addKeyListener(keys);
+    cursorRow = rowCount / 2;
+    cursorCol = colCount / 2;
+    screenFocus.attach(this);
+}
+
+bool GameBoardLayer::cursorShown() const {
+    gf::Engine* e = gf::Engine::get();
+    return e && e->isKeyboardActive() && !screenFocus.active();
+}
+
+bool GameBoardLayer::pressScreenButton(const char* name) {
+    gf::ui::Widget* w = KeyFocus::pressable(gf::ui::Widget::seekByName(this, name));
+    if (!w) return false;
+    KeyFocus::pressButton(w);
+    return true;
+}
+
+void GameBoardLayer::onBoardKey(int code) {
+    gf::Ref<GameBoardLayer> keep(this);  // a shortcut may leave the screen
+    if (keyShortcut(code)) return;
+    using namespace gf::KeyCode;
+    if (code == Tab) {
+        screenFocus.handleKey(code, false);
+        return;
+    }
+    const bool wasShown = cursorShownBefore_;
+    if (code == Left || code == Right || code == Up || code == Down) {
+        screenFocus.setActive(false);
+        // The first arrow only shows the cursor where it was.
+        if (!wasShown) return;
+        if (code == Left) cursorCol = std::max(cursorCol - 1, 0);
+        if (code == Right) cursorCol = std::min(cursorCol + 1, colCount - 1);
+        if (code == Down) cursorRow = std::max(cursorRow - 1, 0);
+        if (code == Up) cursorRow = std::min(cursorRow + 1, rowCount - 1);
+        return;
+    }
+    if (code != Enter && code != Space) return;
+    if (screenFocus.active()) {
+        screenFocus.handleKey(code, false);
+        return;
+    }
+    if (!wasShown) return;
+    handleTouchAt(positionOfElement(cursorRow, cursorCol));
+}
+
+void GameBoardLayer::updateCursor() {
+    const bool shown = cursorShown();
+    // Whether the player has seen the cursor since the keys were last taken up.
+    cursorShownBefore_ = shown;
+    if (!cursorSprite) return;
+    if (cursorSprite->isVisible() != shown) cursorSprite->setVisible(shown);
+    if (!shown) return;
+    const gf::Vec2 at = positionOfElement(cursorRow, cursorCol);
+    if (!(cursorSprite->getPosition() == at)) cursorSprite->setPosition(at);
+    const gf::Size s = cursorSprite->getContentSize();
+    // A little larger than a cell, so that its frame stands around the tile.
+    const float scale = s.width > 0 ? params.pitch * 1.12f / s.width : 1.0f;
+    if (cursorSprite->getScale() != scale) cursorSprite->setScale(scale);
 }
 
 void GameBoardLayer::initTipPreview(gf::Vec2 centre) {
@@ -535,6 +602,7 @@ void GameBoardLayer::update(float dt) {
         addScore(points);
         shakeCurScore();
     });
+    updateCursor();
     if (!gamestate::runsSettleStep(gameState)) return;
 
     if (tipsArray.empty()) {

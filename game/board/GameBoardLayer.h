@@ -14,6 +14,7 @@
 #include "engine/input/Touch.h"
 #include "engine/ui/LayoutReader.h"
 #include "game/base/SavableModeLayer.h"
+#include "game/base/KeyFocus.h"
 #include "game/board/BoardParams.h"
 #include "game/board/BoardStates.h"
 #include "game/board/FlyingScores.h"
@@ -27,6 +28,7 @@
 namespace gf {
 class Action;
 class Scene;
+class Sprite;
 namespace ui {
 class Widget;
 }
@@ -166,6 +168,22 @@ public:
     void clearUndoHistory();
     void onCoinChange() override {}
 
+    // ---- the keyboard ----
+    // The arrows move a cursor over the board's cells and show it; Enter or Space taps the cell
+    // under it as a touch there would. Tab moves to the screen's buttons (screenFocus), where
+    // Enter or Space presses the focused one; an arrow goes back to the board. The cursor and
+    // the focus show only while the keys are in use (a touch hides them).
+    void onBoardKey(int keyCode);
+    // The cell under the cursor, when the cursor shows.
+    bool cursorShown() const;
+    // A key of the mode's own (its shortcuts); true when the mode took it.
+    virtual bool keyShortcut(int /*keyCode*/) { return false; }
+    // Presses a button of the mode's screen by name, as a touch would, when it can be pressed.
+    bool pressScreenButton(const char* name);
+    int cursorRow = 0, cursorCol = 0;
+    gf::Sprite* cursorSprite = nullptr;  // child of elementLayer
+    KeyFocus screenFocus;
+
     // ---- hooks of the modes ----
     // The settle step found no move left with `tilesLeft` tiles on the board (state 0).
     virtual void noMoveLeft(int tilesLeft);
@@ -259,6 +277,8 @@ protected:
     static GameElementPool* pool();
 
 private:
+    void updateCursor();
+    bool cursorShownBefore_ = false;  // the cursor showed at the last frame
     int burstSeed_ = -1;  // the cell the burst being started came from
     void burstStep(GameElement* tile);
     void playCombo(int level);

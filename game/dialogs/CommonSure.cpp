@@ -21,6 +21,7 @@ void CommonSure::InitMenu(int) {
 
     DialogSupport::attach(promptRoot, "btnyes", [this](Widget* s, TouchEventType t) { onSure(s, t); });
     DialogSupport::attach(promptRoot, "btnno", [this](Widget* s, TouchEventType t) { onNo(s, t); });
+    setKeyButtons(promptRoot, {"btnyes", "btnno"}, "btnno");
     DialogSupport::setText(DialogSupport::find(promptRoot, "text"), "Congratulations! Enjoy glimmerFold?");
 }
 

@@ -42,6 +42,8 @@ void GameChangeColorLayer::LoadLayout() {
                 button->loadTextureNormal(colourFrame(tag), true);
     }
 
+    setKeyButtons(layoutRoot, {"btnegg1", "btnegg2", "btnegg3", "btnegg4", "btnegg5", "btnclose"}, "btnclose");
+
     layoutRoot->runAction(gf::Sequence::create({
         gf::DelayTime::create(0.1),
         gf::MoveBy::create(0.05, {0, 6}),

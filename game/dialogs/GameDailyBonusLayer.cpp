@@ -85,6 +85,9 @@ void GameDailyBonusLayer::LoadLayout() {
         DialogSupport::setNumber(DialogSupport::find(cell, "coinrandcount"), amount);
     }
 
+    // Nothing closes the bonus but a pick: Escape does nothing here.
+    setKeyButtons(itemButtons, nullptr);
+
     runAction(gf::Sequence::create({gf::DelayTime::create(0.2), gf::CallFunc::create([this] {
                                         gf::ui::LayoutReader::playAnimation(kLayout, "animationdown", bonusRoot);
                                     })}));

@@ -66,6 +66,7 @@ void GameJieSuanLayer::LoadLayout() {
     DialogSupport::attach(resultRoot, "btnnext", [this](Widget* s, TouchEventType t) { onBtnSuccessNextLevel(s, t); });
     DialogSupport::attach(resultRoot, "btnrestart", [this](Widget* s, TouchEventType t) { onBtnRestart(s, t); });
     DialogSupport::attach(resultRoot, "btnshare", [this](Widget* s, TouchEventType t) { onBtnClose(s, t); });
+    setKeyButtons(resultRoot, {"btnrestart", "btnshare", "btnnext"}, "btnshare");
 
     GameManage::registerCoinListener(this);
 
@@ -125,4 +126,11 @@ void GameJieSuanLayer::onBtnSuccessNextLevel(Widget*, TouchEventType type) {
     GameManage::playClickSound();
     GameManage::reportScore();
     GlobalPlatform::showLeaderboards();
+}
+
+bool GameJieSuanLayer::onDialogKey(int keyCode) {
+    gf::Engine* e = gf::Engine::get();
+    if (keyCode != gf::KeyCode::letter('n') || !e || !e->isKeyDown(gf::KeyCode::Ctrl)) return false;
+    keyFocus_.pressNamed("btnrestart");
+    return true;
 }

@@ -35,6 +35,9 @@ public:
     void InitMenu();
     void LoadLayout();
 
+    // Ctrl+N: a new game, as the restart button.
+    bool onDialogKey(int keyCode) override;
+
     void onBtnRestart(gf::ui::Widget* sender, gf::ui::TouchEventType type);           // a new game of this mode
     void onBtnClose(gf::ui::Widget* sender, gf::ui::TouchEventType type);             // the menu
     void onBtnSuccessNextLevel(gf::ui::Widget* sender, gf::ui::TouchEventType type);  // the leaderboards

@@ -41,6 +41,7 @@ void GamePauseLayer::LoadLayout() {
     clickButton =
         DialogSupport::attach(pauseRoot, "btnclick", [this](Widget* s, TouchEventType t) { onBtnClickPattern(s, t); });
     DialogSupport::attach(pauseRoot, "btnrate", [this](Widget* s, TouchEventType t) { onBtnClose(s, t); });
+    setKeyButtons(pauseRoot, {"btncontinue", "btnsound", "btnmusic", "btnclick", "btnrate"}, "btncontinue");
 
     DialogSupport::setButtonImage(soundButton, GameManage::SoundOn ? "zt_button_sound1.png" : "zt_button_sound2.png");
     DialogSupport::setButtonImage(musicButton, GameManage::MusicOn ? "zt_button_yinyue1.png" : "zt_button_yinyue2.png");

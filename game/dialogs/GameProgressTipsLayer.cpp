@@ -23,6 +23,7 @@ void GameProgressTipsLayer::LoadLayout() {
     DialogSupport::attach(promptRoot, "btnno", [this](Widget* s, TouchEventType t) { onBtnNo(s, t); });
     Widget* yes = DialogSupport::attach(promptRoot, "btnyes", [this](Widget* s, TouchEventType t) { onBtnYes(s, t); });
     DialogSupport::setNumber(DialogSupport::find(promptRoot, "leveltips"), GameManage::playerData.curLevel);
+    setKeyButtons(promptRoot, {"btnyes", "btnno", "btnclose"}, "btnclose");
 
     if (yes) {
         yes->runAction(gf::RepeatForever::create(

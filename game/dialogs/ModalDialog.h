@@ -4,16 +4,27 @@
 // layout's root; the base fills them.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/core/Layer.h"
 #include "engine/input/Touch.h"
 #include "engine/ui/Widget.h"
+#include "game/base/KeyFocus.h"
 
 namespace gf {
 class Sprite;
 }
 
+// The keys: while it is open a dialog keeps every key from the screen under it, except the
+// phone's back and Backspace, which keep their behaviour. Tab, Shift+Tab and the arrows move the
+// focus between its buttons, Enter or Space presses the focused one, and a keyboard's Escape
+// presses the button that closes it or goes on (when it has one).
 class ModalDialog : public gf::Layer {
 public:
+    // The dialog's focus over its buttons (the state line shows the focused one).
+    const KeyFocus& keyFocus() const { return keyFocus_; }
+
     // Every touch is claimed, so the screen under the dialog receives none; moved and ended do
     // nothing. A dialog may override them.
     virtual bool onTouchBegan(gf::Touch&) { return true; }
@@ -31,6 +42,16 @@ protected:
     // widgets); false when it was loaded before or the file is missing (`root` stays null).
     bool loadLayoutOnce(gf::Sprite* mask, gf::ui::Widget*& root, const char* file, int zOrder = 100);
 
+    // The buttons the keys move between, in order, and the one Escape presses (null: none).
+    void setKeyButtons(std::vector<gf::ui::Widget*> buttons, const char* escapeButton);
+    void setKeyButtons(gf::Node* root, std::initializer_list<const char*> names, const char* escapeButton);
+    // A key the dialog handles beyond the focus (Ctrl+N on the result screen); true when it did.
+    virtual bool onDialogKey(int /*keyCode*/) { return false; }
+
+    KeyFocus keyFocus_;
+
 private:
+    void onKey(int keyCode);
     bool frameBuilt_ = false;
+    std::string escapeButton_;
 };

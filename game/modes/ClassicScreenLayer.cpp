@@ -49,6 +49,8 @@ bool ClassicScreenLayer::buildScreen() {
         DialogSupport::attach(classicRoot, "btn_redo", [this](Widget* s, TouchEventType t) { onBtnRedo(s, t); });
     }
     layoutLoaded(classicRoot);
+    screenFocus.setButtons(classicRoot, {"btnpause", "btn_undo", "btn_redo", "btn_deal", "btn_menu"});
+    screenFocus.setActive(false);
 
     if (gf::Sprite* bg = gf::Sprite::create("youxijiem_di.jpg")) {
         bg->setAnchorPoint({0.5f, 0.5f});
@@ -110,4 +112,18 @@ void ClassicScreenLayer::onBtnRedo(Widget*, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
     GameManage::playSoundEffect("plinkett_click2.mp3");
     if (gamestate::acceptsTouches(gameState)) redoAction();
+}
+
+bool ClassicScreenLayer::keyShortcut(int code) {
+    gf::Engine* e = gf::Engine::get();
+    const bool ctrl = e && e->isKeyDown(gf::KeyCode::Ctrl);
+    const bool shift = e && e->isKeyDown(gf::KeyCode::Shift);
+    const char* button = nullptr;
+    if (code == gf::KeyCode::EscapeKey) button = "btn_menu";
+    else if (ctrl && code == gf::KeyCode::letter('z')) button = shift ? "btn_redo" : "btn_undo";
+    else if (ctrl && code == gf::KeyCode::letter('y')) button = "btn_redo";
+    else if (ctrl && code == gf::KeyCode::letter('n')) button = "btnpause";
+    if (!button) return false;
+    pressScreenButton(button);
+    return true;
 }

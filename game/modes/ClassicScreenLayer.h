@@ -20,6 +20,10 @@ public:
     // The last undone burst again: clicks; only while playing and after an undo.
     void onBtnRedo(gf::ui::Widget* sender, gf::ui::TouchEventType type);
 
+    // The keys of the screen: Ctrl+Z undo, Shift+Ctrl+Z or Ctrl+Y redo, Ctrl+N a new game and
+    // Escape the menu button (which saves), each as its button.
+    bool keyShortcut(int keyCode) override;
+
     // The tree of the layout (a child of the layer), or null when it could not be loaded.
     gf::ui::Widget* classicRoot = nullptr;
 

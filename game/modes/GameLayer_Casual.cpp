@@ -157,6 +157,9 @@ void GameLayer_Casual::loadLayout() {
             b->addTouchEventListener([this](Widget* s, TouchEventType t) { onBtnPause(s, t); });
         attachItemWidgets(root);
 
+        screenFocus.setButtons(root, {"item1btn", "item2btn", "item3btn", "btnpause"});
+        screenFocus.setActive(false);
+
         coinCountLabel = Widget::seekByName(root, "curjinbicount");
         DialogSupport::setNumber(coinCountLabel, GameManage::playerData.jinBi);
         if (Widget* w = Widget::seekByName(root, "curjinbipos")) coinTarget = w->getWorldPosition();
@@ -481,4 +484,15 @@ void GameLayer_Casual::onBtnPause(Widget*, TouchEventType type) {
     GameManage::playSoundEffect(kClick);
     if (!gamestate::acceptsTouches(gameState)) return;
     if (GamePauseLayer* pause = GamePauseLayer::create()) addChild(pause, 3000);
+}
+
+bool GameLayer_Casual::keyShortcut(int code) {
+    const char* button = nullptr;
+    if (code == gf::KeyCode::EscapeKey) button = "btnpause";
+    else if (code == gf::KeyCode::digit(1)) button = "item1btn";
+    else if (code == gf::KeyCode::digit(2)) button = "item2btn";
+    else if (code == gf::KeyCode::digit(3)) button = "item3btn";
+    if (!button) return false;
+    pressScreenButton(button);
+    return true;
 }

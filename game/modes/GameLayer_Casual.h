@@ -78,6 +78,8 @@ public:
     void rewardLastCoin(gf::Vec2 from, int coins, float delay);
     void checkOver() override;
     int levelReached() const override { return currentLevel; }
+    // The keys of the screen: Escape pauses (as the pause button), 1 to 3 the play items.
+    bool keyShortcut(int keyCode) override;
     // 2000 − 20 × n² for n ≤ 10 remaining tiles, 0 from ten on.
     static int remainingBonus(int tilesLeft);
 

@@ -184,17 +184,25 @@ TEST_F(SdlInputTest, KeysMapToTheGamesCodes) {
         SDL_Keycode sym;
         int code;
     } table[] = {
-        {SDLK_ESCAPE, KeyCode::Escape}, {SDLK_AC_BACK, KeyCode::Escape}, {SDLK_BACKSPACE, KeyCode::Backspace},
+        // The phone's back button is the game's Escape; a keyboard's Escape is a key of its own.
+        {SDLK_ESCAPE, KeyCode::EscapeKey}, {SDLK_AC_BACK, KeyCode::Escape}, {SDLK_BACKSPACE, KeyCode::Backspace},
         {SDLK_RETURN, KeyCode::Enter},  {SDLK_KP_ENTER, KeyCode::Enter}, {SDLK_SPACE, KeyCode::Space},
         {SDLK_F11, KeyCode::F11},       {SDLK_LEFT, KeyCode::Left},      {SDLK_RIGHT, KeyCode::Right},
-        {SDLK_UP, KeyCode::Up},         {SDLK_DOWN, KeyCode::Down},      {SDLK_a, KeyCode::None},
+        {SDLK_UP, KeyCode::Up},         {SDLK_DOWN, KeyCode::Down},      {SDLK_a, KeyCode::letter('a')},
+        {SDLK_z, KeyCode::letter('z')}, {SDLK_0, KeyCode::digit(0)},     {SDLK_KP_9, KeyCode::digit(9)},
+        {SDLK_KP_0, KeyCode::digit(0)}, {SDLK_TAB, KeyCode::Tab},        {SDLK_LSHIFT, KeyCode::Shift},
+        {SDLK_RCTRL, KeyCode::Ctrl},    {SDLK_F1, KeyCode::F1},          {SDLK_F2, KeyCode::None},
     };
     for (const auto& row : table) EXPECT_EQ(SdlInput::keyCode(row.sym), row.code) << SDL_GetKeyName(row.sym);
     EXPECT_EQ(KeyCode::Escape, 6);
     EXPECT_EQ(KeyCode::Backspace, 7);
-    send({key(SDL_KEYDOWN, SDLK_ESCAPE), key(SDL_KEYDOWN, SDLK_ESCAPE, true), key(SDL_KEYUP, SDLK_ESCAPE),
-          key(SDL_KEYDOWN, SDLK_q), key(SDL_KEYUP, SDLK_q), key(SDL_KEYDOWN, SDLK_BACKSPACE), key(SDL_KEYUP, SDLK_BACKSPACE)});
+    send({key(SDL_KEYDOWN, SDLK_AC_BACK), key(SDL_KEYDOWN, SDLK_AC_BACK, true), key(SDL_KEYUP, SDLK_AC_BACK),
+          key(SDL_KEYDOWN, SDLK_F2), key(SDL_KEYUP, SDLK_F2), key(SDL_KEYDOWN, SDLK_BACKSPACE), key(SDL_KEYUP, SDLK_BACKSPACE)});
     EXPECT_EQ(keys, (std::vector<int>{6, -6, 7, -7}));  // held-key repeats and unmapped keys are dropped
+    // A held arrow repeats, as a release and a press, so that the board's cursor runs on.
+    keys.clear();
+    send({key(SDL_KEYDOWN, SDLK_LEFT), key(SDL_KEYDOWN, SDLK_LEFT, true), key(SDL_KEYUP, SDLK_LEFT)});
+    EXPECT_EQ(keys, (std::vector<int>{KeyCode::Left, -KeyCode::Left, KeyCode::Left, -KeyCode::Left}));
 }
 
 TEST_F(SdlInputTest, NonInputEventsAreLeftToTheLoop) {

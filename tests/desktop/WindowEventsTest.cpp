@@ -120,7 +120,12 @@ TEST_F(WindowEventsTest, F11IsTheWindowsOwnKeyAndOtherKeysGoToTheGame) {
     EXPECT_EQ(events.handle(keyEvent(SDL_KEYUP, SDLK_F11)), Outcome::None);
     EXPECT_EQ(events.handle(keyEvent(SDL_KEYDOWN, SDLK_ESCAPE)), Outcome::None);
     h.frames(1);
-    EXPECT_EQ(keys, (std::vector<int>{KeyCode::Escape}));
+    EXPECT_EQ(keys, (std::vector<int>{KeyCode::EscapeKey}));
+    // Ctrl+Q quits as closing the window does; a Q alone is the game's.
+    SDL_Event ctrlQ = keyEvent(SDL_KEYDOWN, SDLK_q);
+    ctrlQ.key.keysym.mod = KMOD_LCTRL;
+    EXPECT_EQ(events.handle(ctrlQ), Outcome::Quit);
+    EXPECT_EQ(events.handle(keyEvent(SDL_KEYDOWN, SDLK_q)), Outcome::None);
 }
 
 TEST_F(WindowEventsTest, ResizingAndExposingAskForANewFrame) {

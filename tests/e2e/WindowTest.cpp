@@ -214,8 +214,9 @@ TEST_F(WindowTest, KeysReachTheGameAsItsCodes) {
     ASSERT_TRUE(waitForOutput(s.file("out"), "probe: key released 7")) << readWhole(s.file("out"));
     std::string out = readWhole(s.file("out"));
     auto pos = [&](const char* t) { return out.find(t); };
-    EXPECT_LT(pos("probe: key pressed 6"), pos("probe: key released 6"));
-    EXPECT_LT(pos("probe: key released 6"), pos("probe: key pressed 7"));
+    // A keyboard's Escape has a code of its own (305); the phone's back button is 6.
+    EXPECT_LT(pos("probe: key pressed 305"), pos("probe: key released 305"));
+    EXPECT_LT(pos("probe: key released 305"), pos("probe: key pressed 7"));
     gf.signal(SIGTERM);
     EXPECT_EQ(gf.wait(30), 0);
 }

@@ -1,0 +1,146 @@
+// The keyboard's focus over buttons, and the ring that shows it.
+#include "game/base/KeyFocus.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Sprite.h"
+#include "engine/input/Touch.h"
+
+using gf::ui::Widget;
+
+// The ring: a picture stretched around the focused button, kept on it every frame (buttons move
+// with their panels), shown only while the keys are in use and the focus is on the buttons.
+class KeyFocus::Ring : public gf::Node {
+public:
+    explicit Ring(KeyFocus* focus) : focus_(focus) {}
+    void build() {
+        picture_ = gf::Sprite::create("ui_focus_ring.png");
+        if (picture_) {
+            picture_->setAnchorPoint({0.5f, 0.5f});
+            addChild(picture_);
+        }
+        setVisible(false);
+        scheduleUpdate();
+    }
+    void update(float) override {
+        Widget* w = focus_ ? focus_->focused() : nullptr;
+        gf::Engine* e = gf::Engine::get();
+        const bool show = w && focus_->active_ && e && e->isKeyboardActive();
+        if (show != isVisible()) setVisible(show);
+        if (!show || !picture_) return;
+        // The button's corners in the ring's parent, with a margin all round.
+        const gf::Size s = w->getContentSize();
+        const gf::Vec2 a = getParent()->convertToNodeSpace(w->convertToWorldSpace({0, 0}));
+        const gf::Vec2 b = getParent()->convertToNodeSpace(w->convertToWorldSpace({s.width, s.height}));
+        const float margin = 10;
+        const gf::Vec2 centre{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f};
+        if (!(getPosition() == centre)) setPosition(centre);
+        const gf::Size ps = picture_->getContentSize();
+        if (ps.width > 0 && ps.height > 0) {
+            const float sx = (std::abs(b.x - a.x) + 2 * margin) / ps.width;
+            const float sy = (std::abs(b.y - a.y) + 2 * margin) / ps.height;
+            if (picture_->getScaleX() != sx) picture_->setScaleX(sx);
+            if (picture_->getScaleY() != sy) picture_->setScaleY(sy);
+        }
+    }
+    void detach() { focus_ = nullptr; }
+
+private:
+    KeyFocus* focus_;
+    gf::Sprite* picture_ = nullptr;
+};
+
+KeyFocus::~KeyFocus() {
+    if (!ring_) return;
+    ring_->detach();
+    ring_->release();
+}
+
+void KeyFocus::attach(gf::Node* owner, int zOrder) {
+    if (!owner || ring_) return;
+    auto* ring = new Ring(this);
+    ring->build();
+    ring->autorelease();
+    owner->addChild(ring, zOrder);
+    ring->retain();
+    ring_ = ring;
+}
+
+void KeyFocus::setButtons(std::vector<Widget*> buttons, int first) {
+    buttons_ = std::move(buttons);
+    index_ = std::clamp(first, 0, std::max(0, static_cast<int>(buttons_.size()) - 1));
+    if (!buttons_.empty() && !pressable(buttons_[static_cast<std::size_t>(index_)])) move(1);
+}
+
+void KeyFocus::setButtons(gf::Node* root, std::initializer_list<const char*> names) {
+    std::vector<Widget*> found;
+    for (const char* name : names)
+        if (Widget* w = Widget::seekByName(root, name)) found.push_back(w);
+    setButtons(std::move(found));
+}
+
+Widget* KeyFocus::pressable(Widget* button) {
+    if (!button || !button->isEnabled() || !button->isShownOnScreen()) return nullptr;
+    return button;
+}
+
+void KeyFocus::pressButton(Widget* button) {
+    if (!button) return;
+    gf::Ref<Widget> keep(button);  // the press may close the dialog that holds it
+    button->fireTouchEvent(gf::ui::TouchEventType::Began);
+    button->fireTouchEvent(gf::ui::TouchEventType::Ended);
+}
+
+Widget* KeyFocus::focused() const {
+    if (buttons_.empty()) return nullptr;
+    return pressable(buttons_[static_cast<std::size_t>(index_)]);
+}
+
+Widget* KeyFocus::shownFocus() const {
+    gf::Engine* e = gf::Engine::get();
+    return active_ && e && e->isKeyboardActive() ? focused() : nullptr;
+}
+
+void KeyFocus::move(int step) {
+    const int n = static_cast<int>(buttons_.size());
+    for (int i = 1; i <= n; ++i) {
+        const int k = ((index_ + step * i) % n + n) % n;
+        if (pressable(buttons_[static_cast<std::size_t>(k)])) {
+            index_ = k;
+            return;
+        }
+    }
+}
+
+bool KeyFocus::press() {
+    Widget* w = focused();
+    if (!w) return false;
+    pressButton(w);
+    return true;
+}
+
+bool KeyFocus::pressNamed(const std::string& name) {
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+        if (buttons_[i]->getName() != name || !pressable(buttons_[i])) continue;
+        pressButton(buttons_[i]);
+        return true;
+    }
+    return false;
+}
+
+bool KeyFocus::handleKey(int code, bool arrows) {
+    gf::Engine* e = gf::Engine::get();
+    const bool shift = e && e->isKeyDown(gf::KeyCode::Shift);
+    using namespace gf::KeyCode;
+    // The first key after a touch (or after the board's cursor) only shows where the focus is.
+    const bool seen = ring_ && ring_->isVisible() && active_;
+    if (code == Tab || (arrows && (code == Left || code == Right || code == Up || code == Down))) {
+        if (seen) move(code == Tab ? (shift ? -1 : 1) : (code == Left || code == Up ? -1 : 1));
+        active_ = true;
+        return true;
+    }
+    if (code == Enter || code == Space) return seen && press();
+    return false;
+}
