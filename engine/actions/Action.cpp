@@ -44,8 +44,8 @@ CallFunc* CallFunc::create(std::function<void()> f) { return autoreleased<CallFu
 void CallFunc::update(float) {
     if (called_) return;
     called_ = true;
-    if (f_) {
-        auto f = f_;  // the callback may destroy this action
+    if (callback_) {
+        auto f = callback_;  // the callback may destroy this action
         f();
     }
 }

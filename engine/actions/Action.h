@@ -70,7 +70,7 @@ public:
 class CallFunc : public ActionInstant {
 public:
     static CallFunc* create(std::function<void()> f);
-    explicit CallFunc(std::function<void()> f) : f_(std::move(f)) {}
+    explicit CallFunc(std::function<void()> f) : callback_(std::move(f)) {}
     void startWithTarget(Node* target) override {
         ActionInstant::startWithTarget(target);
         called_ = false;
@@ -78,7 +78,7 @@ public:
     void update(float t) override;
 
 private:
-    std::function<void()> f_;
+    std::function<void()> callback_;
     bool called_ = false;
 };
 

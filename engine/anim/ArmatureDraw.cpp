@@ -12,10 +12,10 @@ namespace gf {
 
 namespace {
 
-// The picture of a display name: a sprite frame of the loaded sheets, else an image file. A name
-// found nowhere is looked up again only once more sheets have been loaded, so a missing picture
+// The sprite frame of a display name: a frame of the loaded sheets, else a whole image file. A
+// name found nowhere is looked up again only once more sheets have been loaded, so a missing one
 // costs a hash lookup per frame and logs nothing.
-SpriteFrame* pictureFor(const std::string& name) {
+SpriteFrame* frameFor(const std::string& name) {
     if (name.empty()) return nullptr;
     SpriteFrameCache& frames = SpriteFrameCache::instance();
     if (SpriteFrame* f = frames.getSpriteFrameByName(name)) return f;
@@ -75,7 +75,7 @@ void Armature::draw(Renderer& renderer, const Affine& world, std::uint8_t opacit
         auto a = static_cast<std::uint8_t>(std::lround(boneOpacity[i] * static_cast<float>(opacity)));
         if (a == 0) continue;
         const std::string& shown = pose[i].display ? *pose[i].display : bones[i].display;
-        SpriteFrame* f = pictureFor(shown);
+        SpriteFrame* f = frameFor(shown);
         if (!f || !f->texture()) continue;
         Size s = f->size();
         Affine centred = world * boneWorld[i] * Affine{1, 0, 0, 1, -s.width * 0.5f, -s.height * 0.5f};

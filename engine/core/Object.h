@@ -41,28 +41,28 @@ template <class T>
 class Ref {
 public:
     Ref() = default;
-    Ref(T* p) : p_(p) { if (p_) p_->retain(); }  // NOLINT: implicit by design
-    Ref(const Ref& o) : p_(o.p_) { if (p_) p_->retain(); }
-    Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    Ref(T* p) : object_(p) { if (object_) object_->retain(); }  // NOLINT: implicit by design
+    Ref(const Ref& o) : object_(o.object_) { if (object_) object_->retain(); }
+    Ref(Ref&& o) noexcept : object_(std::exchange(o.object_, nullptr)) {}
     template <class U>
-    Ref(const Ref<U>& o) : p_(o.get()) { if (p_) p_->retain(); }
-    ~Ref() { if (p_) p_->release(); }
-    Ref& operator=(Ref o) noexcept { std::swap(p_, o.p_); return *this; }
+    Ref(const Ref<U>& o) : object_(o.get()) { if (object_) object_->retain(); }
+    ~Ref() { if (object_) object_->release(); }
+    Ref& operator=(Ref o) noexcept { std::swap(object_, o.object_); return *this; }
 
     // Takes over a reference the caller already holds (no extra retain).
-    static Ref adopt(T* p) { Ref r; r.p_ = p; return r; }
+    static Ref adopt(T* p) { Ref r; r.object_ = p; return r; }
 
-    T* get() const { return p_; }
-    T* operator->() const { return p_; }
-    T& operator*() const { return *p_; }
-    explicit operator bool() const { return p_ != nullptr; }
+    T* get() const { return object_; }
+    T* operator->() const { return object_; }
+    T& operator*() const { return *object_; }
+    explicit operator bool() const { return object_ != nullptr; }
     void reset() { Ref().swapWith(*this); }
-    bool operator==(const Ref& o) const { return p_ == o.p_; }
-    bool operator==(const T* o) const { return p_ == o; }
+    bool operator==(const Ref& o) const { return object_ == o.object_; }
+    bool operator==(const T* o) const { return object_ == o; }
 
 private:
-    void swapWith(Ref& o) { std::swap(p_, o.p_); }
-    T* p_ = nullptr;
+    void swapWith(Ref& o) { std::swap(object_, o.object_); }
+    T* object_ = nullptr;
 };
 
 // Creates an object owned by the returned handle (not autoreleased).

@@ -1,4 +1,4 @@
-// Pictures: sprites from an image file or a sprite frame.
+// Sprites: a node showing a sprite frame, of a sheet or of a whole image file.
 #pragma once
 
 #include <string>
@@ -15,7 +15,7 @@ public:
     static Sprite* create(const std::string& imageFile);
     static Sprite* createWithSpriteFrameName(const std::string& frameName);
     static Sprite* createWithSpriteFrame(SpriteFrame* frame);
-    // An empty sprite with no picture.
+    // An empty sprite with no frame.
     static Sprite* create();
 
     bool setTexture(const std::string& imageFile);

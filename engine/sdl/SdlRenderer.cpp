@@ -220,7 +220,7 @@ void SdlRenderer::addTriangles(SDL_Texture* texture, std::uint64_t id, SDL_Blend
     op.mode = mode;
     std::copy(std::begin(v), std::end(v), std::begin(op.v));
     // SDL's software renderer draws an axis-aligned quad as a plain copy, and gets a quarter
-    // turn wrong that way (it shows the picture mirrored instead). A thousandth of a pixel off
+    // turn wrong that way (it shows the texture mirrored instead). A thousandth of a pixel off
     // square keeps it on the triangle path, which maps the texture exactly.
     if (std::fabs(world.a) < 1e-6f && std::fabs(world.d) < 1e-6f) op.v[2].position.x += 1e-3f;
     float left = op.v[0].position.x, right = left, top = op.v[0].position.y, bottom = top;
@@ -350,7 +350,7 @@ bool SdlRenderer::drawUpright(SDL_Texture* t, std::uint64_t id, bool opaque, con
     op.kind = DrawOp::Kind::Copy;
     op.texture = t;
     op.color = toSdl(tint);
-    // An opaque picture drawn at full opacity covers what is below: a copy without blending
+    // An opaque texture drawn at full opacity covers what is below: a copy without blending
     // gives the same pixels.
     op.mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
               : opaque && tint.a == 255    ? SDL_BLENDMODE_NONE

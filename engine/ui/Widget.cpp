@@ -16,8 +16,8 @@ T* make() {
     return w;
 }
 
-// A picture by frame name or file name; null when it cannot be found.
-SpriteFrame* pictureFor(const std::string& name, bool fromFrame) {
+// The sprite frame of a frame name, or of a whole image file; null when it cannot be found.
+SpriteFrame* frameFor(const std::string& name, bool fromFrame) {
     if (name.empty()) return nullptr;
     if (fromFrame) {
         SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(name);
@@ -142,7 +142,7 @@ ImageView* ImageView::create() { return make<ImageView>(); }
 bool ImageView::loadTexture(const std::string& name, bool fromFrame) {
     // The name is kept even when the picture is missing, so the widget says what it should show.
     textureName_ = name;
-    SpriteFrame* f = pictureFor(name, fromFrame);
+    SpriteFrame* f = frameFor(name, fromFrame);
     frame_ = Ref<SpriteFrame>(f);
     markSceneChanged();
     if (!f) return false;
@@ -162,7 +162,7 @@ Button* Button::create() { return make<Button>(); }
 
 bool Button::loadTextureNormal(const std::string& name, bool fromFrame) {
     normalName_ = name;
-    normal_ = Ref<SpriteFrame>(pictureFor(name, fromFrame));
+    normal_ = Ref<SpriteFrame>(frameFor(name, fromFrame));
     if (normal_) setContentSize(normal_->size());
     markSceneChanged();
     return name.empty() || normal_;
@@ -170,13 +170,13 @@ bool Button::loadTextureNormal(const std::string& name, bool fromFrame) {
 
 bool Button::loadTexturePressed(const std::string& name, bool fromFrame) {
     pressedName_ = name;
-    pressed_ = Ref<SpriteFrame>(pictureFor(name, fromFrame));
+    pressed_ = Ref<SpriteFrame>(frameFor(name, fromFrame));
     return name.empty() || pressed_;
 }
 
 bool Button::loadTextureDisabled(const std::string& name, bool fromFrame) {
     disabledName_ = name;
-    disabled_ = Ref<SpriteFrame>(pictureFor(name, fromFrame));
+    disabled_ = Ref<SpriteFrame>(frameFor(name, fromFrame));
     return name.empty() || disabled_;
 }
 

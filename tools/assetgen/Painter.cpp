@@ -762,15 +762,15 @@ void drawTile(cairo_t* cr, int kind, double x0, double y0, double d, const Color
 
 // --- The styles ----------------------------------------------------------------------------------
 
-// What a picture style draws with: the context of a new w × h surface (d is its shorter side),
-// the fonts, the entry's keys, and the entry's seed for anything random.
+// What a picture style draws with. A style unpacks it into the short names Cairo code reads
+// best in: cr, fonts, p, w, h, d and seed.
 struct Canvas {
-    cairo_t* cr;
+    cairo_t* context;       // of a new, transparent surface of width × height pixels
     const FontSet& fonts;
-    Params& p;
-    int w, h;
-    double d;
-    std::uint64_t seed;
+    Params& keys;           // the entry's keys, each read once
+    int width, height;
+    double side;            // the shorter of width and height
+    std::uint64_t seed;     // for anything random: the entry's "seed", else a hash of its name
 };
 
 void styleBackground(const Canvas& canvas) {
