@@ -1,6 +1,7 @@
 // The monkey and its invariant checks.
 #include "desktop/Monkey.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <sstream>
@@ -75,98 +76,150 @@ std::string MonkeyResult::text(std::uint32_t seed) const {
     return ss.str();
 }
 
-MonkeyResult runMonkey(Engine& engine, double seconds, std::uint32_t seed, SettingsStore* store,
-                       const std::function<void()>& afterFrame) {
-    MonkeyResult result;
-    Driver driver(engine);
-    driver.setAfterFrame(afterFrame);
-    Dice dice{seed * 2654435761ULL + 1};
-    const double start = engine.getTime();
-    PlayerData best = GameManage::playerData;
-    double outOfPlaySince = -1, emptySince = -1;
-    const GameBoardLayer* lastBoard = nullptr;
-    auto fail = [&](const std::string& what) {
-        result.ok = false;
-        result.violation = what + " at game second " + std::to_string(engine.getTime() - start);
-    };
-    const Size win = engine.getWinSize();
-    while (result.ok && !engine.isEnded() && engine.getTime() - start < seconds) {
-        // About three actions a second: mostly taps, some buttons, now and then a key. On a board
-        // in play the taps go to the board and buttons are rare, so that games run to their end
-        // (and to the result screen) as well as being left half-way.
-        const GameBoardLayer* playing = runningBoard(engine);
-        if (playing && (!gamestate::acceptsTouches(playing->gameState) || !openDialogs(engine).empty())) playing = nullptr;
+namespace {
+
+// One monkey run: every frame it may act (a tap, a button, a key), steps the game, and checks
+// the screen, the profile, the board and the stored records.
+class Monkey {
+public:
+    Monkey(Engine& engine, std::uint32_t seed, SettingsStore* store, const std::function<void()>& afterFrame)
+        : engine_(engine), driver_(engine), dice_{seed * 2654435761ULL + 1}, store_(store),
+          start_(engine.getTime()), best_(GameManage::playerData), win_(engine.getWinSize()) {
+        driver_.setAfterFrame(afterFrame);
+    }
+
+    MonkeyResult run(double seconds) {
+        while (result_.ok && !engine_.isEnded() && engine_.getTime() - start_ < seconds) {
+            act();
+            driver_.step();
+            ++result_.frames;
+            checkScreen();
+            checkProfile();
+            checkBoard();
+            if (store_ && result_.frames % 60 == 0) checkStore();
+        }
+        result_.gameSeconds = engine_.getTime() - start_;
+        return result_;
+    }
+
+private:
+    void fail(const std::string& what) {
+        result_.ok = false;
+        result_.violation = what + " at game second " + std::to_string(engine_.getTime() - start_);
+    }
+
+    // About three actions a second: mostly taps, some buttons, now and then a key. On a board in
+    // play the taps go to the board and buttons are rare, so that games run to their end (and to
+    // the result screen) as well as being left half-way.
+    void act() {
+        const GameBoardLayer* playing = runningBoard(engine_);
+        if (playing && (!gamestate::acceptsTouches(playing->gameState) || !openDialogs(engine_).empty()))
+            playing = nullptr;
         const double tapShare = playing ? 0.06 : 0.035, buttonShare = playing ? 0.0002 : 0.015,
                      keyShare = playing ? 0.0001 : 0.0005;
-        double roll = dice.unit();
-        if (roll < tapShare) {
-            Vec2 point(static_cast<float>(dice.unit() * win.width), static_cast<float>(dice.unit() * win.height));
-            if (playing) {
-                const float* area = playing->touchRect;  // min x, min y, max x, max y
-                point = playing->convertToWorldSpace({area[0] + static_cast<float>(dice.unit()) * (area[2] - area[0]),
-                                                      area[1] + static_cast<float>(dice.unit()) * (area[3] - area[1])});
-            }
-            driver.queueTap(point);
-            ++result.taps;
-        } else if (roll < tapShare + buttonShare) {
-            std::vector<ui::Widget*> buttons;
-            if (Scene* scene = engine.getRunningScene()) visibleButtons(scene, buttons);
-            if (!buttons.empty()) {
-                ui::Widget* button = buttons[dice.next() % buttons.size()];
-                const Size size = button->getContentSize();
-                driver.queueTap(button->convertToWorldSpace({size.width * 0.5f, size.height * 0.5f}));
-                ++result.presses;
-            }
-        } else if (roll < tapShare + buttonShare + keyShare) {
-            driver.queueKey(dice.next() % 2 ? 7 : 6);
-            ++result.keys;
-        }
-        driver.step();
-        ++result.frames;
-        const std::string screen = sceneKind(engine);
-        result.screens.insert(screen);
-        // A scene with none of the game's screens in it is a black screen the player cannot leave.
-        if (screen != "none") emptySince = -1;
-        else if (emptySince < 0) emptySince = engine.getTime();
-        else if (engine.getTime() - emptySince > kLongestEmpty) fail("the screen stayed empty for " + std::to_string(static_cast<int>(kLongestEmpty)) + " s");
-        for (auto& dialog : openDialogs(engine)) result.dialogs.insert(dialog);
+        const double roll = dice_.unit();
+        if (roll < tapShare) tap(playing);
+        else if (roll < tapShare + buttonShare) pressAButton();
+        else if (roll < tapShare + buttonShare + keyShare) pressAKey();
+    }
 
+    // Anywhere on the screen, or on a board in play anywhere on its tiles.
+    void tap(const GameBoardLayer* playing) {
+        Vec2 point(static_cast<float>(dice_.unit() * win_.width), static_cast<float>(dice_.unit() * win_.height));
+        if (playing) {
+            const float* area = playing->touchRect;  // min x, min y, max x, max y
+            point = playing->convertToWorldSpace({area[0] + static_cast<float>(dice_.unit()) * (area[2] - area[0]),
+                                                  area[1] + static_cast<float>(dice_.unit()) * (area[3] - area[1])});
+        }
+        driver_.queueTap(point);
+        ++result_.taps;
+    }
+
+    void pressAButton() {
+        std::vector<ui::Widget*> buttons;
+        if (Scene* scene = engine_.getRunningScene()) visibleButtons(scene, buttons);
+        if (buttons.empty()) return;
+        ui::Widget* button = buttons[dice_.next() % buttons.size()];
+        const Size size = button->getContentSize();
+        driver_.queueTap(button->convertToWorldSpace({size.width * 0.5f, size.height * 0.5f}));
+        ++result_.presses;
+    }
+
+    // Backspace or Escape (the phone's back button).
+    void pressAKey() {
+        driver_.queueKey(dice_.next() % 2 ? 7 : 6);
+        ++result_.keys;
+    }
+
+    // A scene with none of the game's screens in it is a black screen the player cannot leave.
+    void checkScreen() {
+        const std::string screen = sceneKind(engine_);
+        result_.screens.insert(screen);
+        if (screen != "none") emptySince_ = -1;
+        else if (emptySince_ < 0) emptySince_ = engine_.getTime();
+        else if (engine_.getTime() - emptySince_ > kLongestEmpty)
+            fail("the screen stayed empty for " + std::to_string(static_cast<int>(kLongestEmpty)) + " s");
+        for (auto& dialog : openDialogs(engine_)) result_.dialogs.insert(dialog);
+    }
+
+    // Coins never go below 0 and best scores never fall.
+    void checkProfile() {
         const PlayerData& profile = GameManage::playerData;
         if (profile.jinBi < 0) fail("coins below 0: " + std::to_string(profile.jinBi));
-        if (profile.casualMaxScore < best.casualMaxScore || profile.classicMaxScore < best.classicMaxScore ||
-            profile.surviveMaxScore < best.surviveMaxScore)
+        if (profile.casualMaxScore < best_.casualMaxScore || profile.classicMaxScore < best_.classicMaxScore ||
+            profile.surviveMaxScore < best_.surviveMaxScore)
             fail("a best score fell");
-        best.casualMaxScore = std::max(best.casualMaxScore, profile.casualMaxScore);
-        best.classicMaxScore = std::max(best.classicMaxScore, profile.classicMaxScore);
-        best.surviveMaxScore = std::max(best.surviveMaxScore, profile.surviveMaxScore);
+        best_.casualMaxScore = std::max(best_.casualMaxScore, profile.casualMaxScore);
+        best_.classicMaxScore = std::max(best_.classicMaxScore, profile.classicMaxScore);
+        best_.surviveMaxScore = std::max(best_.surviveMaxScore, profile.surviveMaxScore);
+    }
 
-        const GameBoardLayer* board = runningBoard(engine);
-        if (board != lastBoard) outOfPlaySince = -1;
-        lastBoard = board;
-        if (board) {
-            if (!knownState(board->gameState)) fail("unknown gameState " + std::to_string(board->gameState));
-            if (auto fault = boardFault(*board); !fault.empty()) fail(fault);
-            if (board->displayScore < 0) fail("a negative score: " + std::to_string(board->displayScore));
-            if (gamestate::acceptsTouches(board->gameState)) {
-                outOfPlaySince = -1;
-            } else if (outOfPlaySince < 0) {
-                outOfPlaySince = engine.getTime();
-            } else if (engine.getTime() - outOfPlaySince > kLongestOutOfPlay) {
-                fail("the mode stayed out of play (gameState " + std::to_string(board->gameState) + ") for " +
-                     std::to_string(static_cast<int>(kLongestOutOfPlay)) + " s");
-            }
-        }
-        if (store && result.frames % 60 == 0) {
-            auto profileBytes = store->getBytes("data");
-            auto boardBytes = store->getBytes("mtdata");
-            if (profileBytes && profileBytes->size() != sizeof(PlayerData))
-                fail("stored profile of " + std::to_string(profileBytes->size()) + " bytes");
-            if (boardBytes && boardBytes->size() != sizeof(MatrixData))
-                fail("stored boards of " + std::to_string(boardBytes->size()) + " bytes");
+    // A known state, a consistent board, a score of 0 or more, and never out of play for long.
+    void checkBoard() {
+        const GameBoardLayer* board = runningBoard(engine_);
+        if (board != lastBoard_) outOfPlaySince_ = -1;
+        lastBoard_ = board;
+        if (!board) return;
+        if (!knownState(board->gameState)) fail("unknown gameState " + std::to_string(board->gameState));
+        if (auto fault = boardFault(*board); !fault.empty()) fail(fault);
+        if (board->displayScore < 0) fail("a negative score: " + std::to_string(board->displayScore));
+        if (gamestate::acceptsTouches(board->gameState)) {
+            outOfPlaySince_ = -1;
+        } else if (outOfPlaySince_ < 0) {
+            outOfPlaySince_ = engine_.getTime();
+        } else if (engine_.getTime() - outOfPlaySince_ > kLongestOutOfPlay) {
+            fail("the mode stayed out of play (gameState " + std::to_string(board->gameState) + ") for " +
+                 std::to_string(static_cast<int>(kLongestOutOfPlay)) + " s");
         }
     }
-    result.gameSeconds = engine.getTime() - start;
-    return result;
+
+    // The stored records keep their sizes.
+    void checkStore() {
+        auto profileBytes = store_->getBytes("data");
+        auto boardBytes = store_->getBytes("mtdata");
+        if (profileBytes && profileBytes->size() != sizeof(PlayerData))
+            fail("stored profile of " + std::to_string(profileBytes->size()) + " bytes");
+        if (boardBytes && boardBytes->size() != sizeof(MatrixData))
+            fail("stored boards of " + std::to_string(boardBytes->size()) + " bytes");
+    }
+
+    Engine& engine_;
+    Driver driver_;
+    Dice dice_;
+    SettingsStore* store_;
+    const double start_;
+    PlayerData best_;  // the best scores seen so far
+    const Size win_;
+    MonkeyResult result_;
+    double outOfPlaySince_ = -1, emptySince_ = -1;
+    const GameBoardLayer* lastBoard_ = nullptr;
+};
+
+}  // namespace
+
+MonkeyResult runMonkey(Engine& engine, double seconds, std::uint32_t seed, SettingsStore* store,
+                       const std::function<void()>& afterFrame) {
+    return Monkey(engine, seed, store, afterFrame).run(seconds);
 }
 
 }  // namespace gf::desktop
