@@ -17,6 +17,24 @@ constexpr int kChannels = 32;
 constexpr float kMinPitch = 0.25f, kMaxPitch = 4.0f;
 
 float clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+// The sound or music of a file, decoded the first time it is asked for. A file that is missing or
+// cannot be decoded is logged once and stays null (not retried).
+template <class T, class Load>
+T* loadedOnce(std::unordered_map<std::string, T*>& cache, const std::string& file, const char* what, Load load) {
+    auto it = cache.find(file);
+    if (it != cache.end()) return it->second;
+    T* loaded = nullptr;
+    std::string path = FileSystem::fullPath(file);
+    if (path.empty()) {
+        logPrint(LogPriority::Error, "audio", "missing %s \"%s\"", what, file.c_str());
+    } else {
+        loaded = load(path.c_str());
+        if (!loaded) logPrint(LogPriority::Error, "audio", "cannot decode \"%s\": %s", path.c_str(), Mix_GetError());
+    }
+    cache[file] = loaded;
+    return loaded;
+}
+
 }  // namespace
 
 SdlAudio::SdlAudio() {
@@ -73,18 +91,7 @@ int SdlAudio::mixerVolume(float gain) const {
 }
 
 Mix_Chunk* SdlAudio::chunkFor(const std::string& file) {
-    auto it = chunks_.find(file);
-    if (it != chunks_.end()) return it->second;
-    Mix_Chunk* chunk = nullptr;
-    std::string path = FileSystem::fullPath(file);
-    if (path.empty()) {
-        logPrint(LogPriority::Error, "audio", "missing sound \"%s\"", file.c_str());
-    } else {
-        chunk = Mix_LoadWAV(path.c_str());
-        if (!chunk) logPrint(LogPriority::Error, "audio", "cannot decode \"%s\": %s", path.c_str(), Mix_GetError());
-    }
-    chunks_[file] = chunk;
-    return chunk;
+    return loadedOnce(chunks_, file, "sound", [](const char* path) { return Mix_LoadWAV(path); });
 }
 
 void SdlAudio::preloadEffect(const std::string& file) {
@@ -182,20 +189,7 @@ void SdlAudio::setEffectsVolume(float volume) {
 
 bool SdlAudio::anyEffectPlaying() const { return open_ && Mix_Playing(-1) > 0; }
 
-Mix_Music* SdlAudio::musicFor(const std::string& file) {
-    auto it = music_.find(file);
-    if (it != music_.end()) return it->second;
-    Mix_Music* m = nullptr;
-    std::string path = FileSystem::fullPath(file);
-    if (path.empty()) {
-        logPrint(LogPriority::Error, "audio", "missing music \"%s\"", file.c_str());
-    } else {
-        m = Mix_LoadMUS(path.c_str());
-        if (!m) logPrint(LogPriority::Error, "audio", "cannot decode \"%s\": %s", path.c_str(), Mix_GetError());
-    }
-    music_[file] = m;
-    return m;
-}
+Mix_Music* SdlAudio::musicFor(const std::string& file) { return loadedOnce(music_, file, "music", Mix_LoadMUS); }
 
 void SdlAudio::preloadMusic(const std::string& file) {
     if (open_) musicFor(file);
