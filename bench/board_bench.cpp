@@ -48,7 +48,9 @@ public:
         createElementLayer();
         initGeometry();
         initInput();
-        gameState = 0;
+        // In play only once a board is laid: a board in play with no tiles has no move left and
+        // runs the end of a game.
+        gameState = gamestate::kEntering;
         return true;
     }
 };
@@ -108,6 +110,7 @@ struct World {
     void lay(const std::vector<std::int32_t>& kinds) {
         board->layBoard(kinds.data(), static_cast<int>(kinds.size()));
         board->refreshSnapshot();
+        board->gameState = gamestate::kPlaying;
     }
     // A full board in the colours a random deal gives.
     void layRandom() {
@@ -201,7 +204,6 @@ void BM_FrameDuringFullBoardBurst(benchmark::State& state) {
     World w;
     auto startBurst = [&w] {
         w.layOneColour();
-        w.board->gameState = 0;
         w.driver.tap(w.board->positionOfElement(0, 0));
     };
     startBurst();
@@ -228,6 +230,7 @@ void BM_FrameFullBoardAtRest(benchmark::State& state) {
     w.layRandom();
     w.board->hintBlocked = true;
     for (auto _ : state) w.driver.step();
+    state.counters["stillInPlay"] = w.board->gameState == gamestate::kPlaying ? 1 : 0;
 }
 BENCHMARK(BM_FrameFullBoardAtRest);
 
