@@ -40,6 +40,7 @@
 #include "engine/store/WriteLogStore.h"
 #include "game/app/AppDelegate.h"
 #include "game/base/VisibleRect.h"
+#include "game/board/DealPar.h"
 #include "game/platform/GlobalPlatform.h"
 #include "game/state/GameManage.h"
 
@@ -92,11 +93,20 @@ std::unique_ptr<SettingsStore> makeStore(const Options& o) {
 
 // Starts the game on an engine whose services are plugged in; `frame` is the window in pixels.
 // The game's own delegate decides the design canvas and its policy from the frame size.
+// The window's par budget: about 1.5 s of one core.
+constexpr long long kWindowParNodes = 4'000'000;
+
 void setUp(Engine& engine, AppDelegate& delegate, const Options& o, Size frame) {
     engine.getView().setFrameSize(frame);
     AppDelegate::fixedSeed = o.seed;
     if (o.deal) GameManage::requestedDeal = *o.deal;
     if (o.date) Clock::setFixedDate(*o.date);
+    // The par of each deal: in the window on a worker thread, one core for a few seconds; headless
+    // only when asked for, found at once so that a run goes through the same states every time.
+    if (!o.headless)
+        DealPar::configure(DealPar::Mode::Worker, o.par.value_or(kWindowParNodes), 8.0);
+    else if (o.par)
+        DealPar::configure(DealPar::Mode::Inline, *o.par, 600.0);
     if (probeWanted()) {
         engine.getView().setDesignResolutionSize(VisibleRect::kDesignSize, frame.height / frame.width > 1.8f
                                                                   ? ResolutionPolicy::FixedWidth

@@ -16,6 +16,8 @@
 #include "engine/core/Engine.h"
 #include "game/app/LoginLayer.h"
 #include "game/base/AutomationInfo.h"
+#include "game/base/ModeScenes.h"
+#include "game/board/DealPar.h"
 #include "game/board/GameBoardLayer.h"
 #include "game/dialogs/GameJieSuanLayer.h"
 #include "game/dialogs/ModalDialog.h"
@@ -250,6 +252,15 @@ json modeFields(const GameBoardLayer& board) {
     mode["cursor"] = board.cursorShown() ? json{board.cursorRow, board.cursorCol} : json(nullptr);
     if (auto* info = dynamic_cast<const AutomationInfo*>(&board))
         info->describe([&mode](const char* key, int value) { mode[key] = value; });
+    // The par, when the run finds it at once (--par) and so the same on every run; in the level
+    // mode also whether it reaches the target from the score the board was dealt at.
+    if (DealPar::mode() == DealPar::Mode::Inline) {
+        const std::optional<int> par = DealPar::par(board.parKey());
+        mode["par"] = par ? json(*par) : json(nullptr);
+        if (mode.contains("targetScore"))
+            mode["parReachesTarget"] =
+                par && board.dealtWhole ? json(board.scoreAtDeal + *par >= mode["targetScore"].get<int>()) : json(nullptr);
+    }
     return mode;
 }
 
@@ -318,13 +329,19 @@ std::string stateLine(Engine& engine, TappedAudio* audio, TappedPlatform* platfo
     else line["mode"] = nullptr;
 
     // The result dialog tells its mode and final score.
-    if (const GameJieSuanLayer* result = resultLayer(engine))
+    if (const GameJieSuanLayer* result = resultLayer(engine)) {
         line["result"] = {{"resultMode", result->resultMode},
                           {"finalScore", result->finalScore},
                           {"deal", result->deal},
                           {"place", result->place}};
-    else
+        if (DealPar::mode() == DealPar::Mode::Inline && result->resultMode != kModeCasual) {
+            const std::optional<DealPar::Outcome> outcome = DealPar::lastOutcome();
+            line["result"]["bestFound"] = outcome ? json(outcome->bestFound) : json(nullptr);
+            line["result"]["beatBestFound"] = outcome ? json(outcome->beat) : json(nullptr);
+        }
+    } else {
         line["result"] = nullptr;
+    }
 
     line["profile"] = profileFields();
     line["saved"] = {{"casual", GameManage::matrixProgressValid},

@@ -89,6 +89,9 @@ std::string usageText() {
            "  --nodes N            with --solve: a budget of N positions a board instead, the same\n"
            "                       result on any machine (--seconds still caps it)\n"
            "  --json               with --solve: print {\"total\": N, \"positions\": [...]}\n"
+           "  --par N              the par of each deal (the result screen's \"best found\") with a\n"
+           "                       budget of N positions; headless runs find it only when given, at\n"
+           "                       once, and show it in the state line\n"
            "\n"
            "keys: F11 toggles full screen; Escape is the phone's back button.\n"
            "environment: GF_INPUT_PROBE=1 shows a check screen that marks and prints every touch;\n"
@@ -181,6 +184,8 @@ const std::vector<OptionRule>& optionRules() {
          [](Options& options, const std::string& value) { return parseDouble(value, 0.001, 1e6, options.seconds); }},
         {"--threads", true, "a number of threads from 1 to 1024", true, wholeNumber<int>(&Options::threads, 1, 1024)},
         {"--nodes", true, "a number of positions from 1", true, wholeNumber<long long>(&Options::nodes, 1, 4000000000000LL)},
+        {"--par", true, "a number of positions from 1", true,
+         wholeNumber<std::optional<long long>, long long>(&Options::par, 1, 4000000000000LL)},
     };
     return rules;
 }

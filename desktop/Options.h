@@ -35,6 +35,7 @@ struct Options {
     int threads = 0;                    // --threads N (0 = every core)
     long long nodes = 0;                // --nodes N: a budget in positions instead (0 = none)
     bool json = false;                  // --json
+    std::optional<long long> par;       // --par N: each deal's par with a budget of N positions
 };
 
 struct ParseResult {

@@ -15,6 +15,9 @@ enum class RuleSet {
     // The game's own: 5 × n² per group, then the bonus for the tiles left (2000 − 20 × n², none
     // from ten tiles on).
     Glimmerfold,
+    // The game's groups without the end bonus: the survival mode's first board, which ends in
+    // stones instead.
+    GlimmerfoldNoEnd,
 };
 
 std::optional<RuleSet> ruleSetNamed(const std::string& name);
@@ -22,7 +25,7 @@ const char* nameOf(RuleSet rules);
 
 // The points of a burst of `tiles` tiles.
 inline long burstScore(RuleSet rules, int tiles) {
-    if (rules == RuleSet::Glimmerfold) return rules::burstPoints(tiles);
+    if (rules != RuleSet::Standard) return rules::burstPoints(tiles);
     return static_cast<long>(tiles - 2) * (tiles - 2);
 }
 
@@ -35,6 +38,7 @@ inline long endScore(RuleSet rules, const int (&perColour)[rules::kColourCount])
         left += count;
         if (count > 2) penalty += static_cast<long>(count - 2) * (count - 2);
     }
+    if (rules == RuleSet::GlimmerfoldNoEnd) return 0;
     if (rules == RuleSet::Glimmerfold) return rules::endBonus(left);
     return left == 0 ? 1000 : -penalty;
 }

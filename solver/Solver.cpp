@@ -379,6 +379,13 @@ std::optional<RuleSet> ruleSetNamed(const std::string& name) {
     return std::nullopt;
 }
 
-const char* nameOf(RuleSet rules) { return rules == RuleSet::Glimmerfold ? "glimmerfold" : "standard"; }
+const char* nameOf(RuleSet rules) {
+    switch (rules) {
+        case RuleSet::Standard: return "standard";
+        case RuleSet::Glimmerfold: return "glimmerfold";
+        case RuleSet::GlimmerfoldNoEnd: return "glimmerfold without the end bonus";
+    }
+    return "?";
+}
 
 }  // namespace gf::solver

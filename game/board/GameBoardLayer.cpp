@@ -15,6 +15,7 @@
 #include "engine/ui/Widget.h"
 #include "game/base/DialogSupport.h"
 #include "game/base/GameEnv.h"
+#include "game/base/ModeScenes.h"
 #include "game/base/Invariant.h"
 #include "game/base/StringConverter.h"
 #include "game/base/VisibleRect.h"
@@ -301,7 +302,8 @@ void GameBoardLayer::layBoard(const std::int32_t* kinds, int cellCount) {
 }
 
 void GameBoardLayer::initMatrix() {
-    if (restoreSaved && params.savedRegion) {
+    const bool restoredNow = restoreSaved && params.savedRegion;
+    if (restoredNow) {
         if (params.savedScore) {
             displayScore = params.savedScore();
             committedScore = displayScore;
@@ -318,6 +320,7 @@ void GameBoardLayer::initMatrix() {
             for (int c = 0; c < colCount; ++c) dealElement(r, c);
     }
     refreshSnapshot();
+    requestPar(!restoredNow);
     // The board being played is not in the saved record until the mode saves it again.
     if (params.resetSavedRegion) params.resetSavedRegion();
     GameManage::saveData();
@@ -843,7 +846,24 @@ void GameBoardLayer::checkOver() {
     showResult();
 }
 
+DealPar::Key GameBoardLayer::parKey() const {
+    return {deal.number(), deal.part(), rowCount, colCount, params.resultMode != kModeSurvive};
+}
+
+void GameBoardLayer::requestPar(bool dealtNow) {
+    scoreAtDeal = displayScore;
+    dealtWhole = dealtNow;
+    // What players made on this board before: the best of the mode's table on this deal (a
+    // level-mode entry sums several boards, so it says nothing of one).
+    int recordBest = 0;
+    if (params.resultMode != kModeCasual && deal.number() != 0)
+        for (const ScoreEntry& e : GameRecords::load(params.resultMode).best)
+            if (static_cast<std::uint32_t>(e.deal) == deal.number()) recordBest = std::max(recordBest, static_cast<int>(e.score));
+    DealPar::request(parKey(), recordBest);
+}
+
 void GameBoardLayer::finishGame() {
+    if (params.resultMode != kModeCasual) DealPar::gameOver(parKey(), displayScore);
     const int place = GameRecords::record(params.resultMode, displayScore, deal.number(), levelReached());
     GameManage::lastGame = {params.resultMode, displayScore, deal.number(), place};
 }

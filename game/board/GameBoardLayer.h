@@ -17,6 +17,7 @@
 #include "game/base/KeyFocus.h"
 #include "game/board/BoardParams.h"
 #include "game/board/BoardStates.h"
+#include "game/board/DealPar.h"
 #include "game/board/FlyingScores.h"
 #include "game/board/GameElement.h"
 #include "game/board/SoundPacer.h"
@@ -145,6 +146,13 @@ public:
     void finishGame();
     // The level a finished game reached (the level mode's), else 0.
     virtual int levelReached() const { return 0; }
+
+    // ---- the par of the deal ----
+    // The board this game was dealt, as the par knows it.
+    DealPar::Key parKey() const;
+    // Asks for the par of the board just dealt or restored (a board restored mid-game keeps the
+    // par of its deal).
+    void requestPar(bool dealtNow);
     // ⌊gainedScore / 1000 + 0.5⌋, +10 for an empty board, exactly 5 for 1 to 5 tiles left.
     int computeRewardCoins(int tilesLeft) const;
     // Sends the bonus lines (or none); returns the time they need (0.15 s a line).
@@ -208,6 +216,10 @@ public:
 
     // The numbered deal the board's tiles come from (see GameManage::takeDeal).
     rules::Deal deal;
+    // The score when the board was dealt, and whether it was dealt whole then (not restored):
+    // the level mode compares what the par adds to it with its target.
+    std::int32_t scoreAtDeal = 0;
+    bool dealtWhole = false;
 
     // ---- selection and scoring ----
     GameElement* touchedElement = nullptr;

@@ -254,7 +254,8 @@ void GameLayer_Casual::initMatrix() {
     // A saved region with no tile in it is no board to continue (progress may be only a level).
     // A game keeps its deal number from level to level; each level deals part level − 1 of it.
     const std::uint32_t part = currentLevel > 1 ? static_cast<std::uint32_t>(currentLevel - 1) : 0u;
-    if (restoreSaved && GameManage::validMatrixData()) {
+    const bool restoredNow = restoreSaved && GameManage::validMatrixData();
+    if (restoredNow) {
         layBoard(GameManage::playerMatrixData.casualMatrix, rowCount * colCount);
         resumeSavedDeal(part);
     } else {
@@ -271,6 +272,7 @@ void GameLayer_Casual::initMatrix() {
     }
     restoreSaved = false;
     committedScore = displayScore;
+    requestPar(!restoredNow);
     // The board being played is not in the saved record until the mode saves it again.
     GameManage::resetMatrixData();
     GameManage::saveData();

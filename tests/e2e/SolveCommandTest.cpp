@@ -5,7 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "game/rules/Board.h"
+#include "game/rules/Deal.h"
 #include "solver/Solver.h"
+#include "tests/e2e/Spawn.h"
 #include "tests/support/Process.h"
 
 using gf::test::programPath;
@@ -72,6 +74,31 @@ TEST(SolveCommand, ABadFileGetsOneLineAndExitStatus2) {
     auto badRules = runProcess(programPath(), {"--solve", "-", "--rules", "chess"});
     EXPECT_EQ(badRules.exitCode, 2);
     EXPECT_EQ(badRules.err.rfind("glimmerfold: --rules wants standard or glimmerfold, not 'chess'\n", 0), 0u) << badRules.err;
+}
+
+TEST(SolveCommand, WithParTheStateLineGivesTheParOfTheDealtBoard) {
+    gf::test::Scratch dir;
+    const std::string script = "wait 6\npress btnitem\nwait 5\npress btnclassic\nwait 3\nstate\n";
+    auto withPar = runProcess(programPath(), {"--headless", "--seed", "3", "--deal", "5", "--par", "30000", "--store",
+                                              dir.file("a.db"), "--script", "-"},
+                              script);
+    ASSERT_EQ(withPar.exitCode, 0) << withPar.err;
+    const auto mode = nlohmann::json::parse(withPar.out)["mode"];
+    ASSERT_EQ(mode["deal"], 5);
+    const auto kinds = rules::Deal::board(5, 0, 14, 12);
+    gf::solver::SolveLimits limits;
+    limits.nodes = 30000;
+    limits.threads = 1;
+    limits.seed = 5;
+    limits.seconds = 600;
+    const auto par = gf::solver::solve(rules::Board::fromKinds(14, 12, kinds.data()), gf::solver::RuleSet::Glimmerfold, limits);
+    EXPECT_EQ(mode["par"], par.score);
+
+    auto without = runProcess(programPath(), {"--headless", "--seed", "3", "--deal", "5", "--store", dir.file("b.db"),
+                                              "--script", "-"},
+                              script);
+    ASSERT_EQ(without.exitCode, 0) << without.err;
+    EXPECT_FALSE(nlohmann::json::parse(without.out)["mode"].contains("par")) << "headless runs find no par unless asked";
 }
 
 }  // namespace
