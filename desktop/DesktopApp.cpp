@@ -93,8 +93,8 @@ std::unique_ptr<SettingsStore> makeStore(const Options& o) {
 
 // Starts the game on an engine whose services are plugged in; `frame` is the window in pixels.
 // The game's own delegate decides the design canvas and its policy from the frame size.
-// The window's par budget: about 1.5 s of one core.
-constexpr long long kWindowParNodes = 4'000'000;
+// The window's par budget: about 2 s of one core.
+constexpr long long kWindowParNodes = 8'000'000;
 
 void setUp(Engine& engine, AppDelegate& delegate, const Options& o, Size frame) {
     engine.getView().setFrameSize(frame);

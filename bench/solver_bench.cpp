@@ -1,0 +1,50 @@
+// The solver's speed: positions visited a second on the first board of the standard test set,
+// on one thread and on every core, under a fixed budget of positions (so every run does the same
+// work).
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <thread>
+
+#include "solver/PositionFile.h"
+#include "solver/Solver.h"
+
+namespace {
+
+rules::Board firstStandardPosition() {
+    std::ifstream in(GF_SOURCE_DIR "/bench/data/samegame-standard-20.txt");
+    const auto file = gf::solver::PositionFile::read(in, "standard", rules::kMaxRows, rules::kMaxCols);
+    const gf::solver::Position& p = file.positions.at(0);
+    rules::Board board(p.rows, p.cols);
+    for (int r = 0; r < p.rows; ++r)
+        for (int c = 0; c < p.cols; ++c) board.set(r, c, static_cast<rules::Tile>(p.at(r, c)));
+    return board;
+}
+
+void solveWith(benchmark::State& state, int threads, long long nodes) {
+    const rules::Board board = firstStandardPosition();
+    gf::solver::SolveLimits limits;
+    limits.nodes = nodes;
+    limits.threads = threads;
+    limits.seconds = 600;
+    long long visited = 0;
+    long score = 0;
+    for (auto _ : state) {
+        const gf::solver::Solution s = gf::solver::solve(board, gf::solver::RuleSet::Standard, limits);
+        visited += s.nodes;
+        score = s.score;
+    }
+    state.SetItemsProcessed(visited);
+    state.counters["threads"] = gf::solver::threadsFor(threads);
+    state.counters["score"] = static_cast<double>(score);
+}
+
+void BM_SolverOneThread(benchmark::State& state) { solveWith(state, 1, 3'000'000); }
+void BM_SolverEveryCore(benchmark::State& state) { solveWith(state, 0, 30'000'000); }
+
+}  // namespace
+
+// Wall time: the budget is in positions, and the threads share them.
+BENCHMARK(BM_SolverOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SolverEveryCore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_MAIN();
