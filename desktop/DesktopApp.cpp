@@ -336,21 +336,33 @@ private:
     }
 
     // After a stall (a dragged window, a debugger) the pacer catches up a few frames at once and
-    // drops the rest of the missed time.
+    // drops the rest of the missed time. While the engine is quiet (nothing shown changes and
+    // no callback is due), the loop sleeps until the step that changes something or until input
+    // comes, and then takes the quiet steps whose time has passed at once, before the input, so
+    // that game time and the input's frame are what a loop waking every 1/60 s would give.
     int loop() {
         started_ = seconds();
         FramePacer pacer;
         pacer.start(started_);
         double lastStart = -1;
+        int quietSteps = 0;
         while (!quit_ && !engine_.isEnded()) {
             SDL_Event ev;
             bool have;
             if (events_.inBackground()) {
                 have = SDL_WaitEvent(&ev) == 1;  // nothing runs while minimised
             } else {
-                const double wait = pacer.nextDue() - seconds();
+                const double wait = pacer.nextDue() + quietSteps * kFramePeriod - seconds();
                 have = wait > 0 ? SDL_WaitEventTimeout(&ev, static_cast<int>(std::ceil(wait * 1000.0))) == 1
                                 : SDL_PollEvent(&ev) == 1;
+            }
+            if (quietSteps > 0 && !events_.inBackground()) {
+                const double now = seconds();
+                for (; quietSteps > 0 && pacer.quietDue(now); --quietSteps) {
+                    if (stepOnce(lastStart, false)) return lastFrame();
+                    pacer.steppedQuietly();
+                }
+                quietSteps = 0;  // whatever woke the loop, it looks again after this round
             }
             for (; have && !quit_; have = SDL_PollEvent(&ev) == 1) handle(ev);
             if (quit_ || events_.inBackground()) {
@@ -360,22 +372,29 @@ private:
             const double now = seconds();
             if (now < pacer.nextDue()) continue;  // woken by an event; the step is not due yet
             while (pacer.due(now)) {
-                const double start = seconds();
-                const std::uint64_t drawn = renderer_->framesDrawn();
-                driver_.step();
-                ++frame_;
-                const double work = (seconds() - start) * 1000.0;
-                const bool drew = renderer_->framesDrawn() != drawn;
-                stats_.add(work, lastStart < 0 ? -1 : (start - lastStart) * 1000.0, drew);
-                if (o_.frameStats) noteStart(work, drew);
-                lastStart = start;
+                if (stepOnce(lastStart, true)) return lastFrame();
                 pacer.stepped();
-                if (o_.frames && frame_ >= *o_.frames) return lastFrame();
                 if (engine_.isEnded()) break;
             }
             pacer.endRound(now);
+            quietSteps = FramePacer::quietSteps(engine_.quietFor());
         }
         return 0;
+    }
+
+    // One step of the game, noted in the frame figures; true when --frames N is reached. A quiet
+    // step taken on waking is not a frame the player saw: its time is not a frame interval.
+    bool stepOnce(double& lastStart, bool onTime) {
+        const double start = seconds();
+        const std::uint64_t drawn = renderer_->framesDrawn();
+        driver_.step();
+        ++frame_;
+        const double work = (seconds() - start) * 1000.0;
+        const bool drew = renderer_->framesDrawn() != drawn;
+        stats_.add(work, onTime && lastStart >= 0 ? (start - lastStart) * 1000.0 : -1, drew);
+        if (o_.frameStats) noteStart(work, drew);
+        lastStart = onTime ? start : -1;
+        return o_.frames && frame_ >= *o_.frames;
     }
 
     // The start as the player sees it: the first frame drawn, the loading screen's frames and

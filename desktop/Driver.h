@@ -4,6 +4,9 @@
 // but the engine (library gf_driver): no window, no SDL, no game.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 #include <functional>
 #include <string>
 
@@ -96,6 +99,22 @@ public:
         if (next_ <= now) next_ = now + kFramePeriod;
         round_ = 0;
     }
+    // How many of the next steps change nothing when the engine is quiet for `seconds` (see
+    // Engine::quietFor): a loop may sleep through them and take them at once when it wakes, so
+    // that the step that changes something comes on time.
+    static int quietSteps(double seconds) {
+        if (seconds <= 0) return 0;
+        // A step adds a float's 1/60 s to counters kept in floats: a quiet time that ends a hair
+        // past a whole number of steps may really end on that step.
+        const double steps = std::ceil(std::min(seconds, kMaxQuietSeconds) / kFramePeriod - 0.01) - 1;
+        return steps > 0 ? static_cast<int>(steps) : 0;
+    }
+    // Quiet steps are taken without the catch-up limit: whether a step is due at `now`.
+    bool quietDue(double now) const { return now >= next_; }
+    void steppedQuietly() { next_ += kFramePeriod; }
+
+    // A loop wakes at least this often, quiet or not.
+    static constexpr double kMaxQuietSeconds = 10.0;
 
 private:
     double next_ = 0;

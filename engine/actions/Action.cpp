@@ -93,6 +93,11 @@ void Sequence::stop() {
 
 bool Sequence::isDone() const { return current_ >= actions_.size(); }
 
+double Sequence::quietFor() const {
+    // A part not started yet starts (and may act) on the next step.
+    return current_ < actions_.size() && currentStarted_ ? actions_[current_]->quietFor() : 0;
+}
+
 void Sequence::advanceTo(double local) {
     elapsed_ = local;
     Ref<Sequence> self(this);  // a callback may stop and drop this sequence
@@ -148,6 +153,14 @@ void Spawn::stop() {
             actions_[i]->stop();
         }
     ActionInterval::stop();
+}
+
+double Spawn::quietFor() const {
+    if (finished_.empty()) return 0;
+    double quiet = 1e9;
+    for (std::size_t i = 0; i < actions_.size(); ++i)
+        if (!finished_[i]) quiet = std::min(quiet, actions_[i]->quietFor());
+    return quiet;
 }
 
 void Spawn::advanceTo(double local) {

@@ -27,6 +27,9 @@ public:
     // Brings the action to the state `local` seconds after its start; used by sequences and
     // repeats so that time left over from one part is handed to the next.
     virtual void advanceTo(double local) = 0;
+    // How many seconds may pass before this action next changes its target or calls anything:
+    // 0 for an action that works on every frame. The window's loop sleeps through such time.
+    virtual double quietFor() const { return 0; }
 
     Node* getTarget() const { return target_; }
     void setTag(int tag) { tag_ = tag; }
@@ -65,6 +68,7 @@ public:
     static DelayTime* create(double seconds);
     explicit DelayTime(double seconds) : ActionInterval(seconds) {}
     void update(float) override {}
+    double quietFor() const override { return duration_ - elapsed_; }
 };
 
 class CallFunc : public ActionInstant {
@@ -93,6 +97,7 @@ public:
     void advanceTo(double local) override;
     bool isDone() const override;
     void update(float) override {}
+    double quietFor() const override;
 
 private:
     std::vector<Ref<Action>> actions_;
@@ -111,6 +116,7 @@ public:
     void stop() override;
     void advanceTo(double local) override;
     void update(float) override {}
+    double quietFor() const override;
 
 private:
     std::vector<Ref<Action>> actions_;
@@ -126,6 +132,7 @@ public:
     void stop() override;
     void advanceTo(double local) override;
     void update(float) override {}
+    double quietFor() const override { return innerRunning_ ? inner_->quietFor() : 0; }
 
 private:
     Ref<Action> inner_;
@@ -144,6 +151,7 @@ public:
     void advanceTo(double local) override;
     bool isDone() const override { return false; }
     double duration() const override { return -1; }
+    double quietFor() const override { return inner_->duration() > 0 ? inner_->quietFor() : 0; }
 
 private:
     Ref<Action> inner_;

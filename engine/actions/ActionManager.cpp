@@ -79,6 +79,18 @@ int ActionManager::numberOfRunningActions(const Node* target) const {
     return it == byTarget_.end() ? 0 : static_cast<int>(it->second->actions.size());
 }
 
+double ActionManager::quietFor() const {
+    double quiet = kQuietForever;
+    for (const auto& e : order_) {
+        if (!e->alive || e->actions.empty() || !e->target->isRunning()) continue;
+        for (const auto& a : e->actions) {
+            quiet = std::min(quiet, a->quietFor());
+            if (quiet <= 0) return 0;
+        }
+    }
+    return quiet;
+}
+
 void ActionManager::update(float dt) {
     std::erase_if(order_, [](const auto& e) { return !e->alive; });
     ++pass_;

@@ -25,6 +25,8 @@ public:
 
     // Steps every action of every running target, in the order the targets first got one.
     void update(float dt);
+    // The seconds until some action of a running target next acts (0: one acts every frame).
+    double quietFor() const;
 
 private:
     struct Entry {

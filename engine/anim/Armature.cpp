@@ -219,6 +219,23 @@ void ArmatureAnimation::stop() {
     startPending_ = false;
 }
 
+double ArmatureAnimation::quietFor() const {
+    if (!current_ || paused_ || finished_ || speed_ <= 0) return kQuietForever;
+    const MovementData* m = current_;
+    if (startPending_ || frame_ < blendLength_ || m->changes.empty()) return 0;
+    // The next frame that shows a change (frame f changes what is shown once frame_ reaches
+    // it), else the movement's end, where a loop wraps or the handler hears of it.
+    const double length = m->frames > 0 ? m->frames : 1;
+    const int last = std::min(static_cast<int>(m->changes.size()) - 1, static_cast<int>(std::ceil(length)) - 1);
+    double due = length;
+    for (int f = std::max(0, static_cast<int>(std::floor(frame_)) + 1); f <= last; ++f)
+        if (m->changes[static_cast<std::size_t>(f)]) {
+            due = f;
+            break;
+        }
+    return std::max(0.0, due - frame_) / (60.0 * speed_);
+}
+
 void ArmatureAnimation::update(float dt) {
     if (!current_ || paused_ || finished_) return;
     const MovementData* m = current_;
@@ -304,5 +321,7 @@ void Armature::onExit() {
 }
 
 void Armature::update(float dt) { animation_->update(dt); }
+
+double Armature::quietFor() const { return animation_->quietFor(); }
 
 }  // namespace gf

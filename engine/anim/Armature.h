@@ -114,6 +114,8 @@ public:
     void pause() { paused_ = true; }
     void resume() { paused_ = false; }
     bool isPlaying() const { return current_ != nullptr && !finished_ && !paused_; }
+    // Seconds until the movement next shows something new or tells its handler anything.
+    double quietFor() const;
     bool isComplete() const { return finished_; }
     const std::string& getCurrentMovementID() const { return currentName_; }
     bool hasMovement(const std::string& name) const;
@@ -156,6 +158,7 @@ public:
     void onEnter() override;
     void onExit() override;
     void update(float dt) override;
+    double quietFor() const override;
     void draw(Renderer& renderer, const Affine& world, std::uint8_t opacity) override;
 
 protected:

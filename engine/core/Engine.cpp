@@ -167,6 +167,15 @@ void Engine::step(float dt) {
     if (afterFrame_) afterFrame_();
 }
 
+double Engine::quietFor() const {
+    if (ended_ || endRequested_ || !animating_ || !queue_.empty() || hasPending_ || transition_.active ||
+        Node::sceneChanged())
+        return 0;
+    const double actions = ActionManager::instance().quietFor();
+    if (actions <= 0) return 0;
+    return std::min(actions, Scheduler::instance().quietFor());
+}
+
 void Engine::drawFrame() {
     if (!renderer_) return;
     Node::clearSceneChanged();

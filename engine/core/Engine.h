@@ -62,6 +62,11 @@ public:
     // One frame: queued input, actions, per-frame updates, a pending scene change, the fade,
     // drawing (when a renderer is set and something changed), then the autorelease pool.
     void step(float dt);
+    // How many seconds of steps may pass before anything shown changes or any callback runs,
+    // with no input arriving: the window's loop sleeps through them and steps them on waking.
+    // 0 when the next step may change something (queued input, a fade, a pending scene, an
+    // animation or a per-frame update at work).
+    double quietFor() const;
     // Stopping the frame loop freezes updates, actions and drawing until it is started again.
     void stopAnimation() { animating_ = false; }
     void startAnimation() { animating_ = true; }

@@ -100,6 +100,9 @@ public:
     void unscheduleUpdate();
     bool isUpdateScheduled() const { return updateScheduled_; }
     virtual void update(float dt);
+    // For a node with a per-frame update: how many seconds may pass before its update next
+    // changes anything that shows or calls out. The default, 0, means every frame.
+    virtual double quietFor() const { return 0; }
     // A callback every `interval` seconds (0: every frame) under a key; replaces one of that key.
     void schedule(std::function<void(float)> callback, float interval, const std::string& key);
     void scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key);

@@ -72,6 +72,18 @@ void Scheduler::unscheduleAll(Node* node) {
     byNode_.erase(it);
 }
 
+double Scheduler::quietFor() const {
+    double quiet = kQuietForever;
+    for (const auto& e : order_) {
+        if (!e->alive || !e->node->isRunning()) continue;
+        for (const auto& t : e->timers)
+            if (t->alive) quiet = std::min(quiet, std::max(0.0, t->interval - t->elapsed));
+        if (e->update) quiet = std::min(quiet, e->node->quietFor());
+        if (quiet <= 0) return 0;
+    }
+    return quiet;
+}
+
 void Scheduler::tick(float dt) {
     std::erase_if(order_, [](const auto& e) { return !e->alive; });
     const std::size_t count = order_.size();

@@ -25,6 +25,9 @@ public:
     // Runs one frame: timed callbacks, then updates, each in the order they were scheduled.
     // Entries added during the frame run from the next frame on.
     void tick(float dt);
+    // The seconds until a timed callback is due or a node's update next changes anything (as
+    // the node's `quietFor` tells); 0 when something runs on every frame.
+    double quietFor() const;
 
     std::size_t entryCount() const { return byNode_.size(); }
 

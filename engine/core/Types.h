@@ -6,6 +6,9 @@
 
 namespace gf {
 
+// A quiet time longer than any the game waits for: nothing is due (see Node::quietFor).
+inline constexpr double kQuietForever = 3600.0;
+
 struct Vec2 {
     float x = 0, y = 0;
     constexpr Vec2() = default;

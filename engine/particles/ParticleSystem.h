@@ -45,6 +45,8 @@ public:
     void resetSystem();
     void stopSystem();
     bool isActive() const { return active_; }
+    // Nothing to do once it emits no more and its particles are gone.
+    double quietFor() const override { return active_ || !particles_.empty() ? 0 : kQuietForever; }
     int getParticleCount() const { return static_cast<int>(particles_.size()); }
     const ParticleConfig& config() const { return config_; }
     void setAutoRemoveOnFinish(bool on) { autoRemove_ = on; }

@@ -1,6 +1,8 @@
 // The notice that progress cannot be saved.
 #include "game/app/SaveNotice.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Layer.h"
 #include "engine/store/SettingsStore.h"
@@ -43,4 +45,13 @@ void SaveNotice::update(float dt) {
         sinceRetry_ = 0;
     }
     if (failing != isVisible()) setVisible(failing);
+}
+
+double SaveNotice::quietFor() const {
+    // Saving starts or stops failing only when the game writes, which is never in quiet time;
+    // while it fails, the next retry is due.
+    gf::SettingsStore* s = store();
+    const bool failing = s && s->savingFails();
+    if (failing != isVisible()) return 0;
+    return failing ? std::max(0.0, static_cast<double>(kRetrySeconds - sinceRetry_)) : gf::kQuietForever;
 }

@@ -15,6 +15,7 @@ public:
     static SaveNotice* create() { return gf::createNode<SaveNotice>(); }
     bool init();
     void update(float dt) override;
+    double quietFor() const override;
 
     static constexpr const char* kText = "Progress cannot be saved right now";
     static constexpr float kRetrySeconds = 2.0f;

@@ -631,6 +631,24 @@ void GameBoardLayer::update(float dt) {
         if (t) t->update(dt);
 }
 
+double GameBoardLayer::quietFor() const {
+    // Sounds waiting to start and numbers in flight act on every frame; so does a board that
+    // settles, deals, or plays its end.
+    for (std::size_t i = 0; i < soundEffects.size(); ++i)
+        if (!soundEffects[i].played) return 0;
+    if (!flyScores.empty()) return 0;
+    double quiet = gf::kQuietForever;
+    if (gamestate::runsSettleStep(gameState)) {
+        if (gameState != gamestate::kPlaying || boardBusy || needFill) return 0;
+        if (tipsArray.empty()) quiet = std::max(0.0, 5.0 - static_cast<double>(idleTime));  // the hint
+    }
+    // The board's tiles are stepped here as well as by the engine: their movements run at twice
+    // the rate.
+    for (const GameElement* t : matrix)
+        if (t) quiet = std::min(quiet, t->quietFor() / 2);
+    return quiet;
+}
+
 void GameBoardLayer::tickClassic(float /*dt*/) {
     if (needFill) {
         classicFillFreeSpace();

@@ -113,6 +113,7 @@ public:
 
     // ---- the per-frame update and the settle step ----
     void update(float dt) override;
+    double quietFor() const override;
     virtual void tickClassic(float dt);
     void classicFillFreeSpace();
     void checkMoveCol();
