@@ -24,10 +24,18 @@ public:
         setVisible(false);
         scheduleUpdate();
     }
-    void update(float) override {
+    // Whether the ring is to be shown: a focused button while the keyboard is in use.
+    bool wanted() const {
         Widget* w = focus_ ? focus_->focused() : nullptr;
         gf::Engine* e = gf::Engine::get();
-        const bool show = w && focus_->active_ && e && e->isKeyboardActive();
+        return w && focus_->active_ && e && e->isKeyboardActive();
+    }
+    // The keyboard, the focus and the focused button's place change only with input or in a
+    // frame that is busy anyway (a button that moves is moved by an action).
+    double quietFor() const override { return wanted() == isVisible() ? gf::kQuietForever : 0; }
+    void update(float) override {
+        Widget* w = focus_ ? focus_->focused() : nullptr;
+        const bool show = wanted();
         if (show != isVisible()) setVisible(show);
         if (!show || !picture_) return;
         // The button's corners in the ring's parent, with a margin all round.
