@@ -24,6 +24,19 @@ constexpr float kTallScreenRatio = 1.8f;
 // The backgrounds are this wide: a wider screen shows the game centred on them, with dark sides
 // beyond, rather than a canvas whose side panels leave the pictures behind.
 constexpr float kMaxCanvasWidth = 1280.0f;
+
+// The design canvas and its policy: tall screens keep the full width and grow in height, with
+// GameManage::offsetY the half of the height they gain. The view's frame is the screen (or the
+// window) in pixels.
+void fixDesignCanvas(gf::View& view) {
+    const gf::Size frame = view.getFrameSize();
+    if (frame.height / frame.width > kTallScreenRatio) {
+        view.setDesignResolutionSize(kDesignSize, gf::ResolutionPolicy::FixedWidth);
+        GameManage::offsetY = (view.getVisibleSize().height - kDesignSize.height) * 0.5f;
+    } else {
+        view.setDesignResolutionSize(kDesignSize, gf::ResolutionPolicy::FixedHeight, kMaxCanvasWidth);
+    }
+}
 }  // namespace
 
 std::function<gf::Layer*()> AppDelegate::firstLayerFactory = &AppDelegate::defaultFirstLayer;
@@ -43,17 +56,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     gf::Random::seed(fixedSeed ? *fixedSeed : static_cast<std::uint32_t>(gf::Clock::nowSeconds()));
     if (!engine) return true;
 
-    // The design canvas and its policy: tall screens keep the full width and grow in height. The
-    // engine's view always exists; its frame is the screen (or window) in pixels.
-    gf::View& view = engine->getView();
-    gf::Size frame = view.getFrameSize();
-    float ratio = frame.height / frame.width;
-    if (ratio > kTallScreenRatio) {
-        view.setDesignResolutionSize(kDesignSize, gf::ResolutionPolicy::FixedWidth);
-        GameManage::offsetY = (view.getVisibleSize().height - kDesignSize.height) * 0.5f;
-    } else {
-        view.setDesignResolutionSize(kDesignSize, gf::ResolutionPolicy::FixedHeight, kMaxCanvasWidth);
-    }
+    fixDesignCanvas(engine->getView());
 
     // Sixty frames a second.
     engine->setAnimationInterval(1.0f / 60.0f);

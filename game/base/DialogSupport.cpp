@@ -39,6 +39,15 @@ gf::Sprite* DialogSupport::addMask(gf::Node* layer, const std::string& picture, 
     return mask;
 }
 
+void DialogSupport::addBackground(gf::Node* layer) {
+    gf::Sprite* background = createPicture("youxijiem_di.jpg");
+    if (!background || !layer) return;
+    background->setAnchorPoint({0.5f, 0.5f});
+    background->setPosition(VisibleRect::center());
+    background->setScale(VisibleRect::visibleSize().height / VisibleRect::kDesignSize.height);
+    layer->addChild(background, 0);
+}
+
 void DialogSupport::addTouchBlocker(gf::Node* layer, std::function<bool(gf::Touch&)> began,
                                     std::function<void(gf::Touch&)> moved, std::function<void(gf::Touch&)> ended) {
     if (!layer) return;

@@ -34,6 +34,10 @@ public:
     // screen), centred on the visible size, added to `layer`. Null when the texture is missing.
     static gf::Sprite* addMask(gf::Node* layer, const std::string& picture, int zOrder, bool visible);
 
+    // The night-blue background of the game's screens ("youxijiem_di.jpg"), centred on the visible
+    // screen and scaled to its height, at the back of `layer`; skipped when it is missing.
+    static void addBackground(gf::Node* layer);
+
     // A one-by-one listener on `layer` that claims and swallows every touch, so nothing under
     // the dialog receives one while it is open.
     static void addTouchBlocker(gf::Node* layer, std::function<bool(gf::Touch&)> began,

@@ -94,12 +94,7 @@ void GameJieSuanLayer::LoadLayout() {
     int best = resultMode == 2 ? p.surviveMaxScore : resultMode == 1 ? p.classicMaxScore : p.casualMaxScore;
     if (bestLabel) DialogSupport::setNumber(bestLabel, best);
 
-    if (gf::Sprite* background = DialogSupport::createPicture("youxijiem_di.jpg")) {
-        background->setAnchorPoint({0.5f, 0.5f});
-        background->setPosition(VisibleRect::center());
-        background->setScale(vs.height / 1136.0f);
-        addChild(background, 0);
-    }
+    DialogSupport::addBackground(this);
 }
 
 void GameJieSuanLayer::onCoinChange() {

@@ -52,12 +52,7 @@ bool ClassicScreenLayer::buildScreen() {
     screenFocus.setButtons(classicRoot, {"btnpause", "btn_undo", "btn_redo", "btn_deal", "btn_menu"});
     screenFocus.setActive(false);
 
-    if (gf::Sprite* bg = gf::Sprite::create("youxijiem_di.jpg")) {
-        bg->setAnchorPoint({0.5f, 0.5f});
-        bg->setPosition(VisibleRect::center());
-        bg->setScale(vis.height / 1136.0f);
-        addChild(bg, 0);
-    }
+    DialogSupport::addBackground(this);
 
     hintBlocked = false;
     settleStep = &GameBoardLayer::tickClassic;

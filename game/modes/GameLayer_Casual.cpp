@@ -99,12 +99,7 @@ bool GameLayer_Casual::init() {
     initGeometry();
     loadLayout();
 
-    if (gf::Sprite* bg = gf::Sprite::create("youxijiem_di.jpg")) {
-        bg->setAnchorPoint({0.5f, 0.5f});
-        bg->setPosition(VisibleRect::center());
-        bg->setScale(VisibleRect::visibleSize().height / 1136.0f);
-        addChild(bg, 0);
-    }
+    DialogSupport::addBackground(this);
 
     currentLevel = GameManage::playerData.curLevel;
     displayScore = GameManage::playerData.curScore;
@@ -124,17 +119,21 @@ bool GameLayer_Casual::init() {
 
     GlobalPlatform::prepareFullAd();
 
-    auto keys = gf::KeyListener::create();
-    // Backspace leads back to the menu, without saving (the phone's back key is Escape).
-    keys->onKeyReleased = [](int code) {
-        if (code != gf::KeyCode::Backspace) return;
-        if (gf::Engine* e = gf::Engine::get()) e->replaceScene(createMenuScene(), 0.5f);
-    };
-    addKeyListener(keys);
+    addBackKey();
 
     restart();
     initBackGroundGrid();
     return true;
+}
+
+void GameLayer_Casual::addBackKey() {
+    auto keys = gf::KeyListener::create();
+    // Backspace leads back to the menu, without saving (the phone's back key is Escape).
+    keys->onKeyReleased = [](int code) {
+        if (code != gf::KeyCode::Backspace) return;
+        if (gf::Engine* engine = gf::Engine::get()) engine->replaceScene(createMenuScene(), 0.5f);
+    };
+    addKeyListener(keys);
 }
 
 void GameLayer_Casual::loadLayout() {

@@ -150,6 +150,8 @@ private:
     void repaintCell(int row, int col, int colour);
     void clearHintAndSelection();
     void celebrateTarget();
+    // Backspace leads back to the menu.
+    void addBackKey();
     void fillBanner();
     void loadLayout();
     gf::Vec2 worldOfTile(const GameElement* tile) const;
