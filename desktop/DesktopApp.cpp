@@ -65,7 +65,7 @@ bool probeWanted() {
     return v && *v && std::strcmp(v, "0") != 0;
 }
 
-std::string storePath(const Options& o) { return o.store.empty() ? SqliteStore::defaultPath() : o.store; }
+std::string storePath(const Options& options) { return options.store.empty() ? SqliteStore::defaultPath() : options.store; }
 
 // GF_STORE_WRITE_LOG_FD=N: every write the store acknowledges is logged to descriptor N (the
 // crash tests read it); -1 when unset or not an open descriptor.
@@ -84,9 +84,9 @@ int storeWriteLogFd() {
 }
 
 // The player's settings file; the check screen never touches it.
-std::unique_ptr<SettingsStore> makeStore(const Options& o) {
+std::unique_ptr<SettingsStore> makeStore(const Options& options) {
     if (probeWanted()) return std::make_unique<MemoryStore>();
-    std::unique_ptr<SettingsStore> store = std::make_unique<SqliteStore>(storePath(o));
+    std::unique_ptr<SettingsStore> store = std::make_unique<SqliteStore>(storePath(options));
     if (int fd = storeWriteLogFd(); fd >= 0) return std::make_unique<WriteLogStore>(std::move(store), fd);
     return store;
 }
@@ -96,17 +96,17 @@ std::unique_ptr<SettingsStore> makeStore(const Options& o) {
 // The window's par budget: about 2 s of one core.
 constexpr long long kWindowParNodes = 8'000'000;
 
-void setUp(Engine& engine, AppDelegate& delegate, const Options& o, Size frame) {
+void setUp(Engine& engine, AppDelegate& delegate, const Options& options, Size frame) {
     engine.getView().setFrameSize(frame);
-    AppDelegate::fixedSeed = o.seed;
-    if (o.deal) GameManage::requestedDeal = *o.deal;
-    if (o.date) Clock::setFixedDate(*o.date);
+    AppDelegate::fixedSeed = options.seed;
+    if (options.deal) GameManage::requestedDeal = *options.deal;
+    if (options.date) Clock::setFixedDate(*options.date);
     // The par of each deal: in the window on a worker thread, one core for a few seconds; headless
     // only when asked for, found at once so that a run goes through the same states every time.
-    if (!o.headless)
-        DealPar::configure(DealPar::Mode::Worker, o.par.value_or(kWindowParNodes), 8.0);
-    else if (o.par)
-        DealPar::configure(DealPar::Mode::Inline, *o.par, 600.0);
+    if (!options.headless)
+        DealPar::configure(DealPar::Mode::Worker, options.par.value_or(kWindowParNodes), 8.0);
+    else if (options.par)
+        DealPar::configure(DealPar::Mode::Inline, *options.par, 600.0);
     if (probeWanted()) {
         engine.getView().setDesignResolutionSize(VisibleRect::kDesignSize, frame.height / frame.width > 1.8f
                                                                   ? ResolutionPolicy::FixedWidth
@@ -137,58 +137,58 @@ bool writeScreenshot(Engine& engine, Size frame, const std::string& file, std::s
 
 // Follows a script; its commands come from a file or, with "-", from standard input as they
 // arrive (each state line is flushed at once, so another program can drive the game).
-int runScriptFile(Engine& engine, TappedAudio& audio, TappedPlatform& platform, const Options& o) {
-    GameScriptHost host(engine, &audio, &platform, [&engine, &o](const std::string& file, std::string& error) {
-        return writeScreenshot(engine, o.size, file, error);
+int runScriptFile(Engine& engine, TappedAudio& audio, TappedPlatform& platform, const Options& options) {
+    GameScriptHost host(engine, &audio, &platform, [&engine, &options](const std::string& file, std::string& error) {
+        return writeScreenshot(engine, options.size, file, error);
     });
-    if (o.script == "-") return runScript(std::cin, "-", host, std::cout, std::cerr);
-    std::ifstream in(o.script);
+    if (options.script == "-") return runScript(std::cin, "-", host, std::cout, std::cerr);
+    std::ifstream in(options.script);
     if (!in) {
-        std::fprintf(stderr, "glimmerfold: cannot read the script %s\n", o.script.c_str());
+        std::fprintf(stderr, "glimmerfold: cannot read the script %s\n", options.script.c_str());
         return 2;
     }
-    return runScript(in, o.script, host, std::cout, std::cerr);
+    return runScript(in, options.script, host, std::cout, std::cerr);
 }
 
-int runHeadless(const Options& o) {
+int runHeadless(const Options& options) {
     Engine engine;
     RecordingAudio sink;
     TappedAudio audio(&sink);
     // Headless runs never open a browser or an ad: the platform calls are only noted.
     TappedPlatform platform(nullptr);
     GlobalPlatform::setBridge(&platform);
-    std::unique_ptr<SettingsStore> store = makeStore(o);
+    std::unique_ptr<SettingsStore> store = makeStore(options);
     NullRenderer renderer;
     AppDelegate delegate;
     engine.setAudio(&audio);
     engine.setSettingsStore(store.get());
     engine.setRenderer(&renderer);
-    setUp(engine, delegate, o, o.size);
+    setUp(engine, delegate, options, options.size);
     int rc = 0;
-    if (!o.script.empty()) {
-        rc = runScriptFile(engine, audio, platform, o);
-    } else if (o.bot) {
+    if (!options.script.empty()) {
+        rc = runScriptFile(engine, audio, platform, options);
+    } else if (options.bot) {
         BotOptions botOptions;
-        botOptions.games = *o.bot;
-        botOptions.mode = o.mode;
-        botOptions.strategy = o.strategy;
+        botOptions.games = *options.bot;
+        botOptions.mode = options.mode;
+        botOptions.strategy = options.strategy;
         BotSummary summary = runBot(engine, botOptions);
         std::fputs(summary.text(botOptions).c_str(), stdout);
         if (!summary.error.empty()) {
             std::fprintf(stderr, "glimmerfold: bot: %s\n", summary.error.c_str());
             rc = 1;
         }
-    } else if (o.monkey) {
-        std::uint32_t seed = o.seed ? *o.seed : Random::currentSeed();
-        MonkeyResult monkey = runMonkey(engine, *o.monkey, seed, store.get());
+    } else if (options.monkey) {
+        std::uint32_t seed = options.seed ? *options.seed : Random::currentSeed();
+        MonkeyResult monkey = runMonkey(engine, *options.monkey, seed, store.get());
         std::fputs(monkey.text(seed).c_str(), monkey.ok ? stdout : stderr);
         if (!monkey.ok) rc = 1;
     } else {
-        Driver(engine).step(o.frames ? *o.frames : 0);
-        if (!o.screenshot.empty()) {
+        Driver(engine).step(options.frames ? *options.frames : 0);
+        if (!options.screenshot.empty()) {
             // Only the last frame is drawn for real, offscreen.
             std::string err;
-            if (!writeScreenshot(engine, o.size, o.screenshot, err)) {
+            if (!writeScreenshot(engine, options.size, options.screenshot, err)) {
                 std::fprintf(stderr, "glimmerfold: %s\n", err.c_str());
                 rc = 1;
             }
@@ -203,7 +203,7 @@ int runHeadless(const Options& o) {
 // and in between the thread sleeps until the next event or the next step is due.
 class WindowedRun {
 public:
-    explicit WindowedRun(const Options& o) : o_(o), input_(engine_) {}
+    explicit WindowedRun(const Options& options) : options_(options), input_(engine_) {}
     ~WindowedRun() {
         engine_.end();
         engine_.step(0);
@@ -221,7 +221,7 @@ public:
             return 1;
         }
         window_ = SDL_CreateWindow("glimmerFold", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   static_cast<int>(o_.size.width), static_cast<int>(o_.size.height),
+                                   static_cast<int>(options_.size.width), static_cast<int>(options_.size.height),
                                    SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
         if (!window_) {
             std::fprintf(stderr, "glimmerfold: cannot open a window: %s\n", SDL_GetError());
@@ -236,32 +236,32 @@ public:
             return 1;
         }
         audio_ = std::make_unique<SdlAudio>();
-        store_ = makeStore(o_);
+        store_ = makeStore(options_);
         engine_.setSettingsStore(store_.get());
         engine_.setRenderer(renderer_.get());
         Size frame = frameSize();
         if (recorder_) startRecording(frame);
         engine_.setAudio(tappedAudio_ ? static_cast<Audio*>(tappedAudio_.get()) : audio_.get());
-        setUp(engine_, delegate_, o_, frame);
+        setUp(engine_, delegate_, options_, frame);
         updateWindowSize();
-        if (o_.frameStats)
+        if (options_.frameStats)
             std::fprintf(stderr, "glimmerfold: drawing with %s%s, sound through %s\n", renderer_->driverName(),
                          renderer_->hasVsync() ? " (vsync)" : "",
                          audio_->isOpen() ? audio_->driverName().c_str() : "nothing");
         int rc = loop();
         if (recorder_) stopRecording();
         events_.quit();
-        if (o_.frameStats) std::fputs(stats_.report(seconds() - started_).c_str(), stderr);
+        if (options_.frameStats) std::fputs(stats_.report(seconds() - started_).c_str(), stderr);
         return rc;
     }
 
     // Opens the recording before anything else, so that a file that cannot be written stops the
     // program at once. False (with the reason printed) when it cannot be opened.
     bool openRecording() {
-        if (o_.record.empty()) return true;
-        recordFile_.open(o_.record, std::ios::out | std::ios::trunc);
+        if (options_.record.empty()) return true;
+        recordFile_.open(options_.record, std::ios::out | std::ios::trunc);
         if (!recordFile_) {
-            std::fprintf(stderr, "glimmerfold: cannot write the recording %s: %s\n", o_.record.c_str(),
+            std::fprintf(stderr, "glimmerfold: cannot write the recording %s: %s\n", options_.record.c_str(),
                          std::strerror(errno));
             return false;
         }
@@ -274,15 +274,15 @@ private:
     // the recording. Sound and platform calls are tapped for the final state line.
     void startRecording(Size frame) {
         RecordingHeader h;
-        h.seed = *o_.seed;
-        h.date = o_.date ? *o_.date : Clock::today();
+        h.seed = *options_.seed;
+        h.date = options_.date ? *options_.date : Clock::today();
         h.frame = frame;
-        h.script = o_.record;
+        h.script = options_.record;
         SettingsStore* file = store_.get();
         if (auto* logged = dynamic_cast<WriteLogStore*>(file)) file = logged->inner();  // GF_STORE_WRITE_LOG_FD
         if (auto* sqlite = dynamic_cast<SqliteStore*>(file); sqlite && sqlite->isPersistent()) {
             sqlite->flush();
-            std::string copy = o_.record + ".store.db";
+            std::string copy = options_.record + ".store.db";
             std::error_code ec;
             std::filesystem::copy_file(sqlite->path(), copy, std::filesystem::copy_options::overwrite_existing, ec);
             if (ec)
@@ -296,14 +296,14 @@ private:
         GlobalPlatform::setBridge(tappedPlatform_.get());
         recorder_->begin(h);
         recorder_->attach(engine_);
-        std::fprintf(stderr, "glimmerfold: recording to %s\n", o_.record.c_str());
+        std::fprintf(stderr, "glimmerfold: recording to %s\n", options_.record.c_str());
     }
 
     void stopRecording() {
         recorder_->end(stateLine(engine_, tappedAudio_.get(), tappedPlatform_.get()));
         recorder_->detach();
         if (recorder_->failed())
-            std::fprintf(stderr, "glimmerfold: the recording %s is incomplete (a write failed)\n", o_.record.c_str());
+            std::fprintf(stderr, "glimmerfold: the recording %s is incomplete (a write failed)\n", options_.record.c_str());
         GlobalPlatform::setBridge(nullptr);
     }
 
@@ -392,9 +392,9 @@ private:
         const double work = (seconds() - start) * 1000.0;
         const bool drew = renderer_->framesDrawn() != drawn;
         stats_.add(work, onTime && lastStart >= 0 ? (start - lastStart) * 1000.0 : -1, drew);
-        if (o_.frameStats) noteStart(work, drew);
+        if (options_.frameStats) noteStart(work, drew);
         lastStart = onTime ? start : -1;
-        return o_.frames && frame_ >= *o_.frames;
+        return options_.frames && frame_ >= *options_.frames;
     }
 
     // The start as the player sees it: the first frame drawn, the loading screen's frames and
@@ -413,8 +413,8 @@ private:
 
     // --frames N is reached: the screenshot, when one is wanted, is frame N as the window shows it.
     int lastFrame() {
-        if (o_.screenshot.empty()) return 0;
-        renderer_->captureNextFrame(o_.screenshot);
+        if (options_.screenshot.empty()) return 0;
+        renderer_->captureNextFrame(options_.screenshot);
         engine_.drawFrame();
         if (!renderer_->captureResult().empty()) {
             std::fprintf(stderr, "glimmerfold: %s\n", renderer_->captureResult().c_str());
@@ -474,7 +474,7 @@ private:
         followWindow();
     }
 
-    const Options& o_;
+    const Options& options_;
     // Destroyed in reverse: the engine (and the scenes that may still call the audio) goes first.
     std::ofstream recordFile_;
     std::unique_ptr<Recorder> recorder_;
@@ -500,23 +500,23 @@ private:
 // A window run always plays a known seed (the time's, when none is given), printed so that a
 // session can be dealt again, and so that a recording replays.
 int runWindowed(const Options& given) {
-    Options o = given;
-    if (!o.seed) {
-        o.seed = static_cast<std::uint32_t>(Clock::nowSeconds());
-        std::fprintf(stderr, "glimmerfold: seed %u (--seed %u deals the same tiles)\n", *o.seed, *o.seed);
+    Options options = given;
+    if (!options.seed) {
+        options.seed = static_cast<std::uint32_t>(Clock::nowSeconds());
+        std::fprintf(stderr, "glimmerfold: seed %u (--seed %u deals the same tiles)\n", *options.seed, *options.seed);
     }
     // A recording keeps one date for the whole session, so that its replay sees the same.
-    if (!o.record.empty() && !o.date) o.date = Clock::today();
-    WindowedRun run(o);
+    if (!options.record.empty() && !options.date) options.date = Clock::today();
+    WindowedRun run(options);
     if (!run.openRecording()) return 2;
     return run.run();
 }
 }  // namespace
 
-int runProgram(const Options& o) {
+int runProgram(const Options& options) {
     // Solving needs no window, no content and no game.
-    if (!o.solve.empty()) return runSolve(o, std::cin, std::cout, std::cerr);
-    ResourceRootResult where = findResourceRoot(o.res, executableDir(), GF_DATADIR);
+    if (!options.solve.empty()) return runSolve(options, std::cin, std::cout, std::cerr);
+    ResourceRootResult where = findResourceRoot(options.res, executableDir(), GF_DATADIR);
     if (!where.error.empty()) {
         std::fprintf(stderr, "glimmerfold: %s\n", where.error.c_str());
         return 2;
@@ -528,11 +528,11 @@ int runProgram(const Options& o) {
                      looked.c_str());
     }
     FileSystem::setResourceRoot(where.root);
-    if (o.headless && !o.record.empty()) {
+    if (options.headless && !options.record.empty()) {
         std::fprintf(stderr, "glimmerfold: --record writes what a player does in the window; it does not go with --headless\n");
         return 2;
     }
-    return o.headless ? runHeadless(o) : runWindowed(o);
+    return options.headless ? runHeadless(options) : runWindowed(options);
 }
 
 }  // namespace gf::desktop
