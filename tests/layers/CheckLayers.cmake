@@ -13,6 +13,11 @@ set(cases
   "gf_modes|game/dialogs/GameChangeColorLayer.h|found"
   "gf_modes|game/app/LoginLayer.h|refused"
   "gf_rules|engine/core/Node.h|refused"
+  "gf_rules|solver/Solver.h|refused"
+  "gf_solver|game/rules/Board.h|found"
+  "gf_solver|engine/core/Node.h|refused"
+  "gf_solver|game/board/GameBoardLayer.h|refused"
+  "gf_board|solver/Solver.h|found"
 )
 
 file(MAKE_DIRECTORY ${WORK})
