@@ -7,6 +7,7 @@
 #include "game/base/DialogSupport.h"
 #include "game/base/ModeScenes.h"
 #include "game/base/VisibleRect.h"
+#include "game/board/DealPar.h"
 #include "game/platform/GlobalPlatform.h"
 #include "game/rules/Deal.h"
 #include "game/state/GameManage.h"
@@ -90,11 +91,37 @@ void GameJieSuanLayer::LoadLayout() {
         DialogSupport::setText(mark, place == 1 ? "NEW BEST SCORE!" : "NEW HIGH SCORE  #" + std::to_string(place));
     }
 
+    if (resultMode == kModeClassic || resultMode == kModeSurvive) {
+        showBestFound();
+        if (!bestFoundShown) schedule([this](float) { showBestFound(); }, 0, "bestfound");
+    }
+
     const PlayerData& p = GameManage::playerData;
     int best = resultMode == 2 ? p.surviveMaxScore : resultMode == 1 ? p.classicMaxScore : p.casualMaxScore;
     if (bestLabel) DialogSupport::setNumber(bestLabel, best);
 
     DialogSupport::addBackground(this);
+}
+
+void GameJieSuanLayer::showBestFound() {
+    if (bestFoundShown) return;
+    const std::optional<DealPar::Outcome> outcome = DealPar::lastOutcome();
+    if (!outcome || outcome->score != finalScore) return;
+    bestFoundShown = true;
+    unschedule("bestfound");
+    auto* label = dynamic_cast<gf::ui::Text*>(DialogSupport::find(resultRoot, "bestfound"));
+    if (!label) return;
+    label->setVisible(true);
+    if (outcome->beat) {
+        // Better than anything found on this deal: the player's score is the best found now.
+        DialogSupport::setText(label, "beat best found " + std::to_string(outcome->bestFound) + "!");
+        label->setTextColor({255, 214, 64, 255});
+        label->runAction(gf::RepeatForever::create(
+            gf::Sequence::create({gf::ScaleTo::create(0.35, 1.15f), gf::ScaleTo::create(0.35, 1.0f)})));
+        GameManage::playSoundEffect("plinkett2_youximubiaodacheng.mp3");
+    } else {
+        DialogSupport::setText(label, "best found " + std::to_string(outcome->bestFound));
+    }
 }
 
 void GameJieSuanLayer::onCoinChange() {

@@ -46,6 +46,11 @@ public:
     int finalScore = 0;  // set by the opener
     std::uint32_t deal = 0;  // the game's deal number (0: none known), from GameManage::lastGame
     int place = 0;           // its new place in the high-score table (0: not in it), likewise
+    // The best score found for the deal ("bestfound", beside the score): the solver's par, or a
+    // player's better score. It comes from a worker thread, so the screen looks for it every
+    // frame until it is there; a game that beat it is celebrated.
+    void showBestFound();
+    bool bestFoundShown = false;
     // Non-owning pointers to children of the layer.
     gf::ui::Widget* resultRoot = nullptr;
     gf::Sprite* resultMask = nullptr;

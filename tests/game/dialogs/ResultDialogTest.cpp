@@ -2,6 +2,7 @@
 // way back to the menu and the leaderboards.
 #include <gtest/gtest.h>
 
+#include "game/board/DealPar.h"
 #include "game/dialogs/GameJieSuanLayer.h"
 #include "tests/game/menu/MenuFixture.h"
 
@@ -120,6 +121,39 @@ TEST_F(ResultDialogTest, CoinChangesReachTheCoinLabelWhileShown) {
     result->resultRoot->addChild(coins);
     GameManage::addJinBi(7);
     EXPECT_EQ(coins->getString(), "507");
+}
+
+TEST_F(ResultDialogTest, ShowsTheBestFoundOnTheDealOnceItIsKnownAndCelebratesABetterScore) {
+    // The par comes from the worker thread; the screen waits for it without holding a frame.
+    const DealPar::Key key{5, 0, 14, 12, true};
+    DealPar::configure(DealPar::Mode::Worker, 20000, 600);
+    DealPar::request(key, 0);
+    DealPar::gameOver(key, 100);
+    GameJieSuanLayer* result = finish(kModeClassic, 100);
+    ASSERT_NE(result, nullptr);
+    ui::Widget* label = ui::Widget::seekByName(result, "bestfound");
+    ASSERT_NE(label, nullptr);
+    for (int frame = 0; frame < 100000 && !DealPar::par(key); ++frame) h.frames(1);
+    h.frames(1);
+    ASSERT_TRUE(DealPar::par(key));
+    const int par = *DealPar::par(key);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(text(result, "bestfound"), "best found " + std::to_string(par));
+    EXPECT_EQ(label->getNumberOfRunningActions(), 0);
+
+    // A game that beats it: celebrated, and its score is the best found from now on.
+    DealPar::gameOver(key, par + 10);
+    result = finish(kModeClassic, par + 10);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(text(result, "bestfound"), "beat best found " + std::to_string(par) + "!");
+    EXPECT_GT(ui::Widget::seekByName(result, "bestfound")->getNumberOfRunningActions(), 0) << "it pulses";
+    EXPECT_EQ(*DealPar::bestFound(key), par + 10);
+
+    // The level mode's result shows none.
+    result = finish(kModeCasual, 100);
+    ASSERT_NE(result, nullptr);
+    EXPECT_FALSE(ui::Widget::seekByName(result, "bestfound")->isVisible());
+    DealPar::configure(DealPar::Mode::Off, 20000, 600);
 }
 
 }  // namespace
