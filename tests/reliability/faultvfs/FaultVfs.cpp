@@ -197,7 +197,9 @@ int fileSync(sqlite3_file* file, int flags) {
     File* f = reinterpret_cast<File*>(file);
     if (!count(f->path)) return SQLITE_IOERR_FSYNC;
     if (f->path && faultOn(Sync)) return state().config.code == SQLITE_IOERR ? SQLITE_IOERR_FSYNC : state().config.code;
-    int rc = f->real->pMethods->xSync(f->real, flags);
+    // The layer stands for the disk: what a sync makes lasting is what it records. The system's
+    // own sync is left out, so that many runs cost little.
+    int rc = f->path ? SQLITE_OK : f->real->pMethods->xSync(f->real, flags);
     if (rc == SQLITE_OK && f->path) {
         auto it = state().tracks.find(*f->path);
         if (it != state().tracks.end()) {
@@ -386,7 +388,18 @@ void install(const Config& config) {
     v.xCurrentTimeInt64 = vfsCurrentTimeInt64;
     sqlite3_vfs_register(&v, 1);
     s.installed = true;
-    std::atexit(writeCount);
+    static bool counting = false;
+    if (!counting) std::atexit(writeCount);
+    counting = true;
+}
+
+void uninstall() {
+    std::lock_guard g(state().lock);
+    State& s = state();
+    if (!s.installed) return;
+    sqlite3_vfs_unregister(&s.vfs);
+    s.installed = false;
+    s.tracks.clear();
 }
 
 void setFailing(unsigned ops, int code) {

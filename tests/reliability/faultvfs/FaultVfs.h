@@ -43,6 +43,8 @@ bool parse(const std::string& spec, Config& out, std::string& error);
 
 // Registers the layer as SQLite's default file system (once; later calls replace the config).
 void install(const Config& config);
+// Takes the layer out again (no connection may still use it).
+void uninstall();
 // Changes what fails in an installed layer (a test process turns faults on and off).
 void setFailing(unsigned ops, int code);
 // Operations counted so far.

@@ -1,0 +1,220 @@
+// Power cuts: the real program plays (its bot, in the three modes in turn) on the fault layer,
+// which cuts the power after a chosen number of file operations: every write not yet synced is
+// dropped, or its sectors are scrambled, or each sector meets one of the two fates or survives,
+// and the program ends there. The cut points are a seeded random choice over the operations of
+// two whole games (the start-up with its recovery of the last cut, play, level ends with their
+// coin payouts, checkpoints). After every cut a copy of the files as the cut left them must open
+// with SQLite, pass `PRAGMA integrity_check`, open in the game's store without being taken for
+// damaged, and hold every write acknowledged before the cut (the one write in flight may be there
+// or not). The next run starts on the files as the cut left them, so it also recovers from it.
+//
+// GF_POWERCUT_RUNS sets the number of runs (default 24); scripts/powercut runs the full count
+// and prints the figures. GF_POWERCUT_SEED picks the cut points.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+
+#include "engine/core/Log.h"
+#include "engine/store/SqliteStore.h"
+#include "tests/reliability/ProgramRun.h"
+#include "tests/reliability/StoreFiles.h"
+#include "tests/reliability/WriteLog.h"
+#include "tests/reliability/faultvfs/FaultVfs.h"
+
+namespace gf::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kModes[] = {"casual", "classic", "survive"};
+constexpr const char* kScrambles[] = {"drop", "garbage", "mixed"};
+constexpr const char* kDate = "2025-03-14";
+
+long envNumber(const char* name, long fallback) {
+    const char* v = std::getenv(name);
+    if (!v || !*v) return fallback;
+    char* end = nullptr;
+    long n = std::strtol(v, &end, 10);
+    return *end == '\0' && n > 0 ? n : fallback;
+}
+
+// What the store holds under a key, of the kind the log says it was written as.
+std::optional<StoredValue> storedValue(const StoredValue& logged, SettingsStore& s, const std::string& key) {
+    if (std::holds_alternative<int>(logged)) {
+        int a = s.getInt(key, INT32_MIN), b = s.getInt(key, INT32_MAX);
+        if (a != b) return std::nullopt;
+        return a;
+    }
+    auto bytes = s.getBytes(key);
+    if (!bytes) return std::nullopt;
+    return *bytes;
+}
+
+// Every row `PRAGMA integrity_check` answers ("ok" alone for a sound file).
+std::string integrityOf(const std::string& file) {
+    sqlite3* db = nullptr;
+    std::string out;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        out = std::string("cannot open: ") + sqlite3_errmsg(db);
+        sqlite3_close_v2(db);
+        return out;
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK) {
+        out = std::string("cannot check: ") + sqlite3_errmsg(db);
+    } else {
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            if (!out.empty()) out += "; ";
+            out += reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        }
+        if (rc != SQLITE_DONE) out += std::string(" (check stopped: ") + sqlite3_errmsg(db) + ")";
+    }
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    return out;
+}
+
+class PowerCutTest : public ::testing::Test {
+protected:
+    PowerCutTest() : dir("powercut") {}
+
+    std::vector<std::string> layerEnv(const std::string& words) const {
+        std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
+        if (const char* a = std::getenv("ASAN_OPTIONS")) asan += std::string(":") + a;
+        return {std::string("LD_PRELOAD=") + GF_FAULTVFS_LIBRARY,
+                "GF_FAULT_VFS=" + words + " under=" + dir.path() + "/", asan, "GF_STORE_WRITE_LOG_FD=3"};
+    }
+
+    // Runs the bot on `file` with the layer's words; the exit status.
+    int runBot(const std::string& mode, long seed, const std::string& file, const std::string& words,
+               const std::string& log, const std::string& errFile, long games) {
+        int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        EXPECT_GE(fd, 0);
+        ProgramRun::Setup s;
+        s.args = {"--headless", "--bot", std::to_string(games), "--mode", mode, "--seed", std::to_string(seed),
+                  "--store", file, "--date", kDate};
+        s.env = layerEnv(words);
+        s.stderrFile = errFile;
+        s.fd3 = fd;
+        ProgramRun run(s);
+        ::close(fd);
+        EXPECT_TRUE(run.started());
+        return run.wait(300);
+    }
+
+    // The operations of two whole games of a mode from a new store: the range of the cut points.
+    long operationsOfTwoGames(const std::string& mode) {
+        std::string file = dir / ("count-" + mode + ".db"), counted = dir / ("count-" + mode + ".txt");
+        int code = runBot(mode, 7, file, "count=" + counted, dir / "count.log", dir / "count.err", 2);
+        EXPECT_EQ(code, 0) << readFile(dir / "count.err");
+        return std::strtol(readFile(counted).c_str(), nullptr, 10);
+    }
+
+    TempDir dir;
+};
+
+TEST_F(PowerCutTest, EveryAcknowledgedWriteSurvivesAPowerCutAndTheFilePassesItsCheck) {
+    const long runs = envNumber("GF_POWERCUT_RUNS", 24);
+    const long seed = envNumber("GF_POWERCUT_SEED", 1);
+    std::mt19937 dice(static_cast<unsigned>(seed));
+    auto began = Clock::now();
+
+    std::map<std::string, long> range;
+    for (const char* mode : kModes) {
+        range[mode] = operationsOfTwoGames(mode);
+        ASSERT_GT(range[mode], 50) << mode;
+    }
+
+    const std::string store = dir / "settings.db", log = dir / "writes.log";
+    WriteLogReader reader(log);
+    std::map<std::string, int> byMode, byScramble;
+    std::vector<long> cuts;
+    std::map<std::string, std::set<StoredValue>> history;  // every value acknowledged under a key
+    long checked = 0, inFlight = 0, lost = 0;
+    for (long i = 0; i < runs; ++i) {
+        const std::string mode = kModes[i % 3];
+        const std::string scramble = kScrambles[(i / 3) % 3];
+        const long cut = std::uniform_int_distribution<long>(1, range[mode])(dice);
+        const unsigned scrambleSeed = static_cast<unsigned>(dice());
+        std::string where = "run " + std::to_string(i + 1) + " (" + mode + ", cut at operation " + std::to_string(cut) +
+                            ", " + scramble + ")";
+        SCOPED_TRACE(where);
+        std::string errFile = dir / ("run-" + std::to_string(i) + ".err");
+        int code = runBot(mode, seed * 1000 + i, store,
+                          "cut=" + std::to_string(cut) + " seed=" + std::to_string(scrambleSeed) + " scramble=" + scramble,
+                          log, errFile, 1000000);
+        ASSERT_EQ(code, faultvfs::kCutExitStatus) << where << ": the power cut never came\n" << readFile(errFile);
+        std::string err = readFile(errFile);
+        EXPECT_EQ(err.find("damaged"), std::string::npos) << where << "\n" << err;
+        std::string error;
+        for (const auto& w : reader.poll(error)) history[w.key].insert(w.value);
+        ASSERT_EQ(error, "");
+
+        // A copy of the files as the cut left them is checked; the next run starts on the originals.
+        const std::string copy = dir / "check.db";
+        for (const char* side : {"", "-wal"}) {
+            ::unlink((copy + side).c_str());
+            if (::access((store + side).c_str(), F_OK) == 0) writeFile(copy + side, readFile(store + side));
+        }
+        ::unlink((copy + "-shm").c_str());
+        EXPECT_EQ(integrityOf(copy), "ok") << where;
+        std::vector<std::string> warnings;
+        setLogSink([&](LogPriority p, const std::string& tag, const std::string& m) {
+            if (p >= LogPriority::Warn) warnings.push_back(tag + ": " + m);
+        });
+        {
+            SqliteStore s(copy);
+            setLogSink(nullptr);
+            ASSERT_TRUE(warnings.empty()) << where << ": " << warnings.front();
+            // A key may hold a newer value than its last line says: the write in flight,
+            // committed when the power went but not yet logged (one at most). A key that holds
+            // nothing, or a value acknowledged before its last one, lost an acknowledged write.
+            int newer = 0, older = 0;
+            for (const auto& [key, value] : reader.last()) {
+                auto stored = storedValue(value, s, key);
+                if (stored == value) continue;
+                if (stored && !history[key].count(*stored))
+                    ++newer;
+                else
+                    ++older;
+            }
+            if (newer == 1) ++inFlight;
+            lost += older + std::max(newer - 1, 0);
+            EXPECT_EQ(older, 0) << where << ": acknowledged writes are missing";
+            EXPECT_LE(newer, 1) << where << ": more than one write was in flight";
+            checked += static_cast<long>(reader.last().size());
+        }
+        ++byMode[mode];
+        ++byScramble[scramble];
+        cuts.push_back(cut);
+        if (HasFatalFailure()) return;
+    }
+
+    std::sort(cuts.begin(), cuts.end());
+    double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+    std::string modes, scrambles;
+    for (const auto& [m, n] : byMode) modes += " " + m + " " + std::to_string(n);
+    for (const auto& [m, n] : byScramble) scrambles += " " + m + " " + std::to_string(n);
+    std::printf("power cut: %ld runs in %.1f s (seed %ld); by mode:%s; by fate of unsynced sectors:%s; cut at "
+                "operation %ld..%ld (median %ld) of %ld/%ld/%ld for two games (casual/classic/survive); %ld writes "
+                "acknowledged in all (%ld key checks after the cuts), the write in flight found stored after %ld "
+                "cuts, acknowledged writes lost: %ld\n",
+                runs, seconds, seed, modes.c_str(), scrambles.c_str(), cuts.front(), cuts.back(), cuts[cuts.size() / 2],
+                range["casual"], range["classic"], range["survive"], reader.writes(), checked, inFlight, lost);
+    RecordProperty("runs", static_cast<int>(runs));
+    RecordProperty("lost", static_cast<int>(lost));
+}
+
+}  // namespace
+}  // namespace gf::test
