@@ -1,9 +1,9 @@
 // Power cuts: the real program plays (its bot, in the three modes in turn) on the fault layer,
 // which cuts the power after a chosen number of file operations: every write not yet synced is
 // dropped, or its sectors are scrambled, or each sector meets one of the two fates or survives,
-// and the program ends there. The cut points are a seeded random choice over the operations of
-// two whole games (the start-up with its recovery of the last cut, play, level ends with their
-// coin payouts, checkpoints). After every cut a copy of the files as the cut left them must open
+// and the program ends there. The cut point is a seeded random choice over the file operations
+// of the run's two games (counted first on a copy of the files: the start-up with its recovery of
+// the last cut, play, level ends with their coin payouts, checkpoints). After every cut a copy of the files as the cut left them must open
 // with SQLite, pass `PRAGMA integrity_check`, open in the game's store without being taken for
 // damaged, and hold every write acknowledged before the cut (the one write in flight may be there
 // or not). The next run starts on the files as the cut left them, so it also recovers from it.
@@ -113,12 +113,23 @@ protected:
         return run.wait(300);
     }
 
-    // The operations of two whole games of a mode from a new store: the range of the cut points.
-    long operationsOfTwoGames(const std::string& mode) {
-        std::string file = dir / ("count-" + mode + ".db"), counted = dir / ("count-" + mode + ".txt");
-        int code = runBot(mode, 7, file, "count=" + counted, dir / "count.log", dir / "count.err", 2);
+    // The file operations of the run's two games, counted on a copy of the files: the same
+    // games on the same files make the same operations, so the cut lands within the run.
+    long operationsOfTwoGames(const std::string& mode, long gameSeed, const std::string& store) {
+        const std::string copy = dir / "count.db", counted = dir / "count.txt";
+        copyStoreFiles(store, copy);
+        int code = runBot(mode, gameSeed, copy, "count=" + counted, dir / "count.log", dir / "count.err", 2);
         EXPECT_EQ(code, 0) << readFile(dir / "count.err");
         return std::strtol(readFile(counted).c_str(), nullptr, 10);
+    }
+
+    // The file and its journal as they are (no shared-memory file: the game keeps none).
+    static void copyStoreFiles(const std::string& from, const std::string& to) {
+        for (const char* side : {"", "-wal", "-shm"}) {
+            ::unlink((to + side).c_str());
+            if (std::string(side) != "-shm" && ::access((from + side).c_str(), F_OK) == 0)
+                writeFile(to + side, readFile(from + side));
+        }
     }
 
     TempDir dir;
@@ -130,31 +141,30 @@ TEST_F(PowerCutTest, EveryAcknowledgedWriteSurvivesAPowerCutAndTheFilePassesItsC
     std::mt19937 dice(static_cast<unsigned>(seed));
     auto began = Clock::now();
 
-    std::map<std::string, long> range;
-    for (const char* mode : kModes) {
-        range[mode] = operationsOfTwoGames(mode);
-        ASSERT_GT(range[mode], 50) << mode;
-    }
-
     const std::string store = dir / "settings.db", log = dir / "writes.log";
     WriteLogReader reader(log);
     std::map<std::string, int> byMode, byScramble;
     std::vector<long> cuts;
     std::map<std::string, std::set<StoredValue>> history;  // every value acknowledged under a key
     long checked = 0, inFlight = 0, lost = 0;
+    std::vector<long> operationsSeen;
     for (long i = 0; i < runs; ++i) {
         const std::string mode = kModes[i % 3];
         const std::string scramble = kScrambles[(i / 3) % 3];
-        const long cut = std::uniform_int_distribution<long>(1, range[mode])(dice);
+        const long gameSeed = seed * 1000 + i;
+        const long operations = operationsOfTwoGames(mode, gameSeed, store);
+        ASSERT_GT(operations, 20) << mode;
+        const long cut = std::uniform_int_distribution<long>(1, operations)(dice);
         const unsigned scrambleSeed = static_cast<unsigned>(dice());
         std::string where = "run " + std::to_string(i + 1) + " (" + mode + ", cut at operation " + std::to_string(cut) +
                             ", " + scramble + ")";
         SCOPED_TRACE(where);
         std::string errFile = dir / ("run-" + std::to_string(i) + ".err");
-        int code = runBot(mode, seed * 1000 + i, store,
+        int code = runBot(mode, gameSeed, store,
                           "cut=" + std::to_string(cut) + " seed=" + std::to_string(scrambleSeed) + " scramble=" + scramble,
-                          log, errFile, 1000000);
-        ASSERT_EQ(code, faultvfs::kCutExitStatus) << where << ": the power cut never came\n" << readFile(errFile);
+                          log, errFile, 2);
+        ASSERT_EQ(code, faultvfs::kCutExitStatus) << where << ": the cut never came\n" << readFile(errFile);
+        operationsSeen.push_back(operations);
         std::string err = readFile(errFile);
         EXPECT_EQ(err.find("damaged"), std::string::npos) << where << "\n" << err;
         std::string error;
@@ -163,11 +173,7 @@ TEST_F(PowerCutTest, EveryAcknowledgedWriteSurvivesAPowerCutAndTheFilePassesItsC
 
         // A copy of the files as the cut left them is checked; the next run starts on the originals.
         const std::string copy = dir / "check.db";
-        for (const char* side : {"", "-wal"}) {
-            ::unlink((copy + side).c_str());
-            if (::access((store + side).c_str(), F_OK) == 0) writeFile(copy + side, readFile(store + side));
-        }
-        ::unlink((copy + "-shm").c_str());
+        copyStoreFiles(store, copy);
         EXPECT_EQ(integrityOf(copy), "ok") << where;
         std::vector<std::string> warnings;
         setLogSink([&](LogPriority p, const std::string& tag, const std::string& m) {
@@ -202,16 +208,17 @@ TEST_F(PowerCutTest, EveryAcknowledgedWriteSurvivesAPowerCutAndTheFilePassesItsC
     }
 
     std::sort(cuts.begin(), cuts.end());
+    std::sort(operationsSeen.begin(), operationsSeen.end());
     double seconds = std::chrono::duration<double>(Clock::now() - began).count();
     std::string modes, scrambles;
     for (const auto& [m, n] : byMode) modes += " " + m + " " + std::to_string(n);
     for (const auto& [m, n] : byScramble) scrambles += " " + m + " " + std::to_string(n);
     std::printf("power cut: %ld runs in %.1f s (seed %ld); by mode:%s; by fate of unsynced sectors:%s; cut at "
-                "operation %ld..%ld (median %ld) of %ld/%ld/%ld for two games (casual/classic/survive); %ld writes "
-                "acknowledged in all (%ld key checks after the cuts), the write in flight found stored after %ld "
-                "cuts, acknowledged writes lost: %ld\n",
+                "operation %ld..%ld (median %ld) of runs of %ld..%ld operations; %ld writes acknowledged in all "
+                "(%ld key checks after the cuts), the write in flight found stored after %ld cuts, acknowledged "
+                "writes lost: %ld\n",
                 runs, seconds, seed, modes.c_str(), scrambles.c_str(), cuts.front(), cuts.back(), cuts[cuts.size() / 2],
-                range["casual"], range["classic"], range["survive"], reader.writes(), checked, inFlight, lost);
+                operationsSeen.front(), operationsSeen.back(), reader.writes(), checked, inFlight, lost);
     RecordProperty("runs", static_cast<int>(runs));
     RecordProperty("lost", static_cast<int>(lost));
 }
