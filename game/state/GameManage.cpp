@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "engine/audio/Audio.h"
@@ -187,7 +188,10 @@ bool GameManage::checkAwardTime() {
     int m = s ? s->getInt("awardmonth", 0) : 0;
     int d = s ? s->getInt("awardday", 0) : 0;
     gf::LocalDate today = gf::Clock::today();
-    return today.year > y || today.month > m || today.day > d;
+    // Due once the date, as a whole, is later than the last bonus's. A clock that moved back (or
+    // a date far ahead that was taken and then corrected) gives nothing until that date has
+    // passed again, so the bonus comes at most once a day whatever the clock does.
+    return std::tie(today.year, today.month, today.day) > std::tie(y, m, d);
 }
 
 void GameManage::writeAwardTime() {

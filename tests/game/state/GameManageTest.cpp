@@ -305,7 +305,7 @@ TEST_F(GameManageTest, ItemCountOfAnUnknownItemStoresNothingButSaves) {
     EXPECT_EQ(GameManage::getItemCount(3), 3);
 }
 
-TEST_F(GameManageTest, DailyBonusIsDueWhenAnyPartOfTheDateIsLater) {
+TEST_F(GameManageTest, DailyBonusIsDueOnceTheWholeDateIsLater) {
     constexpr int Y = 2031;
     GameManage::getInstance();
     Clock::setFixedDate({Y, 6, 9});
@@ -324,6 +324,10 @@ TEST_F(GameManageTest, DailyBonusIsDueWhenAnyPartOfTheDateIsLater) {
         {{Y, 4, 2}, true},
         {{Y + 1, 1, 1}, true},
         {{Y, 3, 19}, false},
+        // The clock moved back: a later day or month alone is not a later date.
+        {{Y, 2, 25}, false},
+        {{Y - 1, 12, 31}, false},
+        {{Y - 5, 4, 21}, false},
     };
     for (const Case& c : cases) {
         Clock::setFixedDate(c.today);
@@ -336,6 +340,23 @@ TEST_F(GameManageTest, DailyBonusIsDueWhenAnyPartOfTheDateIsLater) {
     EXPECT_EQ(h.store.getInt("awardmonth", 0), 11);
     EXPECT_EQ(h.store.getInt("awardday", 0), 5);
     EXPECT_FALSE(GameManage::checkAwardTime());
+}
+
+TEST_F(GameManageTest, DailyBonusComesAtMostOnceADayWhateverTheClockDoes) {
+    GameManage::getInstance();
+    // A walk of the device's clock: forward a day, back two, far into the future and back.
+    const LocalDate walk[] = {{2026, 12, 23}, {2026, 12, 23}, {2026, 12, 24}, {2026, 12, 22}, {2026, 12, 24},
+                              {2026, 12, 25}, {9999, 12, 31}, {9999, 12, 31}, {2026, 12, 26}, {2027, 1, 1}};
+    std::vector<LocalDate> paidOn;
+    for (const LocalDate& today : walk) {
+        Clock::setFixedDate(today);
+        if (GameManage::checkAwardTime()) {
+            GameManage::writeAwardTime();
+            paidOn.push_back(today);
+        }
+    }
+    const std::vector<LocalDate> expected = {{2026, 12, 23}, {2026, 12, 24}, {2026, 12, 25}, {9999, 12, 31}};
+    EXPECT_EQ(paidOn, expected) << "once for each date later than every date paid before";
 }
 
 TEST_F(GameManageTest, SoundEffectsFollowTheSwitch) {
