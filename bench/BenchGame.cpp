@@ -88,7 +88,9 @@ GameBoardLayer* BenchGame::board() { return desktop::runningBoard(engine); }
 GameElementPool* BenchGame::pool() { return gEnv->elementPool; }
 
 GameBoardLayer* BenchGame::openClassic() {
-    if (GameBoardLayer* layer = board(); layer && desktop::sceneKind(engine) == "classic" && layer->gameState == 0) return layer;
+    if (GameBoardLayer* layer = board();
+        layer && desktop::sceneKind(engine) == "classic" && gamestate::acceptsTouches(layer->gameState))
+        return layer;
     if (!stepUntil([&] { return desktop::sceneKind(engine) == "menu"; }, 60)) return nullptr;
     // The daily bonus of the first start: open a cell, wait for the dialog to leave.
     for (int tries = 0; tries < 3 && !desktop::openDialogs(engine).empty(); ++tries) {
@@ -99,7 +101,8 @@ GameBoardLayer* BenchGame::openClassic() {
     if (!press("btnclassic")) return nullptr;
     if (!stepUntil([&] {
             GameBoardLayer* layer = board();
-            return layer && desktop::sceneKind(engine) == "classic" && !engine.isInTransition() && layer->gameState == 0;
+            return layer && desktop::sceneKind(engine) == "classic" && !engine.isInTransition() &&
+                   gamestate::acceptsTouches(layer->gameState);
         }, 20))
         return nullptr;
     GameBoardLayer* layer = board();

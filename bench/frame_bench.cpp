@@ -103,7 +103,7 @@ void BM_ClassicGameByBot(benchmark::State& state) {
         o.games = 1;
         summary = gf::desktop::runBot(g.engine, o, [&] {
             GameBoardLayer* b = g.board();
-            if (!playing && b && b->gameState == 0) {
+            if (!playing && b && gamestate::acceptsTouches(b->gameState)) {
                 playing = true;
                 tilesAtPlay = pool->elementsBuiltOnDemand();
                 particlesAtPlay = pool->particlesBuiltOnDemand();
