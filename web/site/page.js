@@ -175,6 +175,12 @@
   window.addEventListener("pagehide", () => { if (Module._gf_web_visibility) Module._gf_web_visibility(0); });
   window.addEventListener("pageshow", (e) => { if (e.persisted) visibility(); });
 
+  // Input wakes the game's loop from its slower pace on a still screen (after the canvas's own
+  // handlers have queued the event).
+  for (const type of ["pointerdown", "touchstart", "keydown", "wheel"]) {
+    window.addEventListener(type, () => { if (Module._gf_web_wake) Module._gf_web_wake(); }, { passive: true });
+  }
+
   // The browser's long-press menu and double-tap zoom never reach the game's canvas.
   for (const type of ["contextmenu", "gesturestart", "dblclick"]) document.addEventListener(type, (e) => e.preventDefault(), { passive: false });
   document.addEventListener("touchmove", (e) => e.preventDefault(), { passive: false });

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/BenchGame.h"
 #include "desktop/Driver.h"
 #include "desktop/GameProbe.h"
 #include "desktop/GameScriptHost.h"
@@ -47,6 +48,8 @@ EM_JS(int, gf_page_store_persistent, (), { return Module.gfStore && Module.gfSto
 EM_JS(void, gf_page_started, (int ok, const char* why), {
     if (Module.gfStarted) Module.gfStarted(!!ok, UTF8ToString(why));
 });
+// Marks on the page's performance timeline, for the benchmarks.
+EM_JS(void, gf_page_mark, (const char* name), { performance.mark(UTF8ToString(name)); });
 // clang-format on
 }  // namespace
 
@@ -94,14 +97,52 @@ public:
     // One animation frame of the browser: the queued events, then the steps that are due.
     void frame() {
         SDL_Event ev;
-        while (SDL_PollEvent(&ev)) handle(ev);
+        bool input = false;
+        while (SDL_PollEvent(&ev)) {
+            handle(ev);
+            input = true;
+        }
         const double now = seconds();
         if (events_.inBackground() || engine_.isEnded()) {
             pacer_.start(now);
             return;
         }
-        for (; pacer_.due(now) && !engine_.isEnded(); pacer_.stepped()) driver_.step();
+        for (; pacer_.due(now) && !engine_.isEnded(); pacer_.stepped()) {
+            const std::uint64_t drawn = renderer_->framesDrawn();
+            const double start = seconds();
+            driver_.step();
+            if (timing_) stepMs_.push_back((seconds() - start) * 1000.0);
+            if (!firstDrawn_ && renderer_->framesDrawn() != drawn) {
+                firstDrawn_ = true;
+                gf_page_mark("glimmerfold-first-frame");
+            }
+            if (!menuSeen_ && desktop::sceneKind(engine_) == "menu") {
+                menuSeen_ = true;
+                gf_page_mark("glimmerfold-menu");
+            }
+            stillSteps_ = renderer_->framesDrawn() != drawn ? 0 : stillSteps_ + 1;
+        }
         pacer_.endRound(now);
+        pace(input);
+    }
+
+    // A still screen does not need the browser's animation frames, each of which costs the page a
+    // round of its rendering pipeline: after half a second without drawing, the steps due run
+    // from a timer every 50 ms instead (three at a time; game time goes on as before), and go
+    // back to animation frames at the next drawn frame or input (the page wakes the loop at once
+    // on a touch, a click or a key).
+    void pace(bool input) {
+        const bool still = stillSteps_ >= 30 && !input;
+        if (still == onTimer_) return;
+        onTimer_ = still;
+        if (still)
+            emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, 50);
+        else
+            emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+    }
+    void wake() {
+        stillSteps_ = 0;
+        pace(true);
     }
 
     // The page was hidden (a phone's home button, another tab) or shown again.
@@ -157,6 +198,28 @@ public:
             .dump();
     }
 
+    // For the benchmarks: the running board laid with one group of 17 yellow tiles in its
+    // bottom-left corner (false without a board); whether a burst is still going on; the wall
+    // milliseconds of each step from now on (start) or up to now (stop).
+    bool laySeventeen() {
+        GameBoardLayer* board = desktop::runningBoard(engine_);
+        if (!board) return false;
+        const auto kinds = bench::seventeenBoard(board->rowCount, board->colCount);
+        board->layBoard(kinds.data(), static_cast<int>(kinds.size()));
+        return true;
+    }
+    bool burstRunning() {
+        GameBoardLayer* board = desktop::runningBoard(engine_);
+        return board && bench::burstRunning(*board);
+    }
+    std::uint64_t framesDrawn() const { return renderer_ ? renderer_->framesDrawn() : 0; }
+    std::string stepTimes(bool start) {
+        timing_ = start;
+        nlohmann::json out = stepMs_;
+        stepMs_.clear();
+        return out.dump();
+    }
+
 private:
     void handle(const SDL_Event& ev) {
         if (renderer_ && desktop::WindowEvents::needsWholeFrame(ev)) renderer_->invalidate();
@@ -198,6 +261,11 @@ private:
     desktop::WindowEvents events_{engine_, input_};
     desktop::Driver driver_{engine_};
     desktop::FramePacer pacer_;
+    bool firstDrawn_ = false, menuSeen_ = false;
+    int stillSteps_ = 0;   // steps in a row that drew nothing
+    bool onTimer_ = false;  // stepping from a timer (a still screen), not from animation frames
+    bool timing_ = false;
+    std::vector<double> stepMs_;
 };
 
 WebApp* gApp = nullptr;
@@ -220,12 +288,20 @@ EMSCRIPTEN_KEEPALIVE const char* gf_web_state() { return reply(gApp ? gApp->stat
 EMSCRIPTEN_KEEPALIVE const char* gf_web_where(const char* what) {
     return reply(gApp ? gApp->where(what) : R"({"error":"the game has not started"})");
 }
+EMSCRIPTEN_KEEPALIVE int gf_web_bench_lay17() { return gApp && gApp->laySeventeen() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE double gf_web_frames_drawn() { return gApp ? static_cast<double>(gApp->framesDrawn()) : 0; }
+EMSCRIPTEN_KEEPALIVE int gf_web_bench_running() { return gApp && gApp->burstRunning() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE const char* gf_web_step_times(int start) { return reply(gApp ? gApp->stepTimes(start) : "[]"); }
+EMSCRIPTEN_KEEPALIVE void gf_web_wake() {
+    if (gApp) gApp->wake();
+}
 EMSCRIPTEN_KEEPALIVE void gf_web_visibility(int visible) {
     if (gApp) gApp->setVisible(visible != 0);
 }
 }
 
 int main(int argc, char** argv) {
+    gf::web::gf_page_mark("glimmerfold-main");
     // The page passes the query's seed and date (for tests) as the desktop program's flags.
     auto parsed = gf::desktop::parseOptions(argc, argv);
     if (!parsed.error.empty()) std::fprintf(stderr, "glimmerfold: %s (ignored)\n", parsed.error.c_str());
