@@ -243,7 +243,6 @@ public:
         if (recorder_) startRecording(frame);
         engine_.setAudio(tappedAudio_ ? static_cast<Audio*>(tappedAudio_.get()) : audio_.get());
         setUp(engine_, delegate_, options_, frame);
-        updateWindowSize();
         if (options_.frameStats)
             std::fprintf(stderr, "glimmerfold: drawing with %s%s, sound through %s\n", renderer_->driverName(),
                          renderer_->hasVsync() ? " (vsync)" : "",
@@ -322,18 +321,7 @@ private:
         }
     }
 
-    Size frameSize() const {
-        int w = 0, h = 0;
-        renderer_->outputSize(w, h);
-        if (w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
-        return {static_cast<float>(w), static_cast<float>(h)};
-    }
-
-    void updateWindowSize() {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(window_, &w, &h);
-        input_.setWindowSize(w, h);
-    }
+    Size frameSize() { return desktop::followWindow(*renderer_, window_, input_); }
 
     // After a stall (a dragged window, a debugger) the pacer catches up a few frames at once and
     // drops the rest of the missed time. While the engine is quiet (nothing shown changes and
@@ -447,7 +435,6 @@ private:
         Size f = frameSize();
         if (f == engine_.getView().getFrameSize()) return;
         engine_.getView().setFrameSize(f);
-        updateWindowSize();
         if (renderer_) renderer_->invalidate();
         if (recorder_)
             recorder_->note("frame " + std::to_string(engine_.getFrameCount()) + ": the window became " +

@@ -3,6 +3,7 @@
 
 #include "desktop/SdlInput.h"
 #include "engine/core/Engine.h"
+#include "engine/sdl/SdlRenderer.h"
 #include "engine/store/SettingsStore.h"
 
 namespace gf::desktop {
@@ -65,6 +66,16 @@ WindowEvents::Outcome WindowEvents::windowEvent(const SDL_WindowEvent& w) {
         case SDL_WINDOWEVENT_CLOSE: return Outcome::Quit;
         default: return Outcome::None;
     }
+}
+
+Size followWindow(const SdlRenderer& renderer, SDL_Window* window, SdlInput& input) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    input.setWindowSize(w, h);
+    int pw = 0, ph = 0;
+    renderer.outputSize(pw, ph);
+    if (pw <= 0 || ph <= 0) pw = w, ph = h;
+    return {static_cast<float>(pw), static_cast<float>(ph)};
 }
 
 void quitApp(Engine& engine, bool inBackground) {

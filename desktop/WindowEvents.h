@@ -5,13 +5,21 @@
 
 #include <SDL.h>
 
+#include "engine/core/Types.h"
+
 namespace gf {
 class Engine;
+class SdlRenderer;
 }
 
 namespace gf::desktop {
 
 class SdlInput;
+
+// The window's frame in pixels: the renderer's output, else the window's own size. `input` is
+// told the window's size in SDL's window coordinates (its mouse positions), which differs from
+// the frame on high-density screens.
+Size followWindow(const SdlRenderer& renderer, SDL_Window* window, SdlInput& input);
 
 // The way out of the app: it goes to the background (so a game in play is kept) unless it is
 // there already, then ends; its scenes are torn down and the settings flushed.

@@ -86,7 +86,6 @@ public:
 
         Size frame = frameSize();
         engine_.getView().setFrameSize(frame);
-        updateWindowSize();
         AppDelegate::fixedSeed = o_.seed ? o_.seed : std::optional<std::uint32_t>(static_cast<std::uint32_t>(Clock::nowSeconds()));
         if (o_.date) Clock::setFixedDate(*o_.date);
         engine_.launch(&delegate_);
@@ -227,25 +226,13 @@ private:
             case desktop::WindowEvents::Outcome::Resized:
                 // The frame follows the canvas; the resolution policy chosen at launch stays.
                 engine_.getView().setFrameSize(frameSize());
-                updateWindowSize();
                 break;
             case desktop::WindowEvents::Outcome::Quit: events_.quit(); break;
             default: break;
         }
     }
 
-    Size frameSize() const {
-        int w = 0, h = 0;
-        renderer_->outputSize(w, h);
-        if (w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
-        return {static_cast<float>(w), static_cast<float>(h)};
-    }
-
-    void updateWindowSize() {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(window_, &w, &h);
-        input_.setWindowSize(w, h);
-    }
+    Size frameSize() { return desktop::followWindow(*renderer_, window_, input_); }
 
     desktop::Options o_;
     SDL_Window* window_ = nullptr;
