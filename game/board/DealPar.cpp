@@ -71,6 +71,7 @@ int solvePar(const DealPar::Key& key, long long nodes, double seconds, const std
     return static_cast<int>(gf::solver::solve(board, rules, limits).score);
 }
 
+#if GF_PAR_HAS_THREADS
 void work() {
     State& s = state();
     for (;;) {
@@ -94,6 +95,7 @@ void work() {
         e.queued = false;
     }
 }
+#endif
 
 }  // namespace
 
