@@ -55,6 +55,11 @@ void countColours(const Board& board, int (&perColour)[rules::kColourCount]) {
 // groups (so a larger group is likelier), leaving the colour that was most frequent at the start
 // alone while any other group is left. Returns the points the rest of the game makes (the end
 // included); the cells tapped go to `cells`.
+// On x86-64 built twice, for processors that count bits in one instruction and for the rest; the
+// loader picks one.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
 long playOn(Board board, RuleSet rules, std::uint64_t seed, std::vector<std::uint8_t>& cells, long long& nodes) {
     cells.clear();
     rules::CellMask masks[rules::kColourCount];
@@ -229,8 +234,8 @@ void Search::expand(int piece, std::uint64_t seed, Piece& out) const {
 
 bool Search::beam(int width, std::uint64_t seed, bool& exhaustive) {
     exhaustive = true;
-    beam_.assign(1, Node{start_, 0, kRoot, {}, 0});
-    beam_[0].wayScore = playOn(start_, rules_, seed, beam_[0].way, nodes_);
+    // The root's way on is the best game known: a wider beam starts from what the last one found.
+    beam_.assign(1, Node{start_, 0, kRoot, bestCells_, bestScore_});
     trail_.clear();
     std::vector<Piece> pieces;
     std::vector<Candidate> all;
@@ -316,7 +321,7 @@ Solution Search::run() {
         solution.width = std::max(solution.width, width);
         if (exhaustive) break;  // every position was looked at: nothing better is left to find
         // The next width from what this one cost, so that it fills what is left, growing at most
-        // eightfold (a wider beam costs about proportionally more).
+        // sixteenfold (a wider beam costs about proportionally more).
         double left = 0, cost = 0;
         if (byNodes) {
             left = static_cast<double>(limits_.nodes - nodes_);
@@ -326,7 +331,7 @@ Solution Search::run() {
             cost = elapsed() - timeBefore;
         }
         if (left <= 0) break;
-        const double grow = cost > 0 ? std::min(8.0, left / cost) : 8.0;
+        const double grow = cost > 0 ? std::min(16.0, left / cost) : 16.0;
         width = static_cast<int>(std::clamp(static_cast<double>(width) * grow, 1.0, static_cast<double>(kMaxWidth)));
     }
     solution.score = bestScore_;

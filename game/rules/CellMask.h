@@ -68,10 +68,16 @@ struct CellMask {
     }
 
     static int popcount(std::uint64_t x) {
+#if defined(__GNUC__) && defined(__x86_64__)
+        // One instruction where the caller is compiled for it (the solver's games played on are,
+        // on processors that have it).
+        return __builtin_popcountll(x);
+#else
         x = x - ((x >> 1) & 0x5555555555555555ull);
         x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
         x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
         return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+#endif
     }
 };
 
