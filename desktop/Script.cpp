@@ -56,7 +56,10 @@ bool parseScriptLine(const std::string& raw, std::optional<ScriptCommand>& out, 
     };
     auto point = [&](std::size_t at) {
         double x = 0, y = 0;
-        if (!number(tokens[at], x) || !number(tokens[at + 1], y)) return error = verb + " wants two numbers, X and Y", false;
+        // Design points as the engine's floats: a coordinate beyond their range would be infinite.
+        constexpr double kFar = 1e9;
+        if (!number(tokens[at], x) || !number(tokens[at + 1], y) || std::fabs(x) > kFar || std::fabs(y) > kFar)
+            return error = verb + " wants two numbers, X and Y", false;
         command.point = {static_cast<float>(x), static_cast<float>(y)};
         return true;
     };

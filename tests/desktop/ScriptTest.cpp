@@ -29,6 +29,8 @@ TEST(ScriptParse, CommandsAndTheirErrors) {
         {"down 1.5 2", true, true},    {"move 1 2 3", true, true},  {"up 1 2 -1", false, false},
         {"cancel 1", false, false},    {"keydown 6", true, true},   {"keyup x", false, false},
         {"where btnno", true, true},   {"where", false, false},     {"cell 1 99999999999", false, false},
+        // A point beyond the range of the engine's floats (the fuzzer found it) would be infinite.
+        {"up 12 1" "1111111111111111111111111111111111111111111120 1", false, false}, {"tap -1e300 0", false, false},
     };
     for (const auto& c : cases) {
         std::optional<ScriptCommand> cmd;
