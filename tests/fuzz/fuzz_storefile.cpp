@@ -1,6 +1,7 @@
 // Fuzzes the settings file: whatever bytes the file (and its journal) hold, the store opens (the
 // file as it is, or a fresh one with the damaged file moved aside unchanged), answers every read,
-// and keeps what is written to it.
+// and keeps what is written to it; a file it cannot read without its being proven damaged (a
+// format SQLite does not know) is left exactly as it was and the game is told it cannot save.
 //
 // Input: the main file's bytes, optionally followed by "\n--wal--\n" and the journal's bytes.
 #include <sys/stat.h>
@@ -53,9 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string file = folder() + "/settings.db";
     writeAll(file, mainFile);
     if (split != std::string::npos) writeAll(file + "-wal", journal);
+    bool persistent = false;
     {
         SqliteStore s(file);
-        if (!s.isPersistent()) __builtin_trap();  // the folder is writable: a fresh file is always possible
+        persistent = s.isPersistent();
+        // A file that is not proven damaged but cannot be read (a format SQLite does not know)
+        // is left exactly as it is, and the game says it cannot save.
+        if (!persistent && (!s.savingFails() || !s.movedAsideTo().empty() || readAll(file) != mainFile)) __builtin_trap();
         if (!s.movedAsideTo().empty() && readAll(s.movedAsideTo()) != mainFile) __builtin_trap();  // kept as found
         for (const char* key : {"data", "mtdata", "soundeffect", "soundmusic", "awardyear", "rate", ""}) {
             (void)s.getInt(key, 7);
@@ -65,6 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         s.setBytes("data", std::string(60, '\x01'));
         if (s.getInt("soundeffect", 1) != 0 || s.getBytes("data") != std::string(60, '\x01')) __builtin_trap();
         s.flush();
+    }
+    if (!persistent) {
+        if (readAll(file) != mainFile) __builtin_trap();  // still not written over
+        return 0;
     }
     // What was written is there when the file is opened again.
     SqliteStore again(file);
