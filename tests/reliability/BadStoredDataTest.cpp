@@ -26,25 +26,9 @@ using Values = std::vector<std::pair<std::string, RawValue>>;
 
 constexpr const char* kDate = "2025-03-14";
 
-// A played profile: level 3, some best scores, 512 coins, items 2/1/0.
-PlayerData played() {
-    PlayerData p;
-    p.curLevel = 3;
-    p.casualMaxScore = 1200;
-    p.classicMaxScore = 5000;
-    p.surviveMaxScore = 800;
-    p.jinBi = 512;
-    p.maxLevel = 3;
-    p.itemCount1 = 2;
-    p.itemCount2 = 1;
-    p.itemCount3 = 0;
-    p.initialized = 1;
-    return p;
-}
-
 std::string profileBytes(const PlayerData& p) { return bytesOfProfile(p); }
 std::string profileBytes(void (*edit)(PlayerData&)) {
-    PlayerData p = played();
+    PlayerData p = playedProfile();
     edit(p);
     return bytesOfProfile(p);
 }
@@ -113,7 +97,7 @@ const std::map<std::string, long long> kPlayed = {
 const std::vector<Case>& cases() {
     static const std::vector<Case> all = [] {
         std::vector<Case> c;
-        const std::string good = profileBytes(played());
+        const std::string good = profileBytes(playedProfile());
         c.push_back(mk("ProfileEmpty", {{"data", RawValue::blob("")}}, kZeroGranted));
         c.push_back(mk("ProfileShortBeforeTheCoins", {{"data", RawValue::blob(good.substr(0, 8))}},
                        {{"curLevel", 3}, {"classicMaxScore", 0}, {"jinBi", 500}, {"maxLevel", 0}, {"itemCount1", 1},
@@ -223,7 +207,7 @@ protected:
     // The prepared file: the played profile, empty boards and today's bonus date, then the case.
     void prepare(const Case& c) {
         template_ = dir / "prepared.db";
-        Values base = {{"data", RawValue::blob(profileBytes(played()))},
+        Values base = {{"data", RawValue::blob(profileBytes(playedProfile()))},
                        {"mtdata", RawValue::blob(bytesOfBoards(MatrixData()))},
                        {"awardyear", RawValue::integerValue(2025)},
                        {"awardmonth", RawValue::integerValue(3)},

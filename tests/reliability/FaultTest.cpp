@@ -38,21 +38,6 @@ using json = nlohmann::json;
 constexpr const char* kDate = "2025-03-14";
 constexpr uid_t kNobody = 65534;
 
-// The profile the player has before each case: level 3, 777 coins, best scores, items.
-PlayerData played() {
-    PlayerData p;
-    p.curLevel = 3;
-    p.casualMaxScore = 1200;
-    p.classicMaxScore = 5000;
-    p.surviveMaxScore = 800;
-    p.jinBi = 777;
-    p.maxLevel = 3;
-    p.itemCount1 = 2;
-    p.itemCount2 = 1;
-    p.initialized = 1;
-    return p;
-}
-
 // When the fault begins.
 enum class When {
     AtStart,  // before the program starts
@@ -105,14 +90,6 @@ const Case kCases[] = {
     {"RealTmpfsFullAtStart", "classic", Fault::FullTmpfs, When::AtStart, "", false},
     {"RealTmpfsFullDuringCoinPayout", "casual", Fault::FullTmpfs, When::Payout, "", false, Fails::Maybe},
 };
-
-bool sameValue(const StoredValue& logged, SettingsStore& s, const std::string& key) {
-    if (std::holds_alternative<int>(logged)) {
-        int a = s.getInt(key, INT32_MIN), b = s.getInt(key, INT32_MAX);
-        return a == b && a == std::get<int>(logged);
-    }
-    return s.getBytes(key) == std::get<std::string>(logged);
-}
 
 PlayerData profileOf(const json& state) {
     const json& p = state["profile"];
@@ -198,7 +175,7 @@ protected:
             writeFile(folder, "not a folder");
             return;
         }
-        ASSERT_EQ(writeRaw(store, {{"data", RawValue::blob(bytesOfProfile(played()))},
+        ASSERT_EQ(writeRaw(store, {{"data", RawValue::blob(bytesOfProfile(playedProfile()))},
                                    {"soundeffect", RawValue::integerValue(1)},
                                    {"soundmusic", RawValue::integerValue(1)},
                                    {"awardyear", RawValue::integerValue(2025)},
@@ -268,9 +245,9 @@ TEST_P(FaultTest, TheGamePlaysOnAndKeepsEveryAcknowledgedWrite) {
     ASSERT_TRUE(onScene(s, c.mode)) << s.dump().substr(0, 300);
     const bool fresh = c.unread || c.fault == Fault::ParentIsFile;
     if (fresh)
-        EXPECT_NE(s["profile"]["jinBi"], played().jinBi) << "the file could not be read: a fresh profile for this session";
+        EXPECT_NE(s["profile"]["jinBi"], playedProfile().jinBi) << "the file could not be read: a fresh profile for this session";
     else
-        EXPECT_EQ(s["profile"]["jinBi"], played().jinBi) << "the player's profile was read";
+        EXPECT_EQ(s["profile"]["jinBi"], playedProfile().jinBi) << "the player's profile was read";
 
     int bursts = 0;
     auto play = [&](int n) {
@@ -398,11 +375,11 @@ TEST_P(FaultTest, TheGamePlaysOnAndKeepsEveryAcknowledgedWrite) {
         setLogSink(nullptr);
         EXPECT_TRUE(warnings.empty()) << warnings.front();
         EXPECT_EQ(reopened.movedAsideTo(), "");
-        for (const auto& [key, value] : log.last()) EXPECT_TRUE(sameValue(value, reopened, key)) << "lost: " << key;
+        for (const auto& [key, value] : log.last()) EXPECT_TRUE(holds(reopened, key, value)) << "lost: " << key;
         auto data = reopened.getBytes("data");
         ASSERT_TRUE(data && data->size() == sizeof(PlayerData));
         PlayerData stored = profileFromBytes(*data);
-        PlayerData expected = c.unread ? played() : profileOf(last);
+        PlayerData expected = c.unread ? playedProfile() : profileOf(last);
         EXPECT_EQ(bytesOfProfile(stored), bytesOfProfile(expected))
             << "stored coins " << stored.jinBi << " level " << stored.curLevel << ", expected coins " << expected.jinBi
             << " level " << expected.curLevel;
@@ -412,7 +389,7 @@ TEST_P(FaultTest, TheGamePlaysOnAndKeepsEveryAcknowledgedWrite) {
     json menu = toMenu(again);
     ASSERT_FALSE(menu.is_null()) << again.stderrText();
     EXPECT_FALSE(menu["savingFails"].get<bool>());
-    EXPECT_EQ(menu["profile"]["jinBi"], c.unread ? played().jinBi : last["profile"]["jinBi"].get<int>());
+    EXPECT_EQ(menu["profile"]["jinBi"], c.unread ? playedProfile().jinBi : last["profile"]["jinBi"].get<int>());
     EXPECT_EQ(again.quit(), 0);
     EXPECT_EQ(again.stderrText().find("SqliteStore"), std::string::npos) << again.stderrText();
 }

@@ -66,23 +66,6 @@ constexpr Plan kPlans[] = {
     {"classic", Moment::StartUp},
 };
 
-long envNumber(const char* name, long fallback) {
-    const char* v = std::getenv(name);
-    if (!v || !*v) return fallback;
-    char* end = nullptr;
-    long n = std::strtol(v, &end, 10);
-    return *end == '\0' && n > 0 ? n : fallback;
-}
-
-bool sameValue(const StoredValue& logged, SettingsStore& s, const std::string& key) {
-    if (std::holds_alternative<int>(logged)) {
-        // Two different defaults tell an absent key from a stored one.
-        int a = s.getInt(key, INT32_MIN), b = s.getInt(key, INT32_MAX);
-        return a == b && a == std::get<int>(logged);
-    }
-    return s.getBytes(key) == std::get<std::string>(logged);
-}
-
 struct Best {
     int casual = 0, classic = 0, survive = 0;
     void raise(const PlayerData& p) {
@@ -213,7 +196,7 @@ protected:
             ASSERT_EQ(s.movedAsideTo(), "") << where;
             int differing = 0;
             for (const auto& [key, value] : reader.last())
-                if (!sameValue(value, s, key)) ++differing;
+                if (!holds(s, key, value)) ++differing;
             EXPECT_LE(differing, 1) << where << ": acknowledged writes are missing";
             if (differing == 1) ++figures.inFlightFound;
             figures.checkedWrites = reader.writes();

@@ -40,26 +40,6 @@ constexpr const char* kModes[] = {"casual", "classic", "survive"};
 constexpr const char* kScrambles[] = {"drop", "garbage", "mixed"};
 constexpr const char* kDate = "2025-03-14";
 
-long envNumber(const char* name, long fallback) {
-    const char* v = std::getenv(name);
-    if (!v || !*v) return fallback;
-    char* end = nullptr;
-    long n = std::strtol(v, &end, 10);
-    return *end == '\0' && n > 0 ? n : fallback;
-}
-
-// What the store holds under a key, of the kind the log says it was written as.
-std::optional<StoredValue> storedValue(const StoredValue& logged, SettingsStore& s, const std::string& key) {
-    if (std::holds_alternative<int>(logged)) {
-        int a = s.getInt(key, INT32_MIN), b = s.getInt(key, INT32_MAX);
-        if (a != b) return std::nullopt;
-        return a;
-    }
-    auto bytes = s.getBytes(key);
-    if (!bytes) return std::nullopt;
-    return *bytes;
-}
-
 // Every row `PRAGMA integrity_check` answers ("ok" alone for a sound file).
 std::string integrityOf(const std::string& file) {
     sqlite3* db = nullptr;
@@ -188,7 +168,7 @@ TEST_F(PowerCutTest, EveryAcknowledgedWriteSurvivesAPowerCutAndTheFilePassesItsC
             // nothing, or a value acknowledged before its last one, lost an acknowledged write.
             int newer = 0, older = 0;
             for (const auto& [key, value] : reader.last()) {
-                auto stored = storedValue(value, s, key);
+                auto stored = storedAs(value, s, key);
                 if (stored == value) continue;
                 if (stored && !history[key].count(*stored))
                     ++newer;

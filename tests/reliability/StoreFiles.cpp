@@ -2,6 +2,8 @@
 #include "tests/reliability/StoreFiles.h"
 
 #include <sqlite3.h>
+
+#include <cstdlib>
 #include <unistd.h>
 
 #include <algorithm>
@@ -148,6 +150,29 @@ MatrixData boardsFromBytes(const std::string& bytes) {
     MatrixData m;
     std::memcpy(&m, buffer, sizeof m);
     return m;
+}
+
+PlayerData playedProfile() {
+    PlayerData p;
+    p.curLevel = 3;
+    p.casualMaxScore = 1200;
+    p.classicMaxScore = 5000;
+    p.surviveMaxScore = 800;
+    p.jinBi = 512;
+    p.maxLevel = 3;
+    p.itemCount1 = 2;
+    p.itemCount2 = 1;
+    p.itemCount3 = 0;
+    p.initialized = 1;
+    return p;
+}
+
+long envNumber(const char* name, long fallback) {
+    const char* v = std::getenv(name);
+    if (!v || !*v) return fallback;
+    char* end = nullptr;
+    long n = std::strtol(v, &end, 10);
+    return *end == '\0' && n > 0 ? n : fallback;
 }
 
 }  // namespace gf::test

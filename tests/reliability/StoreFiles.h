@@ -56,6 +56,12 @@ std::vector<std::string> listTree(const std::string& root);
 // Copies a folder tree.
 void copyTree(const std::string& from, const std::string& to);
 
+// A played profile: level 3, best scores 1200/5000/800, 512 coins, items 2/1/0.
+PlayerData playedProfile();
+
+// A positive whole number from the environment, else `fallback` (the long tests' counts and seeds).
+long envNumber(const char* name, long fallback);
+
 // The records as the game stores them.
 inline std::string bytesOfProfile(const PlayerData& p) { return std::string(reinterpret_cast<const char*>(&p), sizeof p); }
 inline std::string bytesOfBoards(const MatrixData& m) { return std::string(reinterpret_cast<const char*>(&m), sizeof m); }

@@ -1,6 +1,7 @@
 // The store's write log, read back.
 #include "tests/reliability/WriteLog.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
 
@@ -30,6 +31,18 @@ bool unescapeKey(const std::string& in, std::string& out) {
     return true;
 }
 }  // namespace
+
+std::optional<StoredValue> storedAs(const StoredValue& logged, gf::SettingsStore& store, const std::string& key) {
+    if (std::holds_alternative<int>(logged)) {
+        // Two different defaults tell an absent key from a stored one.
+        int a = store.getInt(key, INT32_MIN), b = store.getInt(key, INT32_MAX);
+        if (a != b) return std::nullopt;
+        return a;
+    }
+    auto bytes = store.getBytes(key);
+    if (!bytes) return std::nullopt;
+    return *bytes;
+}
 
 std::optional<LoggedWrite> parseWriteLogLine(const std::string& line) {
     std::istringstream ss(line);

@@ -7,14 +7,23 @@
 #include <variant>
 #include <vector>
 
+#include "engine/store/SettingsStore.h"
+
 namespace gf::test {
 
-using StoredValue = std::variant<int, std::string>;  // an integer or a byte string
+using StoredValue = gf::StoredValue;  // an integer or a byte string
 
 struct LoggedWrite {
     std::string key;
     StoredValue value;
 };
+
+// What a store holds under a key, read as the kind the log says it was written as (nothing when
+// the key is absent or holds the other kind).
+std::optional<StoredValue> storedAs(const StoredValue& logged, gf::SettingsStore& store, const std::string& key);
+inline bool holds(gf::SettingsStore& store, const std::string& key, const StoredValue& logged) {
+    return storedAs(logged, store, key) == logged;
+}
 
 // Parses one line of the log; nothing when it is not a well-formed line.
 std::optional<LoggedWrite> parseWriteLogLine(const std::string& line);
