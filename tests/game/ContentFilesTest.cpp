@@ -182,7 +182,7 @@ TEST(ContentFiles, SheetFramesLieInsideTheirSheets) {
             EXPECT_LE(y + h, size->second);
         }
         EXPECT_EQ(count, static_cast<int>(std::count_if(m.frames.begin(), m.frames.end(),
-                                                        [&](const auto& f) { return f.second == sheet; })));
+                                                        [&s = sheet](const auto& f) { return f.second == s; })));
     }
 }
 

@@ -1,4 +1,5 @@
 // VisibleRect and StringConverter.
+#include <climits>
 #include <gtest/gtest.h>
 
 #include "game/base/StringConverter.h"
@@ -65,8 +66,10 @@ TEST(StringConverterTest, NumbersToText) {
     EXPECT_EQ(S::toString(42, 5, '.', std::ios::left), "42...");
     EXPECT_EQ(S::toString(255, 0, ' ', std::ios::showpos), "+255");
     EXPECT_EQ(S::toString(4000000000u), "4000000000");
+#if LONG_MAX > INT_MAX  // where a long has 64 bits (not WebAssembly's 32)
     EXPECT_EQ(S::toString(-9000000000L), "-9000000000");
     EXPECT_EQ(S::toString(18000000000000000000UL), "18000000000000000000");
+#endif
     EXPECT_EQ(S::toString(3.14159f, 3), "3.14");
     EXPECT_EQ(S::toString(2.5f, 2, 6, '*'), "***2.5");
     EXPECT_EQ(S::toString(1.5f, 2, 0, ' ', std::ios::fixed), "1.50");
@@ -91,9 +94,13 @@ TEST(StringConverterTest, TextToNumbersFallsBackToTheDefault) {
     EXPECT_FLOAT_EQ(S::parseReal("x", 1.5f), 1.5f);
     EXPECT_EQ(S::parseUnsignedInt("4000000000", 1), 4000000000u);
     EXPECT_EQ(S::parseUnsignedInt("nope", 1), 1u);
-    EXPECT_EQ(S::parseLong("-9000000000", 0), -9000000000L);
     EXPECT_EQ(S::parseInt64("9000000000000", 0), 9000000000000LL);
+#if LONG_MAX > INT_MAX  // where a long has 64 bits (not WebAssembly's 32)
+    EXPECT_EQ(S::parseLong("-9000000000", 0), -9000000000L);
     EXPECT_EQ(S::parseUnsignedLong("18000000000000000000", 0), 18000000000000000000UL);
+#else
+    EXPECT_EQ(S::parseLong("-9000000000", 7), 7L) << "out of a 32-bit long's range fails the read";
+#endif
     EXPECT_EQ(S::parseSizeT("12", 0), 12u);
     EXPECT_EQ(S::parseSizeT("", 3), 3u);
 }
