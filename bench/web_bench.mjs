@@ -34,11 +34,11 @@ const server = await serve(site, { port: 0 });
 const base = `http://127.0.0.1:${server.address().port}/?seed=7&date=2026-12-23`;
 const browser = await launch();
 
-async function open(viewport = PHONE) {
+async function open(viewport = PHONE, query = "") {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport(viewport);
-  await page.goto(base);
+  await page.goto(base + query);
   await page.evaluate(() => window.glimmerfold.ready);
   return { context, page };
 }
@@ -81,7 +81,7 @@ await context.close();
 
 // The menu standing still (the daily bonus taken): the CPU of Chromium's renderer and GPU
 // processes over the interval, and the frames the game drew meanwhile.
-const menu = await open();
+let menu = await open();
 await cmd(menu.page, "wait 5\npress btnitem\nwait 8");
 const procs = () => {
   const out = { renderer: 0, gpu: 0 };
@@ -110,8 +110,11 @@ async function still() {
   return { scene, drawn, renderer: ((t1.renderer - t0.renderer) / hz / wall) * 100, gpu: ((t1.gpu - t0.gpu) / hz / wall) * 100 };
 }
 const idle = await still();
-// The same with the music and the sounds switched off: what the mixing of the music costs.
-await cmd(menu.page, "press btnmusic\nwait 0.5\npress btnsound\nwait 2");
+await menu.context.close();
+// The same page without sound (?quiet: SDL's silent audio driver), for what the mixing costs:
+// the browser's audio callback runs on the page's main thread.
+menu = await open(PHONE, "&quiet");
+await cmd(menu.page, "wait 5\npress btnitem\nwait 8");
 const quiet = await still();
 await menu.context.close();
 await browser.close();
@@ -137,6 +140,6 @@ if (process.argv.includes("--json")) {
   row("navigation to the menu", `${median(menuAt).toFixed(0)} ms`, "", undefined);
   row(`17-tile burst frame, median of ${stepMs.length} frames (390 × 844 at ×3)`, `${median(stepMs).toFixed(2)} ms (p90 ${quantile(stepMs, 0.9).toFixed(2)}, max ${Math.max(...stepMs).toFixed(2)})`, "≤ 6 ms", median(stepMs) <= 6);
   row(`renderer process, menu still ${idleSeconds} s`, `${idle.renderer.toFixed(2)} % of a core (GPU process ${idle.gpu.toFixed(2)} %; ${idle.drawn} frames drawn, on the ${idle.scene})`, "≤ 1 %", idle.renderer <= 1);
-  row(`  the same, music and sounds off`, `${quiet.renderer.toFixed(2)} % (GPU process ${quiet.gpu.toFixed(2)} %; ${quiet.drawn} frames drawn)`, "", undefined);
+  row(`  the same without sound (?quiet)`, `${quiet.renderer.toFixed(2)} % (GPU process ${quiet.gpu.toFixed(2)} %; ${quiet.drawn} frames drawn)`, "", undefined);
   row("peak WebAssembly memory (after the bursts)", mb(heapBytes), "", undefined);
 }

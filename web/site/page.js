@@ -38,6 +38,8 @@
   // ?seed=N&date=YYYY-MM-DD fix the tiles dealt and the daily bonus's day, as the desktop
   // program's flags do.
   const args = [];
+  const env = {};
+  if (new URLSearchParams(location.search).has("quiet")) env.SDL_AUDIODRIVER = "dummy";
   const query = new URLSearchParams(location.search);
   for (const name of ["seed", "date"]) {
     if (query.has(name)) args.push("--" + name, query.get(name));
@@ -145,7 +147,7 @@
     canvas,
     arguments: args,
     gfStore: store,
-    preRun: [mountStore],
+    preRun: [mountStore, () => Object.assign(ENV, env)],
     print: (t) => console.log(t),
     printErr: (t) => console.warn(t),
     setStatus: status,
