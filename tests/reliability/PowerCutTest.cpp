@@ -126,6 +126,8 @@ TEST_F(PowerCutTest, EveryAcknowledgedWriteSurvivesAPowerCutAndTheFilePassesItsC
     std::map<std::string, int> byMode, byScramble;
     std::vector<long> cuts;
     std::map<std::string, std::set<StoredValue>> history;  // every value acknowledged under a key
+    // A key whose write was in flight at a cut: its last logged value then, and what the file held.
+    std::map<std::string, std::pair<StoredValue, StoredValue>> settled;
     long checked = 0, inFlight = 0, lost = 0;
     std::vector<long> operationsSeen;
     for (long i = 0; i < runs; ++i) {
@@ -170,10 +172,16 @@ TEST_F(PowerCutTest, EveryAcknowledgedWriteSurvivesAPowerCutAndTheFilePassesItsC
             for (const auto& [key, value] : reader.last()) {
                 auto stored = storedAs(value, s, key);
                 if (stored == value) continue;
-                if (stored && !history[key].count(*stored))
+                // The write in flight at an earlier cut, to a key no run has written since (the
+                // deal of a mode not played again): the file holds it, as it should.
+                if (auto was = settled.find(key); was != settled.end() && was->second.first == value && stored == was->second.second)
+                    continue;
+                if (stored && !history[key].count(*stored)) {
                     ++newer;
-                else
+                    settled[key] = {value, *stored};
+                } else {
                     ++older;
+                }
             }
             if (newer == 1) ++inFlight;
             lost += older + std::max(newer - 1, 0);
