@@ -184,7 +184,9 @@ private:
         if (dialog == "GameDailyBonusLayer") return "btnitem";
         if (dialog == "GameProgressTipsLayer" || dialog == "CommonSure") return "btnno";
         if (dialog == "GamePauseLayer") return "btncontinue";
-        if (dialog == "GameChangeColorLayer") return "btnclose";
+        if (dialog == "GameChangeColorLayer" || dialog == "GameHelpLayer" || dialog == "GameScoresLayer" ||
+            dialog == "GameDealLayer")
+            return "btnclose";
         return nullptr;
     }
 

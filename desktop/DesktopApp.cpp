@@ -212,6 +212,7 @@ public:
         renderer_.reset();
         audio_.reset();
         if (window_) SDL_DestroyWindow(window_);
+        SdlInput::connectClipboard(false);
         SDL_Quit();
     }
 
@@ -220,6 +221,7 @@ public:
             std::fprintf(stderr, "glimmerfold: cannot open a window (%s); --headless runs without one\n", SDL_GetError());
             return 1;
         }
+        SdlInput::connectClipboard(true);
         window_ = SDL_CreateWindow("glimmerFold", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    static_cast<int>(options_.size.width), static_cast<int>(options_.size.height),
                                    SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);

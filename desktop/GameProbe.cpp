@@ -126,8 +126,9 @@ constexpr ScreenKind kScreens[] = {
     {"LoadingLayer", "loading"},     {"LoginLayer", "menu"},        {"GameLayer_Casual", "casual"},
     {"GameLayer_Classic", "classic"}, {"GameLayer_Survive", "survive"}, {"GameJieSuanLayer", "result"},
 };
-constexpr const char* kDialogs[] = {"GamePauseLayer",  "GameDailyBonusLayer", "GameChangeColorLayer",
-                                    "CommonSure",      "GameProgressTipsLayer", "GameJieSuanLayer"};
+constexpr const char* kDialogs[] = {"GamePauseLayer",  "GameDailyBonusLayer",   "GameChangeColorLayer",
+                                    "CommonSure",      "GameProgressTipsLayer", "GameJieSuanLayer",
+                                    "GameHelpLayer",   "GameScoresLayer",       "GameDealLayer"};
 
 bool isDialog(const std::string& name) {
     for (const char* d : kDialogs)

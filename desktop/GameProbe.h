@@ -71,6 +71,7 @@ public:
     void unlockAchievement(const std::string& id) override;
     void showAchievements() override;
     void share(const std::string& text) override;
+    bool hasLeaderboards() override { return inner_ && inner_->hasLeaderboards(); }
     std::vector<Call> takeCalls() { return std::exchange(calls_, {}); }
 
 private:

@@ -2,6 +2,7 @@
 #include "desktop/SdlInput.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Services.h"
 #include "engine/input/Touch.h"
 
 namespace gf::desktop {
@@ -33,6 +34,22 @@ int SdlInput::keyCode(SDL_Keycode key) {
         case SDLK_DOWN: return KeyCode::Down;
         default: return KeyCode::None;
     }
+}
+
+void SdlInput::connectClipboard(bool on) {
+    if (!on) {
+        Clipboard::setBackend(nullptr, nullptr);
+        return;
+    }
+    Clipboard::setBackend([](const std::string& text) { SDL_SetClipboardText(text.c_str()); },
+                          [] {
+                              std::string text;
+                              if (char* t = SDL_GetClipboardText()) {
+                                  text = t;
+                                  SDL_free(t);
+                              }
+                              return text;
+                          });
 }
 
 Vec2 SdlInput::windowToDesign(float x, float y) const {

@@ -34,6 +34,9 @@ public:
 
     // The game's key code for an SDL key, 0 when the game has none.
     static int keyCode(SDL_Keycode key);
+    // The game's clipboard becomes the system's (SDL's video must be up), or, with false, the
+    // process's own again (before SDL quits).
+    static void connectClipboard(bool on);
 
 private:
     Vec2 windowToDesign(float x, float y) const;

@@ -3,6 +3,7 @@
 
 #include <ctime>
 #include <optional>
+#include <utility>
 
 namespace gf {
 
@@ -32,6 +33,24 @@ int Random::next() {
 }
 
 std::uint32_t Random::currentSeed() { return g_seed; }
+
+namespace {
+std::string g_clipboard;
+std::function<void(const std::string&)> g_clipboardSet;
+std::function<std::string()> g_clipboardGet;
+}  // namespace
+
+void Clipboard::setText(const std::string& text) {
+    if (g_clipboardSet) g_clipboardSet(text);
+    else g_clipboard = text;
+}
+
+std::string Clipboard::text() { return g_clipboardGet ? g_clipboardGet() : g_clipboard; }
+
+void Clipboard::setBackend(std::function<void(const std::string&)> set, std::function<std::string()> get) {
+    g_clipboardSet = std::move(set);
+    g_clipboardGet = std::move(get);
+}
 
 LocalDate Clock::today() {
     if (g_fixedDate) return *g_fixedDate;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace gf {
 
@@ -15,6 +16,16 @@ public:
     // A number from 0 to kMax inclusive.
     static int next();
     static std::uint32_t currentSeed();
+};
+
+// The clipboard's text: the system's through a backend the program sets (the window's), else a
+// clipboard of the process's own (headless runs and tests).
+class Clipboard {
+public:
+    static void setText(const std::string& text);
+    static std::string text();
+    // Null functions go back to the process's own clipboard.
+    static void setBackend(std::function<void(const std::string&)> set, std::function<std::string()> get);
 };
 
 struct LocalDate {

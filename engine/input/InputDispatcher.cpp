@@ -96,8 +96,10 @@ void InputDispatcher::deliverKey(Node* root, int keyCode, bool pressed) {
     for (auto& l : listeners) {
         if (!l->enabled || !l->owner || !l->owner->isRunning()) continue;
         auto& handler = pressed ? l->onKeyPressed : l->onKeyReleased;
+        // Asked first: the handler may remove the node that answers (a dialog closing itself).
+        const bool swallowed = l->swallowKey && l->swallowKey(keyCode);
         if (handler) handler(keyCode);
-        if (l->swallowKey && l->swallowKey(keyCode)) break;
+        if (swallowed) break;
     }
 }
 

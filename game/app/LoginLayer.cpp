@@ -11,6 +11,8 @@
 #include "game/base/ModeScenes.h"
 #include "game/base/VisibleRect.h"
 #include "game/dialogs/GameDailyBonusLayer.h"
+#include "game/dialogs/GameHelpLayer.h"
+#include "game/dialogs/GameScoresLayer.h"
 #include "game/dialogs/GameProgressTipsLayer.h"
 #include "game/platform/GlobalPlatform.h"
 #include "game/state/GameManage.h"
@@ -66,6 +68,11 @@ bool LoginLayer::init() {
 
     DialogSupport::attach(layoutRoot, "btnfbleader", [this](Widget* s, TouchEventType t) { onBtnFBLeaderBoard(s, t); });
     DialogSupport::attach(layoutRoot, "btnleaderboard", [this](Widget* s, TouchEventType t) { onBtnLeaderBoard(s, t); });
+    DialogSupport::attach(layoutRoot, "btnhelp", [this](Widget*, TouchEventType t) {
+        if (t != TouchEventType::Ended) return;
+        GameManage::playClickSound();
+        GameHelpLayer::open(this, GameHelpLayer::kRules);
+    });
 
     menuFocus.attach(this);
     menuFocus.setButtons(layoutRoot, {"btnclassic", "btncasual", "btnsurvival", "btnleaderboard", "btnhelp",
@@ -88,6 +95,10 @@ bool LoginLayer::init() {
 
 void LoginLayer::onMenuKey(int code) {
     gf::Ref<LoginLayer> keep(this);
+    if (code == gf::KeyCode::F1) {
+        GameHelpLayer::open(this, GameHelpLayer::kRules);
+        return;
+    }
     menuFocus.handleKey(code, true);
 }
 
@@ -155,4 +166,6 @@ void LoginLayer::onBtnLeaderBoard(Widget*, TouchEventType type) {
     GameManage::playClickSound();
     GameManage::reportScore();
     GlobalPlatform::showLeaderboards();
+    // Without a phone's leaderboards, the game's own tables.
+    if (!GlobalPlatform::hasLeaderboards()) GameScoresLayer::open(this, kModeClassic);
 }

@@ -3,12 +3,14 @@
 
 #include "engine/actions/Action.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Services.h"
 #include "engine/core/Sprite.h"
 #include "game/base/DialogSupport.h"
 #include "game/base/ModeScenes.h"
 #include "game/base/VisibleRect.h"
 #include "game/board/DealPar.h"
 #include "game/platform/GlobalPlatform.h"
+#include "game/dialogs/GameScoresLayer.h"
 #include "game/rules/Deal.h"
 #include "game/state/GameManage.h"
 
@@ -148,11 +150,20 @@ void GameJieSuanLayer::onBtnSuccessNextLevel(Widget*, TouchEventType type) {
     GameManage::playClickSound();
     GameManage::reportScore();
     GlobalPlatform::showLeaderboards();
+    // Without a phone's leaderboards, the game's own tables, on this mode's tab.
+    if (!GlobalPlatform::hasLeaderboards()) GameScoresLayer::open(this, resultMode);
 }
 
 bool GameJieSuanLayer::onDialogKey(int keyCode) {
     gf::Engine* e = gf::Engine::get();
-    if (keyCode != gf::KeyCode::letter('n') || !e || !e->isKeyDown(gf::KeyCode::Ctrl)) return false;
-    keyFocus_.pressNamed("btnrestart");
-    return true;
+    if (!e || !e->isKeyDown(gf::KeyCode::Ctrl)) return false;
+    if (keyCode == gf::KeyCode::letter('n')) {
+        keyFocus_.pressNamed("btnrestart");
+        return true;
+    }
+    if (keyCode == gf::KeyCode::letter('c')) {
+        if (rules::Deal::valid(deal)) gf::Clipboard::setText(std::to_string(deal));
+        return true;
+    }
+    return false;
 }

@@ -35,7 +35,7 @@ public:
     void InitMenu();
     void LoadLayout();
 
-    // Ctrl+N: a new game, as the restart button.
+    // Ctrl+N: a new game, as the restart button; Ctrl+C copies the deal number.
     bool onDialogKey(int keyCode) override;
 
     void onBtnRestart(gf::ui::Widget* sender, gf::ui::TouchEventType type);           // a new game of this mode

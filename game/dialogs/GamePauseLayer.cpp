@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Sprite.h"
 #include "game/base/DialogSupport.h"
+#include "game/dialogs/GameHelpLayer.h"
 #include "game/base/ModeScenes.h"
 #include "game/base/VisibleRect.h"
 #include "game/base/WorkingLayers.h"
@@ -41,7 +42,12 @@ void GamePauseLayer::LoadLayout() {
     clickButton =
         DialogSupport::attach(pauseRoot, "btnclick", [this](Widget* s, TouchEventType t) { onBtnClickPattern(s, t); });
     DialogSupport::attach(pauseRoot, "btnrate", [this](Widget* s, TouchEventType t) { onBtnClose(s, t); });
-    setKeyButtons(pauseRoot, {"btncontinue", "btnsound", "btnmusic", "btnclick", "btnrate"}, "btncontinue");
+    DialogSupport::attach(pauseRoot, "btnhelp", [this](Widget*, TouchEventType t) {
+        if (t != TouchEventType::Ended) return;
+        GameManage::playClickSound();
+        GameHelpLayer::open(this, GameHelpLayer::kLevelMode);
+    });
+    setKeyButtons(pauseRoot, {"btncontinue", "btnsound", "btnmusic", "btnclick", "btnrate", "btnhelp"}, "btncontinue");
 
     DialogSupport::setButtonImage(soundButton, GameManage::SoundOn ? "zt_button_sound1.png" : "zt_button_sound2.png");
     DialogSupport::setButtonImage(musicButton, GameManage::MusicOn ? "zt_button_yinyue1.png" : "zt_button_yinyue2.png");

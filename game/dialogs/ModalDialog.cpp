@@ -1,9 +1,11 @@
 // The shared frame of the dialogs.
 #include "game/dialogs/ModalDialog.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Sprite.h"
 #include "engine/ui/LayoutReader.h"
 #include "game/base/DialogSupport.h"
+#include "game/dialogs/GameHelpLayer.h"
 
 bool ModalDialog::buildFrame(gf::Sprite*& mask, const char* picture, int zOrder, bool visible) {
     if (frameBuilt_) return false;
@@ -14,11 +16,13 @@ bool ModalDialog::buildFrame(gf::Sprite*& mask, const char* picture, int zOrder,
         [this](gf::Touch& t) { onTouchEnded(t); });
     auto keys = gf::KeyListener::create();
     keys->onKeyPressed = [this](int code) { onKey(code); };
-    keys->swallowKey = [](int code) { return code != gf::KeyCode::Escape && code != gf::KeyCode::Backspace; };
+    keys->swallowKey = [this](int code) { return keepsKey(code); };
     addKeyListener(keys);
     keyFocus_.attach(this);
     return true;
 }
+
+bool ModalDialog::keepsKey(int code) const { return code != gf::KeyCode::Escape && code != gf::KeyCode::Backspace; }
 
 void ModalDialog::setKeyButtons(std::vector<gf::ui::Widget*> buttons, const char* escapeButton) {
     keyFocus_.setButtons(std::move(buttons));
@@ -37,6 +41,13 @@ void ModalDialog::onKey(int code) {
         return;
     }
     if (onDialogKey(code)) return;
+    // F1 opens the help over whatever is open (but not a second one over itself).
+    if (code == gf::KeyCode::F1) {
+        gf::Engine* e = gf::Engine::get();
+        if (!dynamic_cast<GameHelpLayer*>(this) && e && e->getRunningScene())
+            GameHelpLayer::open(e->getRunningScene(), GameHelpLayer::kRules, 9000);
+        return;
+    }
     keyFocus_.handleKey(code, true);
 }
 

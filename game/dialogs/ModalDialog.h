@@ -47,6 +47,8 @@ protected:
     void setKeyButtons(gf::Node* root, std::initializer_list<const char*> names, const char* escapeButton);
     // A key the dialog handles beyond the focus (Ctrl+N on the result screen); true when it did.
     virtual bool onDialogKey(int /*keyCode*/) { return false; }
+    // The keys the dialog keeps from the screen under it: all but the phone's back and Backspace.
+    virtual bool keepsKey(int keyCode) const;
 
     KeyFocus keyFocus_;
 

@@ -8,7 +8,10 @@
 #include "engine/core/Sprite.h"
 #include "engine/input/Touch.h"
 #include "engine/ui/LayoutReader.h"
+#include "engine/core/Services.h"
 #include "game/base/DialogSupport.h"
+#include "game/dialogs/GameDealLayer.h"
+#include "game/dialogs/GameHelpLayer.h"
 #include "game/base/ModeScenes.h"
 #include "game/base/VisibleRect.h"
 #include "game/platform/GlobalPlatform.h"
@@ -47,6 +50,7 @@ bool ClassicScreenLayer::buildScreen() {
         DialogSupport::attach(classicRoot, "btn_menu", [this](Widget* s, TouchEventType t) { onBtnMenu(s, t); });
         DialogSupport::attach(classicRoot, "btn_undo", [this](Widget* s, TouchEventType t) { onBtnUndo(s, t); });
         DialogSupport::attach(classicRoot, "btn_redo", [this](Widget* s, TouchEventType t) { onBtnRedo(s, t); });
+        DialogSupport::attach(classicRoot, "btn_deal", [this](Widget* s, TouchEventType t) { onBtnDeal(s, t); });
     }
     layoutLoaded(classicRoot);
     screenFocus.setButtons(classicRoot, {"btnpause", "btn_undo", "btn_redo", "btn_deal", "btn_menu"});
@@ -113,6 +117,14 @@ bool ClassicScreenLayer::keyShortcut(int code) {
     gf::Engine* e = gf::Engine::get();
     const bool ctrl = e && e->isKeyDown(gf::KeyCode::Ctrl);
     const bool shift = e && e->isKeyDown(gf::KeyCode::Shift);
+    if (code == gf::KeyCode::F1) {
+        GameHelpLayer::open(this, params.resultMode == 2 ? GameHelpLayer::kSurvival : GameHelpLayer::kClassic);
+        return true;
+    }
+    if (ctrl && code == gf::KeyCode::letter('c')) {
+        if (rules::Deal::valid(deal.number())) gf::Clipboard::setText(std::to_string(deal.number()));
+        return true;
+    }
     const char* button = nullptr;
     if (code == gf::KeyCode::EscapeKey) button = "btn_menu";
     else if (ctrl && code == gf::KeyCode::letter('z')) button = shift ? "btn_redo" : "btn_undo";
@@ -121,4 +133,17 @@ bool ClassicScreenLayer::keyShortcut(int code) {
     if (!button) return false;
     pressScreenButton(button);
     return true;
+}
+
+void ClassicScreenLayer::onBtnDeal(Widget*, TouchEventType type) {
+    if (type != TouchEventType::Ended) return;
+    GameManage::playSoundEffect("plinkett_click2.mp3");
+    const FinishedGame& last = GameManage::lastGame;
+    GameDealLayer::open(this, deal.number(), last.mode == params.resultMode ? last.deal : 0, [this](std::uint32_t number) {
+        GameManage::requestedDeal = number;
+        if (!gamestate::acceptsTouches(gameState)) return;  // dealt as the next new board
+        landFlyingScores();
+        restoreSaved = false;
+        restart();
+    });
 }

@@ -19,9 +19,13 @@ public:
     void onBtnUndo(gf::ui::Widget* sender, gf::ui::TouchEventType type);
     // The last undone burst again: clicks; only while playing and after an undo.
     void onBtnRedo(gf::ui::Widget* sender, gf::ui::TouchEventType type);
+    // Play a deal: clicks; opens the deal dialog, which offers the last finished game's number;
+    // a number played there is the next board, dealt at once while playing.
+    void onBtnDeal(gf::ui::Widget* sender, gf::ui::TouchEventType type);
 
     // The keys of the screen: Ctrl+Z undo, Shift+Ctrl+Z or Ctrl+Y redo, Ctrl+N a new game and
-    // Escape the menu button (which saves), each as its button.
+    // Escape the menu button (which saves), each as its button; Ctrl+C copies the deal number,
+    // F1 opens the help on this mode's page.
     bool keyShortcut(int keyCode) override;
 
     // The tree of the layout (a child of the layer), or null when it could not be loaded.

@@ -27,6 +27,7 @@
 #include "game/dialogs/CommonSure.h"
 #include "game/dialogs/GameChangeColorLayer.h"
 #include "game/dialogs/GameJieSuanLayer.h"
+#include "game/dialogs/GameHelpLayer.h"
 #include "game/dialogs/GamePauseLayer.h"
 #include "game/platform/GlobalPlatform.h"
 #include "game/state/GameManage.h"
@@ -123,6 +124,7 @@ bool GameLayer_Casual::init() {
 
     restart();
     initBackGroundGrid();
+    showHelpOnce();
     return true;
 }
 
@@ -134,6 +136,13 @@ void GameLayer_Casual::addBackKey() {
         if (gf::Engine* engine = gf::Engine::get()) engine->replaceScene(createMenuScene(), 0.5f);
     };
     addKeyListener(keys);
+}
+
+void GameLayer_Casual::showHelpOnce() {
+    gf::SettingsStore* store = gameSettings();
+    if (!store || store->getInt(GameHelpLayer::kSeenKey, 0) != 0) return;
+    store->setInt(GameHelpLayer::kSeenKey, 1);
+    GameHelpLayer::open(this, GameHelpLayer::kLevelMode);
 }
 
 void GameLayer_Casual::loadLayout() {
@@ -488,6 +497,15 @@ void GameLayer_Casual::onBtnPause(Widget*, TouchEventType type) {
 }
 
 bool GameLayer_Casual::keyShortcut(int code) {
+    gf::Engine* e = gf::Engine::get();
+    if (code == gf::KeyCode::F1) {
+        GameHelpLayer::open(this, GameHelpLayer::kLevelMode);
+        return true;
+    }
+    if (code == gf::KeyCode::letter('c') && e && e->isKeyDown(gf::KeyCode::Ctrl)) {
+        if (rules::Deal::valid(deal.number())) gf::Clipboard::setText(std::to_string(deal.number()));
+        return true;
+    }
     const char* button = nullptr;
     if (code == gf::KeyCode::EscapeKey) button = "btnpause";
     else if (code == gf::KeyCode::digit(1)) button = "item1btn";

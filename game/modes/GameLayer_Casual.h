@@ -78,8 +78,11 @@ public:
     void rewardLastCoin(gf::Vec2 from, int coins, float delay);
     void checkOver() override;
     int levelReached() const override { return currentLevel; }
-    // The keys of the screen: Escape pauses (as the pause button), 1 to 3 the play items.
+    // The keys of the screen: Escape pauses (as the pause button), 1 to 3 the play items,
+    // Ctrl+C copies the deal number, F1 opens the help on the level mode's page.
     bool keyShortcut(int keyCode) override;
+    // At the first start of the level mode (for this profile) the help opens on its own, once.
+    void showHelpOnce();
     // 2000 − 20 × n² for n ≤ 10 remaining tiles, 0 from ten on.
     static int remainingBonus(int tilesLeft);
 

@@ -25,6 +25,7 @@ void GlobalPlatform::playAd(bool show) { bridge().playAd(show); }
 void GlobalPlatform::prepareFullAd() { bridge().prepareFullAd(); }
 void GlobalPlatform::showFullAd() { bridge().showFullAd(); }
 void GlobalPlatform::showLeaderboards() { bridge().showLeaderboards(); }
+bool GlobalPlatform::hasLeaderboards() { return bridge().hasLeaderboards(); }
 void GlobalPlatform::reportScore(const std::string& id, int score) { bridge().reportScore(id, score); }
 void GlobalPlatform::jumpToCommentArea() { bridge().openURL(std::string(PlatformConfig::kStoreLink)); }
 

@@ -12,6 +12,8 @@ public:
     static void prepareFullAd();
     static void showFullAd();
     static void showLeaderboards();
+    // Whether the bridge has leaderboards of its own to show (a phone's service).
+    static bool hasLeaderboards();
     static void reportScore(const std::string& leaderboardId, int score);
     // Opens the game's configured store page.
     static void jumpToCommentArea();

@@ -22,6 +22,8 @@ public:
     void prepareFullAd() override;
     void showFullAd() override;
     void showLeaderboards() override;
+    // The platform's Java side shows the leaderboards.
+    bool hasLeaderboards() override { return true; }
     void reportScore(const std::string& leaderboardId, int score) override;
     void openURL(const std::string& url) override;
     int isZh() override;

@@ -21,4 +21,7 @@ public:
     virtual void unlockAchievement(const std::string& id) = 0;
     virtual void showAchievements() = 0;
     virtual void share(const std::string& text) = 0;
+    // Whether the platform shows leaderboards of its own (a phone's service); without them the
+    // game shows its own high-score tables.
+    virtual bool hasLeaderboards() { return false; }
 };

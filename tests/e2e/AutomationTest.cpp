@@ -277,7 +277,8 @@ TEST(Automation, ALevelGameLeftAtTheEndOfOneRunIsContinuedInTheNext) {
     // board and ends with the game in play: the program goes to the background as it quits.
     Conversation first(flags);
     ASSERT_TRUE(first.started());
-    first.say("wait 5\npress btnitem\nwait 6\npress btncasual\nwait 4\nstate\n");
+    // The level mode opens its help at its first start; it is closed first.
+    first.say("wait 5\npress btnitem\nwait 6\npress btncasual\nwait 4\npress btnclose\nwait 0.5\nstate\n");
     json dealt = json::parse(first.hear());
     ASSERT_EQ(dealt["scene"], "casual");
     const json& mode = dealt["mode"];

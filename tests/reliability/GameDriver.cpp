@@ -99,9 +99,14 @@ nlohmann::json enterMode(GameDriver& g, const ModeButton& mode, std::string& why
     if (hasDialog(s, "GameProgressTipsLayer")) answer(g, "GameProgressTipsLayer", "btnyes");  // continue the saved level
     // Into play, or straight to the game's end when the restored board has no group left.
     auto ended = [](const nlohmann::json& st) { return st["scene"] == "result" || hasDialog(st, "GameJieSuanLayer"); };
-    s = g.waitUntil(
-        [&](const nlohmann::json& st) { return (onScene(st, mode.scene) && st["mode"]["gameState"] == 0) || ended(st); },
-        30);
+    auto inPlay = [&](const nlohmann::json& st) { return onScene(st, mode.scene) && st["mode"]["gameState"] == 0; };
+    // The level mode's help opens on its own at the mode's first start: it is closed.
+    s = g.waitUntil([&](const nlohmann::json& st) { return inPlay(st) || ended(st) || hasDialog(st, "GameHelpLayer"); }, 30);
+    if (hasDialog(s, "GameHelpLayer")) {
+        g.command("wait 0.6");  // it opens as the screens fade, when touches are off
+        answer(g, "GameHelpLayer", "btnclose");
+        s = g.waitUntil([&](const nlohmann::json& st) { return inPlay(st) || ended(st); }, 30);
+    }
     if (s.is_null()) {
         nlohmann::json now = g.state();
         if (now.is_null()) return why = "the program stopped", nullptr;

@@ -23,6 +23,9 @@ public:
     void unlockAchievement(const std::string& id) override { add("unlockAchievement " + id); }
     void showAchievements() override { add("showAchievements"); }
     void share(const std::string& text) override { add("share " + text); }
+    // A phone's bridge, unless a test says otherwise (then the game shows its own tables).
+    bool hasLeaderboards() override { return leaderboards; }
+    bool leaderboards = true;
     // How many calls of that name arrived.
     int count(const std::string& name) const {
         int n = 0;

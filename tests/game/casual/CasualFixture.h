@@ -31,6 +31,8 @@ public:
     }
 
     explicit CasualFixture(Size frame = {640, 1136}) : BoardFixture(frame) {
+        // A player who has seen the level mode's help: it does not open over the board.
+        h.store.setInt("helpseen", 1);
         // The board fixture's stand-ins first, then ours, then the build's layouts and armatures.
         writeStandIns();
         FileSystem::setSearchPaths({"res/board", "res/casual", "../res/gameui", "../res/effect3"});

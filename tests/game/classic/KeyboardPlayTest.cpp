@@ -2,6 +2,7 @@
 // classic screen, Escape in each screen, the dialogs' focus, and a touch hiding the cursor.
 #include <gtest/gtest.h>
 
+#include "game/dialogs/GameHelpLayer.h"
 #include "game/dialogs/GamePauseLayer.h"
 #include "game/modes/GameLayer_Casual.h"
 #include "tests/game/classic/ModeFixture.h"
@@ -126,6 +127,7 @@ TEST_F(KeyboardPlayTest, EscapeLeavesTheClassicScreenAsItsMenuButtonDoesAndKeeps
 }
 
 TEST_F(KeyboardPlayTest, InTheLevelModeEscapePausesAndTheDialogTakesTheKeys) {
+    h.store.setInt(GameHelpLayer::kSeenKey, 1);  // the help has opened once before
     auto* layer = open<GameLayer_Casual>();
     ASSERT_NE(layer, nullptr);
     ASSERT_TRUE(h.until([layer] { return layer->gameState == 0; }, 5));

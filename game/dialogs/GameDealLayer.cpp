@@ -1,0 +1,154 @@
+// Play a deal.
+#include "game/dialogs/GameDealLayer.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Services.h"
+#include "game/base/DialogSupport.h"
+#include "game/base/VisibleRect.h"
+#include "game/rules/Deal.h"
+#include "game/state/GameManage.h"
+
+using gf::ui::TouchEventType;
+using gf::ui::Widget;
+
+namespace {
+constexpr std::size_t kMaxDigits = 9;  // rules::Deal::kLast has nine
+}
+
+GameDealLayer* GameDealLayer::open(gf::Node* parent, std::uint32_t current, std::uint32_t suggested,
+                                   std::function<void(std::uint32_t)> play, int zOrder) {
+    if (!parent) return nullptr;
+    GameDealLayer* layer = create();
+    if (!layer) return nullptr;
+    layer->current = current;
+    if (rules::Deal::valid(suggested)) layer->entry = std::to_string(suggested);
+    layer->onPlay = std::move(play);
+    parent->addChild(layer, zOrder);
+    return layer;
+}
+
+void GameDealLayer::onEnter() {
+    gf::Layer::onEnter();
+    InitMenu();
+}
+
+void GameDealLayer::InitMenu() {
+    buildFrame(dealMask, "layermask.png", 90);
+    LoadLayout();
+}
+
+void GameDealLayer::LoadLayout() {
+    if (!loadLayoutOnce(dealMask, dealRoot, "deal.ExportJson")) return;
+    const gf::Size vs = VisibleRect::visibleSize();
+    if (Widget* middle = DialogSupport::find(dealRoot, "middle")) middle->setPosition(vs.width * 0.5f, vs.height * 0.5f);
+    DialogSupport::setText(DialogSupport::find(dealRoot, "dealcurrent"),
+                           rules::Deal::valid(current) ? "THIS BOARD: DEAL " + std::to_string(current) : "THIS BOARD HAS NO NUMBER");
+    if (Widget* copy = DialogSupport::find(dealRoot, "btncopy")) copy->setVisible(rules::Deal::valid(current));
+
+    std::vector<Widget*> keys;
+    for (int d : {1, 2, 3, 4, 5, 6, 7, 8, 9, 0}) {
+        if (Widget* k = DialogSupport::attach(dealRoot, "key" + std::to_string(d), [this, d](Widget*, TouchEventType t) {
+                if (t != TouchEventType::Ended) return;
+                GameManage::playClickSound();
+                typeDigit(d);
+            }))
+            keys.push_back(k);
+    }
+    auto simple = [this](void (GameDealLayer::*f)()) {
+        return [this, f](Widget*, TouchEventType t) {
+            if (t != TouchEventType::Ended) return;
+            GameManage::playClickSound();
+            (this->*f)();
+        };
+    };
+    if (Widget* w = DialogSupport::attach(dealRoot, "keydel", simple(&GameDealLayer::eraseDigit))) keys.push_back(w);
+    Widget* play = DialogSupport::attach(dealRoot, "btnplay", simple(&GameDealLayer::playEntry));
+    Widget* copy = DialogSupport::attach(dealRoot, "btncopy", simple(&GameDealLayer::copyCurrent));
+    Widget* close = DialogSupport::attach(dealRoot, "btnclose", [this](Widget* s, TouchEventType t) { onBtnClose(s, t); });
+    // The focus starts on PLAY: type the digits, then Enter.
+    std::vector<Widget*> order;
+    if (play) order.push_back(play);
+    order.insert(order.end(), keys.begin(), keys.end());
+    for (Widget* w : {copy, close})
+        if (w) order.push_back(w);
+    setKeyButtons(order, "btnclose");
+    showEntry();
+}
+
+void GameDealLayer::showEntry() {
+    DialogSupport::setText(DialogSupport::find(dealRoot, "dealentry"), entry.size() < kMaxDigits ? entry + "_" : entry);
+}
+
+void GameDealLayer::typeDigit(int digit) {
+    if (digit < 0 || digit > 9 || entry.size() >= kMaxDigits) return;
+    if (entry.empty() && digit == 0) return;  // deal numbers start at 1
+    entry.push_back(static_cast<char>('0' + digit));
+    showEntry();
+}
+
+void GameDealLayer::eraseDigit() {
+    if (!entry.empty()) entry.pop_back();
+    showEntry();
+}
+
+void GameDealLayer::paste(const std::string& text) {
+    // The digits of the text, if it holds nothing but a deal number (spaces around it allowed).
+    std::string digits;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') digits.push_back(c);
+        else if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return;
+    }
+    while (!digits.empty() && digits.front() == '0') digits.erase(digits.begin());
+    if (digits.empty() || digits.size() > kMaxDigits) return;
+    entry = digits;
+    showEntry();
+}
+
+void GameDealLayer::copyCurrent() {
+    if (rules::Deal::valid(current)) gf::Clipboard::setText(std::to_string(current));
+}
+
+void GameDealLayer::playEntry() {
+    const long long number = entry.empty() ? 0 : std::stoll(entry);
+    if (!rules::Deal::valid(number)) {
+        // Nothing to deal: the hint says what is wanted.
+        if (auto* hint = dynamic_cast<gf::ui::Text*>(DialogSupport::find(dealRoot, "dealhint")))
+            hint->setTextColor({255, 110, 110, 255});
+        return;
+    }
+    gf::Ref<GameDealLayer> keep(this);
+    auto play = onPlay;
+    removeFromParent();
+    if (play) play(static_cast<std::uint32_t>(number));
+}
+
+void GameDealLayer::onBtnClose(Widget*, TouchEventType type) {
+    if (type != TouchEventType::Ended) return;
+    GameManage::playClickSound();
+    removeFromParent();
+}
+
+bool GameDealLayer::keepsKey(int code) const { return code != gf::KeyCode::Escape; }
+
+bool GameDealLayer::onDialogKey(int code) {
+    using namespace gf::KeyCode;
+    gf::Engine* e = gf::Engine::get();
+    const bool ctrl = e && e->isKeyDown(Ctrl);
+    if (ctrl && code == letter('v')) {
+        paste(gf::Clipboard::text());
+        return true;
+    }
+    if (ctrl && code == letter('c')) {
+        copyCurrent();
+        return true;
+    }
+    if (code >= Digit0 && code <= Digit0 + 9) {
+        typeDigit(code - Digit0);
+        return true;
+    }
+    if (code == Delete || code == Backspace) {
+        eraseDigit();
+        return true;
+    }
+    return false;
+}

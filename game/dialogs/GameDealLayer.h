@@ -1,0 +1,52 @@
+// Play a deal: shows the number of the board in play (and copies it), and takes a deal number,
+// typed on its keypad or the keyboard or pasted, to deal that board. The opener deals it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/ui/Widget.h"
+#include "game/dialogs/ModalDialog.h"
+
+namespace gf {
+class Sprite;
+}
+
+class GameDealLayer : public ModalDialog {
+public:
+    static GameDealLayer* create() { return gf::createNode<GameDealLayer>(); }
+    // A new dialog added to `parent`: `current` is the deal of the board in play (0: none known),
+    // `suggested` the number first offered (0: none); `play` deals a number the player chose.
+    static GameDealLayer* open(gf::Node* parent, std::uint32_t current, std::uint32_t suggested,
+                               std::function<void(std::uint32_t)> play, int zOrder = 4000);
+
+    void onEnter() override;
+    void InitMenu();
+    void LoadLayout();
+
+    // The entry: digits typed (nine at most), one taken back, a number pasted.
+    void typeDigit(int digit);
+    void eraseDigit();
+    void paste(const std::string& text);
+    // Copies the current deal's number to the clipboard.
+    void copyCurrent();
+    // Deals the entry's number when it is a deal number, and closes; else shows what is wanted.
+    void playEntry();
+    void onBtnClose(gf::ui::Widget* sender, gf::ui::TouchEventType type);
+
+    // Digits type, Delete and Backspace take one back, Ctrl+V pastes, Ctrl+C copies.
+    bool onDialogKey(int keyCode) override;
+    // Backspace is the entry's here, not the phone's back.
+    bool keepsKey(int keyCode) const override;
+
+    std::uint32_t current = 0;
+    std::string entry;
+    std::function<void(std::uint32_t)> onPlay;
+    // Non-owning pointers to children of the layer.
+    gf::ui::Widget* dealRoot = nullptr;
+    gf::Sprite* dealMask = nullptr;
+
+private:
+    void showEntry();
+};
