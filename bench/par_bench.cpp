@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "desktop/Bot.h"
+#include "game/board/DealPar.h"
 #include "game/rules/Deal.h"
-#include "solver/Solver.h"
 
 namespace {
 
@@ -42,14 +42,8 @@ int main(int argc, char** argv) {
             const auto number = static_cast<std::uint32_t>(i + 1);
             const auto kinds = rules::Deal::board(number, 0, 14, 12);
             const rules::Board board = rules::Board::fromKinds(14, 12, kinds.data());
-            // As the game finds it (game/board/DealPar.cpp): one thread, the deal number as seed.
-            gf::solver::SolveLimits limits;
-            limits.nodes = nodes;
-            limits.threads = 1;
-            limits.seed = number;
-            limits.seconds = 600;
             Row& row = rows[static_cast<std::size_t>(i)];
-            row.par = static_cast<int>(gf::solver::solve(board, gf::solver::RuleSet::Glimmerfold, limits).score);
+            row.par = DealPar::find({number, 0, 14, 12, true}, nodes);  // as the game finds it
             row.greedy = botScore(board, "greedy");
             row.lookahead = botScore(board, "lookahead");
         }

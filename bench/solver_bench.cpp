@@ -14,11 +14,7 @@ namespace {
 rules::Board firstStandardPosition() {
     std::ifstream in(GF_SOURCE_DIR "/bench/data/samegame-standard-20.txt");
     const auto file = gf::solver::PositionFile::read(in, "standard", rules::kMaxRows, rules::kMaxCols);
-    const gf::solver::Position& p = file.positions.at(0);
-    rules::Board board(p.rows, p.cols);
-    for (int r = 0; r < p.rows; ++r)
-        for (int c = 0; c < p.cols; ++c) board.set(r, c, static_cast<rules::Tile>(p.at(r, c)));
-    return board;
+    return file.positions.at(0).board();
 }
 
 void solveWith(benchmark::State& state, int threads, long long nodes) {

@@ -11,13 +11,6 @@
 namespace gf::desktop {
 
 namespace {
-rules::Board boardOf(const solver::Position& p) {
-    rules::Board board(p.rows, p.cols);
-    for (int r = 0; r < p.rows; ++r)
-        for (int c = 0; c < p.cols; ++c) board.set(r, c, static_cast<rules::Tile>(p.at(r, c)));
-    return board;
-}
-
 void writeMoves(std::ostream& out, const std::vector<solver::Move>& moves, const char* separator) {
     for (std::size_t i = 0; i < moves.size(); ++i) out << (i ? separator : "") << '[' << moves[i].row << ", " << moves[i].col << ']';
 }
@@ -49,7 +42,7 @@ int runSolve(const Options& o, std::istream& in, std::ostream& out, std::ostream
     long total = 0;
     std::ostringstream positions;
     for (std::size_t i = 0; i < file.positions.size(); ++i) {
-        const rules::Board board = boardOf(file.positions[i]);
+        const rules::Board board = file.positions[i].board();
         const solver::Solution s = solver::solve(board, rules, limits);
         total += s.score;
         if (o.json) {

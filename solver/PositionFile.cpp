@@ -14,6 +14,13 @@ std::string trimmed(std::string s) {
 }
 }  // namespace
 
+rules::Board Position::board() const {
+    rules::Board board(rows, cols);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) board.set(r, c, static_cast<rules::Tile>(at(r, c)));
+    return board;
+}
+
 PositionFile PositionFile::read(std::istream& in, const std::string& name, int maxRows, int maxCols) {
     PositionFile f;
     std::vector<std::string> rows;  // the rows of the board being read, top first

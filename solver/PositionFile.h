@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "game/rules/Board.h"
+
 namespace gf::solver {
 
 // One board as read: cells[row * cols + col] is the colour (0 to 4), row 0 the bottom row.
@@ -14,6 +16,8 @@ struct Position {
     int cols = 0;
     std::vector<int> cells;
     int at(int row, int col) const { return cells[static_cast<std::size_t>(row * cols + col)]; }
+    // The board of the rules holding these tiles.
+    rules::Board board() const;
 };
 
 struct PositionFile {

@@ -58,7 +58,9 @@ State& state() {
     return s;
 }
 
-int solvePar(const DealPar::Key& key, long long nodes, double seconds, const std::atomic<bool>* cancel) {
+}  // namespace
+
+int DealPar::find(const Key& key, long long nodes, double seconds, const std::atomic<bool>* cancel) {
     const std::vector<std::int32_t> kinds = rules::Deal::board(key.deal, key.part, key.rows, key.cols);
     const rules::Board board = rules::Board::fromKinds(key.rows, key.cols, kinds.data());
     gf::solver::SolveLimits limits;
@@ -70,6 +72,8 @@ int solvePar(const DealPar::Key& key, long long nodes, double seconds, const std
     const auto rules = key.endBonus ? gf::solver::RuleSet::Glimmerfold : gf::solver::RuleSet::GlimmerfoldNoEnd;
     return static_cast<int>(gf::solver::solve(board, rules, limits).score);
 }
+
+namespace {
 
 #if GF_PAR_HAS_THREADS
 void work() {
@@ -87,7 +91,7 @@ void work() {
             nodes = s.nodes;
             seconds = s.seconds;
         }
-        const int par = solvePar(key, nodes, seconds, &s.stopping);
+        const int par = DealPar::find(key, nodes, seconds, &s.stopping);
         if (s.stopping) return;  // a cut search is no par
         std::lock_guard<std::mutex> lock(s.mutex);
         Entry& e = s.entries[key];
@@ -129,7 +133,7 @@ void DealPar::request(const Key& key, int recordBest) {
         const long long nodes = s.nodes;
         const double seconds = s.seconds;
         lock.unlock();
-        const int par = solvePar(key, nodes, seconds, nullptr);
+        const int par = find(key, nodes, seconds);
         lock.lock();
         s.entries[key].par = par;
         return;

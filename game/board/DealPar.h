@@ -4,6 +4,7 @@
 // frame ever waits for it; the result screen shows it as "best found".
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -45,6 +46,9 @@ public:
         int score = 0;
     };
     static std::optional<Outcome> lastOutcome();
+    // The solver's par of a board, as the game finds it: one thread, `nodes` positions, the deal
+    // number as the seed (`seconds` caps it, `cancel` stops it).
+    static int find(const Key& key, long long nodes, double seconds = 600, const std::atomic<bool>* cancel = nullptr);
     // Stops and waits for the worker (the app quits); pars asked for later are not found.
     static void shutdown();
 };

@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/board/DealPar.h"
 #include "game/rules/Board.h"
-#include "game/rules/Deal.h"
 #include "solver/Solver.h"
 #include "tests/e2e/Spawn.h"
 #include "tests/support/Process.h"
@@ -85,14 +85,7 @@ TEST(SolveCommand, WithParTheStateLineGivesTheParOfTheDealtBoard) {
     ASSERT_EQ(withPar.exitCode, 0) << withPar.err;
     const auto mode = nlohmann::json::parse(withPar.out)["mode"];
     ASSERT_EQ(mode["deal"], 5);
-    const auto kinds = rules::Deal::board(5, 0, 14, 12);
-    gf::solver::SolveLimits limits;
-    limits.nodes = 30000;
-    limits.threads = 1;
-    limits.seed = 5;
-    limits.seconds = 600;
-    const auto par = gf::solver::solve(rules::Board::fromKinds(14, 12, kinds.data()), gf::solver::RuleSet::Glimmerfold, limits);
-    EXPECT_EQ(mode["par"], par.score);
+    EXPECT_EQ(mode["par"], DealPar::find({5, 0, 14, 12, true}, 30000));
 
     auto without = runProcess(programPath(), {"--headless", "--seed", "3", "--deal", "5", "--store", dir.file("b.db"),
                                               "--script", "-"},

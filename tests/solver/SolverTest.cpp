@@ -20,20 +20,13 @@ using gf::solver::Solution;
 using gf::solver::SolveLimits;
 using rules::Board;
 
-rules::Board boardOf(const gf::solver::Position& p) {
-    Board board(p.rows, p.cols);
-    for (int r = 0; r < p.rows; ++r)
-        for (int c = 0; c < p.cols; ++c) board.set(r, c, static_cast<rules::Tile>(p.at(r, c)));
-    return board;
-}
-
 // The first position of the standard test set.
 Board standardPosition(int index) {
     std::ifstream in(GF_SOURCE_DIR "/bench/data/samegame-standard-20.txt");
     const auto file = gf::solver::PositionFile::read(in, "standard", 15, 15);
     EXPECT_TRUE(file.error.empty()) << file.error;
     EXPECT_EQ(file.positions.size(), 20u);
-    return boardOf(file.positions.at(static_cast<std::size_t>(index)));
+    return file.positions.at(static_cast<std::size_t>(index)).board();
 }
 
 Board randomBoard(int rows, int cols, int colours, std::uint64_t seed) {

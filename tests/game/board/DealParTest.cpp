@@ -13,6 +13,7 @@ namespace {
 
 constexpr long long kNodes = 60000;
 
+// The par as the solver gives it for the deal's board, asked directly.
 int solverPar(const DealPar::Key& key) {
     const auto kinds = rules::Deal::board(key.deal, key.part, key.rows, key.cols);
     gf::solver::SolveLimits limits;
