@@ -320,18 +320,23 @@ Solution Search::run() {
             break;
         solution.width = std::max(solution.width, width);
         if (exhaustive) break;  // every position was looked at: nothing better is left to find
-        // The next width from what this one cost, so that it fills what is left, growing at most
-        // sixteenfold (a wider beam costs about proportionally more).
+        // The next width from what this one cost, so that it fills what is left (a wider beam costs
+        // about proportionally more).
         double left = 0, cost = 0;
         if (byNodes) {
             left = static_cast<double>(limits_.nodes - nodes_);
             cost = static_cast<double>(nodes_ - nodesBefore);
         } else {
-            left = (limits_.seconds - elapsed()) * 0.9;
+            // A beam cut short by the clock is mostly lost: leave the clock a margin.
+            left = (limits_.seconds - elapsed()) * 0.8;
             cost = elapsed() - timeBefore;
         }
         if (left <= 0) break;
-        const double grow = cost > 0 ? std::min(16.0, left / cost) : 16.0;
+        // Small beams only tell what a position costs: up to 256 wide the beam grows sixteenfold,
+        // then it takes all that is left at once (one wide beam finds more than several narrower
+        // ones of the same cost).
+        const double cap = width < 256 ? 16.0 : static_cast<double>(kMaxWidth);
+        const double grow = cost > 0 ? std::min(cap, left / cost) : cap;
         width = static_cast<int>(std::clamp(static_cast<double>(width) * grow, 1.0, static_cast<double>(kMaxWidth)));
     }
     solution.score = bestScore_;

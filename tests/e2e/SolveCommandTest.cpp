@@ -92,6 +92,18 @@ TEST(SolveCommand, WithParTheStateLineGivesTheParOfTheDealtBoard) {
                               script);
     ASSERT_EQ(without.exitCode, 0) << without.err;
     EXPECT_FALSE(nlohmann::json::parse(without.out)["mode"].contains("par")) << "headless runs find no par unless asked";
+
+    // The level mode: the par of the level's board (part level - 1 of the deal, 10 x 10) against
+    // the level's target from the score it was dealt at.
+    auto level = runProcess(programPath(), {"--headless", "--seed", "3", "--deal", "7", "--par", "30000", "--store",
+                                            dir.file("c.db"), "--script", "-"},
+                            "wait 6\npress btnitem\nwait 5\npress btncasual\nwait 4\nstate\n");
+    ASSERT_EQ(level.exitCode, 0) << level.err;
+    const auto casual = nlohmann::json::parse(level.out)["mode"];
+    ASSERT_EQ(casual["level"], 1);
+    const int levelPar = DealPar::find({7, 0, 10, 10, true}, 30000);
+    EXPECT_EQ(casual["par"], levelPar);
+    EXPECT_EQ(casual["parReachesTarget"], casual["displayScore"].get<int>() + levelPar >= casual["targetScore"].get<int>());
 }
 
 }  // namespace
