@@ -48,6 +48,19 @@ async function openGame(viewport, { query = "?seed=7&date=2026-12-23", beforeLoa
   return { context, page, errors };
 }
 
+// A test on a fresh game page: the page must have thrown nothing, and is closed afterwards.
+function gameTest(name, viewport, options, body) {
+  test(name, async () => {
+    const { context, page, errors } = await openGame(viewport, options);
+    try {
+      await body(page, context);
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+}
+
 const state = (page) => page.evaluate(() => window.glimmerfold.state());
 const where = (page, name) => page.evaluate((n) => window.glimmerfold.where(n), name);
 async function command(page, lines) {
@@ -127,182 +140,147 @@ async function screenshot(page, name) {
   return readPng(fs.readFileSync(file));
 }
 
-test("a phone plays with real touches: the daily bonus, the classic board as drawn, a burst", async () => {
-  const { context, page, errors } = await openGame(PHONE);
-  try {
-    // The loading screen, then the menu under the daily bonus, in the page's own time.
-    let s = await until(page, (s) => s.scene === "menu" && s.dialogs.includes("GameDailyBonusLayer"));
-    const coins = s.profile.jinBi;
-    await screenshot(page, "phone-dailybonus");
-    let p = await touchable(page, "btnitem");
-    await page.touchscreen.tap(p.x, p.y);
-    s = await until(page, (s) => s.dialogs.length === 0);  // the stone breaks, the dialog closes
-    assert.ok(s.profile.jinBi > coins, `coins ${coins} -> ${s.profile.jinBi}`);
+gameTest("a phone plays with real touches: the daily bonus, the classic board as drawn, a burst", PHONE, {}, async (page) => {
+  // The loading screen, then the menu under the daily bonus, in the page's own time.
+  let s = await until(page, (s) => s.scene === "menu" && s.dialogs.includes("GameDailyBonusLayer"));
+  const coins = s.profile.jinBi;
+  await screenshot(page, "phone-dailybonus");
+  let p = await touchable(page, "btnitem");
+  await page.touchscreen.tap(p.x, p.y);
+  s = await until(page, (s) => s.dialogs.length === 0);  // the stone breaks, the dialog closes
+  assert.ok(s.profile.jinBi > coins, `coins ${coins} -> ${s.profile.jinBi}`);
 
-    p = await touchable(page, "btnclassic");
-    await page.touchscreen.tap(p.x, p.y);
-    s = await until(page, (s) => s.scene === "classic" && s.mode && s.mode.gameState === 0);
-    await command(page, "wait 1");  // the tiles have landed
-    s = await state(page);
+  p = await touchable(page, "btnclassic");
+  await page.touchscreen.tap(p.x, p.y);
+  s = await until(page, (s) => s.scene === "classic" && s.mode && s.mode.gameState === 0);
+  await command(page, "wait 1");  // the tiles have landed
+  s = await state(page);
 
-    // Every cell shows the colour the state gives it, at the point where() names.
-    const png = await screenshot(page, "phone-classic");
-    const wrong = [];
-    for (let r = 0; r < s.mode.rows; r++) {
-      for (let c = 0; c < s.mode.cols; c++) {
-        const q = await where(page, `cell ${r} ${c}`);
-        const seen = colourOf(png.pixel(Math.round(q.x * PHONE.deviceScaleFactor), Math.round(q.y * PHONE.deviceScaleFactor)));
-        if (seen !== s.mode.board[r][c]) wrong.push(`cell ${r} ${c}: state ${s.mode.board[r][c]}, drawn ${seen}`);
-      }
+  // Every cell shows the colour the state gives it, at the point where() names.
+  const png = await screenshot(page, "phone-classic");
+  const wrong = [];
+  for (let r = 0; r < s.mode.rows; r++) {
+    for (let c = 0; c < s.mode.cols; c++) {
+      const q = await where(page, `cell ${r} ${c}`);
+      const seen = colourOf(png.pixel(Math.round(q.x * PHONE.deviceScaleFactor), Math.round(q.y * PHONE.deviceScaleFactor)));
+      if (seen !== s.mode.board[r][c]) wrong.push(`cell ${r} ${c}: state ${s.mode.board[r][c]}, drawn ${seen}`);
     }
-    assert.deepEqual(wrong, []);
+  }
+  assert.deepEqual(wrong, []);
 
-    // A touch on the largest group bursts it (a second touch when the first only selects it).
-    const group = largestGroup(s.mode.board);
-    assert.ok(group.length >= 2);
-    const before = tiles(s.mode.board);
-    p = await where(page, `cell ${group[0][0]} ${group[0][1]}`);
+  // A touch on the largest group bursts it (a second touch when the first only selects it).
+  const group = largestGroup(s.mode.board);
+  assert.ok(group.length >= 2);
+  const before = tiles(s.mode.board);
+  p = await where(page, `cell ${group[0][0]} ${group[0][1]}`);
+  await page.touchscreen.tap(p.x, p.y);
+  s = await until(page, (s) => s.mode.pending.length > 0 || s.mode.committedScore > 0);
+  if (s.mode.committedScore === 0) {
+    assert.equal(s.mode.pending.length, group.length);
     await page.touchscreen.tap(p.x, p.y);
-    s = await until(page, (s) => s.mode.pending.length > 0 || s.mode.committedScore > 0);
-    if (s.mode.committedScore === 0) {
-      assert.equal(s.mode.pending.length, group.length);
-      await page.touchscreen.tap(p.x, p.y);
-    }
-    s = await until(page, (s, n) => s.mode.board.flat().filter((v) => v >= 0).length === n && s.mode.gameState === 0, before - group.length);
-    assert.equal(s.mode.committedScore, 5 * group.length * group.length);
-    await command(page, "wait 3");
-    await screenshot(page, "phone-after-burst");
-    assert.deepEqual(errors, []);
-  } finally {
-    await context.close();
   }
+  s = await until(page, (s, n) => s.mode.board.flat().filter((v) => v >= 0).length === n && s.mode.gameState === 0, before - group.length);
+  assert.equal(s.mode.committedScore, 5 * group.length * group.length);
+  await command(page, "wait 3");
+  await screenshot(page, "phone-after-burst");
 });
 
-test("hiding the page saves the board; a reload resumes it, from IndexedDB once the journal is copied", async () => {
-  const { context, page, errors } = await openGame(PHONE_1X);
-  try {
-    await command(page, "wait 5\npress btnitem\nwait 6\npress btnclassic\nwait 3");
-    let s = await state(page);
-    const group = largestGroup(s.mode.board);
-    await command(page, `cell ${group[0][0]} ${group[0][1]}\nwait 0.5\n` + (s.profile.clickPattern ? "" : `cell ${group[0][0]} ${group[0][1]}\n`) + "wait 4");
-    s = await state(page);
-    assert.ok(s.mode.committedScore > 0, "the burst scored");
-    assert.equal(s.saved.classic, false);
+gameTest("hiding the page saves the board; a reload resumes it, from IndexedDB once the journal is copied", PHONE_1X, {}, async (page, context) => {
+  await command(page, "wait 5\npress btnitem\nwait 6\npress btnclassic\nwait 3");
+  let s = await state(page);
+  const group = largestGroup(s.mode.board);
+  await command(page, `cell ${group[0][0]} ${group[0][1]}\nwait 0.5\n` + (s.profile.clickPattern ? "" : `cell ${group[0][0]} ${group[0][1]}\n`) + "wait 4");
+  s = await state(page);
+  assert.ok(s.mode.committedScore > 0, "the burst scored");
+  assert.equal(s.saved.classic, false);
 
-    // Another tab in front: this page is hidden, which is the game going to the background.
-    const other = await context.newPage();
-    await other.bringToFront();
-    await page.waitForFunction(() => document.visibilityState === "hidden", { timeout: LONG });
-    const hidden = await state(page);
-    assert.equal(hidden.saved.classic, true, "the board in play was saved");
-    await page.bringToFront();
-    await other.close();
+  // Another tab in front: this page is hidden, which is the game going to the background.
+  const other = await context.newPage();
+  await other.bringToFront();
+  await page.waitForFunction(() => document.visibilityState === "hidden", { timeout: LONG });
+  const hidden = await state(page);
+  assert.equal(hidden.saved.classic, true, "the board in play was saved");
+  await page.bringToFront();
+  await other.close();
 
-    // Reloaded at once: what was written reaches the new page even if IndexedDB has not caught up.
-    await page.reload();
-    await page.evaluate(() => window.glimmerfold.ready);
-    await command(page, "wait 5");
-    s = await state(page);
-    assert.equal(s.profile.jinBi, hidden.profile.jinBi);
-    assert.equal(s.saved.classic, true);
-    // Once every write is in IndexedDB the journal is empty; a second reload reads IndexedDB alone.
-    await page.waitForFunction(() => !localStorage.getItem("glimmerfold.journal") && !window.glimmerfold.store.syncing, { timeout: LONG });
-    await page.reload();
-    await page.evaluate(() => window.glimmerfold.ready);
-    await command(page, "wait 5");
-    s = await state(page);
-    assert.equal(s.profile.jinBi, hidden.profile.jinBi);
-    const p = await touchable(page, "btnclassic");
-    await page.touchscreen.tap(p.x, p.y);
-    s = await until(page, (s) => s.scene === "classic" && s.mode && s.mode.gameState === 0);
-    await command(page, "wait 1");
-    s = await state(page);
-    assert.deepEqual(s.mode.board, hidden.mode.board, "the board came back as it was left");
-    assert.equal(s.mode.committedScore, hidden.mode.committedScore);
-    assert.deepEqual(errors, []);
-  } finally {
-    await context.close();
-  }
+  // Reloaded at once: what was written reaches the new page even if IndexedDB has not caught up.
+  await page.reload();
+  await page.evaluate(() => window.glimmerfold.ready);
+  await command(page, "wait 5");
+  s = await state(page);
+  assert.equal(s.profile.jinBi, hidden.profile.jinBi);
+  assert.equal(s.saved.classic, true);
+  // Once every write is in IndexedDB the journal is empty; a second reload reads IndexedDB alone.
+  await page.waitForFunction(() => !localStorage.getItem("glimmerfold.journal") && !window.glimmerfold.store.syncing, { timeout: LONG });
+  await page.reload();
+  await page.evaluate(() => window.glimmerfold.ready);
+  await command(page, "wait 5");
+  s = await state(page);
+  assert.equal(s.profile.jinBi, hidden.profile.jinBi);
+  const p = await touchable(page, "btnclassic");
+  await page.touchscreen.tap(p.x, p.y);
+  s = await until(page, (s) => s.scene === "classic" && s.mode && s.mode.gameState === 0);
+  await command(page, "wait 1");
+  s = await state(page);
+  assert.deepEqual(s.mode.board, hidden.mode.board, "the board came back as it was left");
+  assert.equal(s.mode.committedScore, hidden.mode.committedScore);
 });
 
-test("after the first visit the game plays offline through the service worker", async () => {
-  const { context, page, errors } = await openGame(PHONE_1X);
-  try {
-    await page.evaluate(() => navigator.serviceWorker.ready);
-    await page.waitForFunction(async () => {
-      const names = await caches.keys();
-      if (!names.length) return false;
-      const cache = await caches.open(names[0]);
-      return (await cache.keys()).length >= 10;
-    }, { timeout: LONG, polling: 100 });
-    await page.setOfflineMode(true);
-    await page.reload();
-    await page.evaluate(() => window.glimmerfold.ready);
-    assert.ok(await page.evaluate(() => !!navigator.serviceWorker.controller), "the page came from the worker");
-    const s = await until(page, (s) => s.scene === "menu");
-    assert.equal(s.scene, "menu");
-    assert.deepEqual(errors, []);
-  } finally {
-    await context.close();
-  }
+gameTest("after the first visit the game plays offline through the service worker", PHONE_1X, {}, async (page) => {
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(async () => {
+    const names = await caches.keys();
+    if (!names.length) return false;
+    const cache = await caches.open(names[0]);
+    return (await cache.keys()).length >= 10;
+  }, { timeout: LONG, polling: 100 });
+  await page.setOfflineMode(true);
+  await page.reload();
+  await page.evaluate(() => window.glimmerfold.ready);
+  assert.ok(await page.evaluate(() => !!navigator.serviceWorker.controller), "the page came from the worker");
+  const s = await until(page, (s) => s.scene === "menu");
+  assert.equal(s.scene, "menu");
 });
 
-test("a landscape window lays the game out centred, and the mouse plays", async () => {
-  const { context, page, errors } = await openGame(LANDSCAPE);
-  try {
-    await until(page, (s) => s.scene === "menu" && s.dialogs.includes("GameDailyBonusLayer"));
-    let p = await touchable(page, "btnitem");
-    await page.mouse.click(p.x, p.y);
-    await until(page, (s) => s.dialogs.length === 0);
-    await screenshot(page, "landscape-menu");
-    for (const name of ["btnclassic", "btncasual", "btnsurvival"]) {
-      p = await where(page, name);
-      assert.ok(Math.abs(p.x - LANDSCAPE.width / 2) < 2, `${name} at x ${p.x}, not the middle`);
-      assert.ok(p.y > 0 && p.y < LANDSCAPE.height, `${name} at y ${p.y}, outside the window`);
-    }
-    await page.mouse.click(p.x, p.y);  // survival
-    const s = await until(page, (s) => s.scene === "survive" && s.mode && s.mode.gameState === 0);
-    await command(page, "wait 1");
-    const png = await screenshot(page, "landscape-survive");
-    // The board is centred: its left and right edge cells are as far from the window's edges.
-    const left = await where(page, "cell 0 0"), right = await where(page, `cell 0 ${s.mode.cols - 1}`);
-    assert.ok(Math.abs(left.x - (LANDSCAPE.width - right.x)) < 2, `board from ${left.x} to ${right.x}`);
-    assert.equal(png.width, LANDSCAPE.width * LANDSCAPE.deviceScaleFactor);
-    assert.deepEqual(errors, []);
-  } finally {
-    await context.close();
+gameTest("a landscape window lays the game out centred, and the mouse plays", LANDSCAPE, {}, async (page) => {
+  await until(page, (s) => s.scene === "menu" && s.dialogs.includes("GameDailyBonusLayer"));
+  let p = await touchable(page, "btnitem");
+  await page.mouse.click(p.x, p.y);
+  await until(page, (s) => s.dialogs.length === 0);
+  await screenshot(page, "landscape-menu");
+  for (const name of ["btnclassic", "btncasual", "btnsurvival"]) {
+    p = await where(page, name);
+    assert.ok(Math.abs(p.x - LANDSCAPE.width / 2) < 2, `${name} at x ${p.x}, not the middle`);
+    assert.ok(p.y > 0 && p.y < LANDSCAPE.height, `${name} at y ${p.y}, outside the window`);
   }
+  await page.mouse.click(p.x, p.y);  // survival
+  const s = await until(page, (s) => s.scene === "survive" && s.mode && s.mode.gameState === 0);
+  await command(page, "wait 1");
+  const png = await screenshot(page, "landscape-survive");
+  // The board is centred: its left and right edge cells are as far from the window's edges.
+  const left = await where(page, "cell 0 0"), right = await where(page, `cell 0 ${s.mode.cols - 1}`);
+  assert.ok(Math.abs(left.x - (LANDSCAPE.width - right.x)) < 2, `board from ${left.x} to ${right.x}`);
+  assert.equal(png.width, LANDSCAPE.width * LANDSCAPE.deviceScaleFactor);
 });
 
-test("without IndexedDB the game plays with its settings in memory and says so once", async () => {
-  const { context, page, errors } = await openGame(PHONE_1X, {
-    beforeLoad: (page) => page.evaluateOnNewDocument(() => { delete window.indexedDB; Object.defineProperty(window, "indexedDB", { value: undefined }); }),
-  });
-  try {
-    const notice = await page.$eval("#notice", (n) => ({ hidden: n.hidden, text: n.textContent }));
-    assert.equal(notice.hidden, false);
-    assert.match(notice.text, /keep its settings/);
-    await command(page, "wait 5\npress btnitem\nwait 6");
-    const s = await state(page);
-    assert.equal(s.scene, "menu");
-    assert.ok(s.profile.jinBi > 0);
-    assert.equal(await page.evaluate(() => localStorage.getItem("glimmerfold.journal")), null);
-    assert.deepEqual(errors, []);
-  } finally {
-    await context.close();
-  }
+gameTest("without IndexedDB the game plays with its settings in memory and says so once", PHONE_1X, {
+  beforeLoad: (page) => page.evaluateOnNewDocument(() => { delete window.indexedDB; Object.defineProperty(window, "indexedDB", { value: undefined }); }),
+}, async (page) => {
+  const notice = await page.$eval("#notice", (n) => ({ hidden: n.hidden, text: n.textContent }));
+  assert.equal(notice.hidden, false);
+  assert.match(notice.text, /keep its settings/);
+  await command(page, "wait 5\npress btnitem\nwait 6");
+  const s = await state(page);
+  assert.equal(s.scene, "menu");
+  assert.ok(s.profile.jinBi > 0);
+  assert.equal(await page.evaluate(() => localStorage.getItem("glimmerfold.journal")), null);
 });
 
-test("the rating button opens the configured store page in a new tab", async () => {
-  const { context, page } = await openGame(PHONE_1X);
-  try {
-    await command(page, "wait 5\npress btnitem\nwait 6");
-    const opened = context.waitForTarget((t) => t.url().startsWith("https://play.google.com/store/apps/details?id=com.Tamberlox.glimmerfold"), { timeout: LONG });
-    const p = await touchable(page, "btnfbleader");
-    await page.touchscreen.tap(p.x, p.y);
-    const tab = await opened;
-    assert.equal(tab.url(), "https://play.google.com/store/apps/details?id=com.Tamberlox.glimmerfold");
-  } finally {
-    await context.close();
-  }
+gameTest("the rating button opens the configured store page in a new tab", PHONE_1X, {}, async (page, context) => {
+  await command(page, "wait 5\npress btnitem\nwait 6");
+  const opened = context.waitForTarget((t) => t.url().startsWith("https://play.google.com/store/apps/details?id=com.Tamberlox.glimmerfold"), { timeout: LONG });
+  const p = await touchable(page, "btnfbleader");
+  await page.touchscreen.tap(p.x, p.y);
+  const tab = await opened;
+  assert.equal(tab.url(), "https://play.google.com/store/apps/details?id=com.Tamberlox.glimmerfold");
 });
