@@ -263,6 +263,23 @@ gameTest("a landscape window lays the game out centred, and the mouse plays", LA
   assert.equal(png.width, LANDSCAPE.width * LANDSCAPE.deviceScaleFactor);
 });
 
+gameTest("a phone turned to landscape in play keeps the board centred and sharp", PHONE_1X, {}, async (page) => {
+  await command(page, "wait 5\npress btnitem\nwait 6\npress btnclassic\nwait 3");
+  const turned = { ...PHONE, width: PHONE.height, height: PHONE.width, deviceScaleFactor: 2 };
+  await page.setViewport(turned);
+  // The canvas follows the window at the device's pixel ratio.
+  await page.waitForFunction((w, h) => {
+    const c = document.getElementById("canvas");
+    return c.width === w && c.height === h;
+  }, { timeout: LONG }, turned.width * 2, turned.height * 2);
+  await command(page, "frames 2");
+  const s = await state(page);
+  const left = await where(page, "cell 0 0"), right = await where(page, `cell 0 ${s.mode.cols - 1}`);
+  assert.ok(Math.abs((left.x + right.x) / 2 - turned.width / 2) < 2, `board from ${left.x} to ${right.x}`);
+  assert.ok(left.y > 0 && left.y < turned.height);
+  await screenshot(page, "phone-turned");
+});
+
 gameTest("without IndexedDB the game plays with its settings in memory and says so once", PHONE_1X, {
   beforeLoad: (page) => page.evaluateOnNewDocument(() => { delete window.indexedDB; Object.defineProperty(window, "indexedDB", { value: undefined }); }),
 }, async (page) => {
