@@ -54,13 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string file = folder() + "/settings.db";
     writeAll(file, mainFile);
     if (split != std::string::npos) writeAll(file + "-wal", journal);
-    bool persistent = false;
+    enum class Outcome { Stored, Waiting, LeftAlone } outcome;
     {
         SqliteStore s(file);
-        persistent = s.isPersistent();
+        const bool leftAlone = !s.isPersistent();
         // A file that is not proven damaged but cannot be read (a format SQLite does not know)
         // is left exactly as it is, and the game says it cannot save.
-        if (!persistent && (!s.savingFails() || !s.movedAsideTo().empty() || readAll(file) != mainFile)) __builtin_trap();
+        if (leftAlone && (!s.savingFails() || !s.movedAsideTo().empty() || readAll(file) != mainFile)) __builtin_trap();
         if (!s.movedAsideTo().empty() && readAll(s.movedAsideTo()) != mainFile) __builtin_trap();  // kept as found
         for (const char* key : {"data", "mtdata", "soundeffect", "soundmusic", "awardyear", "rate", ""}) {
             (void)s.getInt(key, 7);
@@ -70,11 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         s.setBytes("data", std::string(60, '\x01'));
         if (s.getInt("soundeffect", 1) != 0 || s.getBytes("data") != std::string(60, '\x01')) __builtin_trap();
         s.flush();
+        // A file SQLite opens only for reading (a format version it may read but not write) keeps
+        // the values waiting: nothing was stored, so nothing need be there on the next opening.
+        outcome = leftAlone ? Outcome::LeftAlone : s.savingFails() ? Outcome::Waiting : Outcome::Stored;
     }
-    if (!persistent) {
-        if (readAll(file) != mainFile) __builtin_trap();  // still not written over
-        return 0;
-    }
+    if (outcome == Outcome::LeftAlone && readAll(file) != mainFile) __builtin_trap();  // still not written over
+    if (outcome != Outcome::Stored) return 0;
     // What was written is there when the file is opened again.
     SqliteStore again(file);
     if (again.getInt("soundeffect", 1) != 0 || again.getBytes("data") != std::string(60, '\x01')) __builtin_trap();

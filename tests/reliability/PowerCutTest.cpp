@@ -1,12 +1,14 @@
 // Power cuts: the real program plays (its bot, in the three modes in turn) on the fault layer,
 // which cuts the power after a chosen number of file operations: every write not yet synced is
 // dropped, or its sectors are scrambled, or each sector meets one of the two fates or survives,
-// and the program ends there. The cut point is a seeded random choice over the file operations
-// of the run's two games (counted first on a copy of the files: the start-up with its recovery of
-// the last cut, play, level ends with their coin payouts, checkpoints). After every cut a copy of the files as the cut left them must open
-// with SQLite, pass `PRAGMA integrity_check`, open in the game's store without being taken for
-// damaged, and hold every write acknowledged before the cut (the one write in flight may be there
-// or not). The next run starts on the files as the cut left them, so it also recovers from it.
+// and the program ends there. Each run's two games are first rehearsed on a copy of the files,
+// which counts their file operations (the start-up with its recovery of the last cut, play, level
+// ends with their coin payouts, checkpoints) and logs their writes; the cut point is a seeded
+// random choice among those operations. After the cut, a copy of the files as the cut left them
+// must open with SQLite, pass `PRAGMA integrity_check`, open in the game's store without being
+// taken for damaged, and hold exactly what was acknowledged before the cut — or that and the one
+// write in flight (the rehearsal's next write), committed when the power went but not yet logged.
+// The next run starts on the files as the cut left them, so it also recovers from the cut.
 //
 // GF_POWERCUT_RUNS sets the number of runs (default 24); scripts/powercut runs the full count
 // and prints the figures. GF_POWERCUT_SEED picks the cut points.
@@ -20,9 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <optional>
 #include <random>
-#include <set>
 
 #include "engine/core/Log.h"
 #include "engine/store/SqliteStore.h"
@@ -93,14 +93,26 @@ protected:
         return run.wait(300);
     }
 
-    // The file operations of the run's two games, counted on a copy of the files: the same
-    // games on the same files make the same operations, so the cut lands within the run.
-    long operationsOfTwoGames(const std::string& mode, long gameSeed, const std::string& store) {
-        const std::string copy = dir / "count.db", counted = dir / "count.txt";
+    // The run's two games played first on a copy of the files, counting their file operations
+    // (the same games on the same files make the same operations, so the cut lands within the
+    // run) and logging their writes (the cut run makes the same writes, in the same order, up to
+    // its cut: the write after its last line is the one in flight).
+    struct Rehearsal {
+        long operations = 0;
+        std::vector<LoggedWrite> writes;
+    };
+    Rehearsal rehearse(const std::string& mode, long gameSeed, const std::string& store) {
+        const std::string copy = dir / "count.db", counted = dir / "count.txt", log = dir / "count.log";
         copyStoreFiles(store, copy);
-        int code = runBot(mode, gameSeed, copy, "count=" + counted, dir / "count.log", dir / "count.err", 2);
+        ::unlink(log.c_str());
+        int code = runBot(mode, gameSeed, copy, "count=" + counted, log, dir / "count.err", 2);
         EXPECT_EQ(code, 0) << readFile(dir / "count.err");
-        return std::strtol(readFile(counted).c_str(), nullptr, 10);
+        Rehearsal r;
+        r.operations = std::strtol(readFile(counted).c_str(), nullptr, 10);
+        std::string error;
+        r.writes = WriteLogReader(log).poll(error);
+        EXPECT_EQ(error, "");
+        return r;
     }
 
     // The file and its journal as they are (no shared-memory file: the game keeps none).
@@ -125,18 +137,17 @@ TEST_F(PowerCutTest, EveryAcknowledgedWriteSurvivesAPowerCutAndTheFilePassesItsC
     WriteLogReader reader(log);
     std::map<std::string, int> byMode, byScramble;
     std::vector<long> cuts;
-    std::map<std::string, std::set<StoredValue>> history;  // every value acknowledged under a key
-    // A key whose write was in flight at a cut: its last logged value then, and what the file held.
-    std::map<std::string, std::pair<StoredValue, StoredValue>> settled;
+    // What the file holds under each key written so far, as the last check found it.
+    std::map<std::string, StoredValue> baseline;
     long checked = 0, inFlight = 0, lost = 0;
     std::vector<long> operationsSeen;
     for (long i = 0; i < runs; ++i) {
         const std::string mode = kModes[i % 3];
         const std::string scramble = kScrambles[(i / 3) % 3];
         const long gameSeed = seed * 1000 + i;
-        const long operations = operationsOfTwoGames(mode, gameSeed, store);
-        ASSERT_GT(operations, 20) << mode;
-        const long cut = std::uniform_int_distribution<long>(1, operations)(dice);
+        const Rehearsal rehearsal = rehearse(mode, gameSeed, store);
+        ASSERT_GT(rehearsal.operations, 20) << mode;
+        const long cut = std::uniform_int_distribution<long>(1, rehearsal.operations)(dice);
         const unsigned scrambleSeed = static_cast<unsigned>(dice());
         std::string where = "run " + std::to_string(i + 1) + " (" + mode + ", cut at operation " + std::to_string(cut) +
                             ", " + scramble + ")";
@@ -146,12 +157,23 @@ TEST_F(PowerCutTest, EveryAcknowledgedWriteSurvivesAPowerCutAndTheFilePassesItsC
                           "cut=" + std::to_string(cut) + " seed=" + std::to_string(scrambleSeed) + " scramble=" + scramble,
                           log, errFile, 2);
         ASSERT_EQ(code, faultvfs::kCutExitStatus) << where << ": the cut never came\n" << readFile(errFile);
-        operationsSeen.push_back(operations);
+        operationsSeen.push_back(rehearsal.operations);
         std::string err = readFile(errFile);
         EXPECT_EQ(err.find("damaged"), std::string::npos) << where << "\n" << err;
         std::string error;
-        for (const auto& w : reader.poll(error)) history[w.key].insert(w.value);
+        const std::vector<LoggedWrite> acknowledged = reader.poll(error);
         ASSERT_EQ(error, "");
+        ASSERT_LE(acknowledged.size(), rehearsal.writes.size()) << where;
+        for (std::size_t w = 0; w < acknowledged.size(); ++w)
+            ASSERT_TRUE(acknowledged[w].key == rehearsal.writes[w].key && acknowledged[w].value == rehearsal.writes[w].value)
+                << where << ": write " << w << " differs from the rehearsal's";
+
+        // Before the cut: everything acknowledged. With the write in flight: that one as well.
+        std::map<std::string, StoredValue> before = baseline;
+        for (const auto& w : acknowledged) before[w.key] = w.value;
+        std::map<std::string, StoredValue> withNext = before;
+        if (acknowledged.size() < rehearsal.writes.size())
+            withNext[rehearsal.writes[acknowledged.size()].key] = rehearsal.writes[acknowledged.size()].value;
 
         // A copy of the files as the cut left them is checked; the next run starts on the originals.
         const std::string copy = dir / "check.db";
@@ -165,29 +187,26 @@ TEST_F(PowerCutTest, EveryAcknowledgedWriteSurvivesAPowerCutAndTheFilePassesItsC
             SqliteStore s(copy);
             setLogSink(nullptr);
             ASSERT_TRUE(warnings.empty()) << where << ": " << warnings.front();
-            // A key may hold a newer value than its last line says: the write in flight,
-            // committed when the power went but not yet logged (one at most). A key that holds
-            // nothing, or a value acknowledged before its last one, lost an acknowledged write.
-            int newer = 0, older = 0;
-            for (const auto& [key, value] : reader.last()) {
-                auto stored = storedAs(value, s, key);
-                if (stored == value) continue;
-                // The write in flight at an earlier cut, to a key no run has written since (the
-                // deal of a mode not played again): the file holds it, as it should.
-                if (auto was = settled.find(key); was != settled.end() && was->second.first == value && stored == was->second.second)
-                    continue;
-                if (stored && !history[key].count(*stored)) {
-                    ++newer;
-                    settled[key] = {value, *stored};
-                } else {
-                    ++older;
-                }
+            auto holdsAll = [&s](const std::map<std::string, StoredValue>& expected) {
+                for (const auto& [key, value] : expected)
+                    if (!holds(s, key, value)) return false;
+                return true;
+            };
+            if (holdsAll(before)) {
+                baseline = before;
+            } else if (holdsAll(withNext)) {
+                baseline = withNext;
+                ++inFlight;
+            } else {
+                int missing = 0;
+                for (const auto& [key, value] : before)
+                    if (!holds(s, key, value) && !(withNext.count(key) && holds(s, key, withNext[key]))) ++missing;
+                lost += missing;
+                ADD_FAILURE() << where << ": " << missing << " acknowledged writes are missing";
+                for (const auto& [key, value] : before)
+                    if (auto stored = storedAs(value, s, key)) baseline[key] = *stored;
             }
-            if (newer == 1) ++inFlight;
-            lost += older + std::max(newer - 1, 0);
-            EXPECT_EQ(older, 0) << where << ": acknowledged writes are missing";
-            EXPECT_LE(newer, 1) << where << ": more than one write was in flight";
-            checked += static_cast<long>(reader.last().size());
+            checked += static_cast<long>(before.size());
         }
         ++byMode[mode];
         ++byScramble[scramble];
