@@ -198,39 +198,87 @@ void SdlAudio::preloadMusic(const std::string& file) {
 void SdlAudio::playMusic(const std::string& file, bool loop) {
     musicFile_ = file;
     musicPaused_ = false;
+    musicLoops_ = loop;
+    musicSilenced_ = false;
     if (!open_) return;
     Mix_Music* m = musicFor(file);
     if (!m) return;
     if (Mix_PlayMusic(m, loop ? -1 : 1) != 0)
         logPrint(LogPriority::Error, "audio", "cannot play \"%s\": %s", file.c_str(), Mix_GetError());
     Mix_VolumeMusic(mixerVolume(musicVolume_));
+    musicLength_ = std::max(0.0, Mix_MusicDuration(m));
+    if (mixerVolume(musicVolume_) == 0) silenceMusic();
 }
 
 void SdlAudio::stopMusic() {
     musicFile_.clear();
     musicPaused_ = false;
+    musicSilenced_ = false;
     if (open_) Mix_HaltMusic();
 }
 
 void SdlAudio::pauseMusic() {
+    if (musicSilenced_ && !musicPaused_) {
+        silencedAt_ = silentPosition();  // the silent clock stops with the music
+        silencedTicks_ = SDL_GetTicks64();
+    }
     musicPaused_ = true;
     if (open_) Mix_PauseMusic();
 }
 
 void SdlAudio::resumeMusic() {
+    if (musicSilenced_ && musicPaused_) silencedTicks_ = SDL_GetTicks64();
     musicPaused_ = false;
-    if (open_) Mix_ResumeMusic();
+    if (open_ && !musicSilenced_) Mix_ResumeMusic();
 }
 
 bool SdlAudio::isMusicPlaying() const {
     if (musicFile_.empty() || musicPaused_) return false;
+    if (musicSilenced_) return musicLoops_ || musicLength_ <= 0 || silentPosition() < musicLength_;
     // A track that could not be loaded, or one that played once to its end, is not playing.
     return !open_ || Mix_PlayingMusic() != 0;
 }
 
 void SdlAudio::setMusicVolume(float volume) {
     musicVolume_ = clamp01(volume);
-    if (open_) Mix_VolumeMusic(mixerVolume(musicVolume_));
+    if (!open_) return;
+    Mix_VolumeMusic(mixerVolume(musicVolume_));
+    if (mixerVolume(musicVolume_) == 0)
+        silenceMusic();
+    else
+        soundMusicAgain();
+}
+
+double SdlAudio::silentPosition() const {
+    double at = silencedAt_;
+    if (!musicPaused_) at += static_cast<double>(SDL_GetTicks64() - silencedTicks_) / 1000.0;
+    return at;
+}
+
+void SdlAudio::silenceMusic() {
+    if (musicSilenced_ || musicFile_.empty() || Mix_PlayingMusic() == 0) return;
+    Mix_Music* m = musicFor(musicFile_);
+    const double at = m ? Mix_GetMusicPosition(m) : -1;
+    if (at < 0) return;  // a decoder that cannot tell its place plays on unheard
+    musicSilenced_ = true;
+    silencedAt_ = at;
+    silencedTicks_ = SDL_GetTicks64();
+    Mix_PauseMusic();
+}
+
+void SdlAudio::soundMusicAgain() {
+    if (!musicSilenced_) return;
+    double at = silentPosition();
+    musicSilenced_ = false;
+    if (musicLength_ > 0 && at >= musicLength_) {
+        if (!musicLoops_) {
+            Mix_HaltMusic();  // a track played once ran out while unheard
+            return;
+        }
+        at = std::fmod(at, musicLength_);
+    }
+    Mix_SetMusicPosition(at);
+    if (!musicPaused_) Mix_ResumeMusic();
 }
 
 }  // namespace gf

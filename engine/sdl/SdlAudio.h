@@ -82,6 +82,18 @@ private:
 
     std::string musicFile_;  // the track started last; empty once stopped
     bool musicPaused_ = false;
+    bool musicLoops_ = false;
+
+    // Music at volume 0 keeps playing for the game but is not decoded: the mixer's stream is
+    // paused, and the place it would have reached is counted here, so that it goes on from there
+    // once it is heard again.
+    void silenceMusic();
+    void soundMusicAgain();
+    double silentPosition() const;  // seconds into the track it would be now
+    bool musicSilenced_ = false;
+    double silencedAt_ = 0;        // the track's position when it fell silent, in seconds
+    std::uint64_t silencedTicks_ = 0;  // SDL_GetTicks64() then (or when the game resumed it)
+    double musicLength_ = 0;       // seconds; 0 when the decoder cannot tell
 };
 
 }  // namespace gf

@@ -161,6 +161,28 @@ TEST_F(SdlAudioTest, MusicPlaysPausesResumesAndStops) {
     EXPECT_GT(out.peakLeft(), 12000);
 }
 
+// Music switched off keeps playing for the game, unheard and undecoded, and is heard again once
+// switched back on; paused meanwhile, it stays paused.
+TEST_F(SdlAudioTest, MusicAtVolumeZeroPlaysOnUnheardAndComesBack) {
+    audio->setMusicVolume(0);
+    audio->playMusic("tone.wav", true);
+    runUntil(0.3);
+    EXPECT_TRUE(audio->isMusicPlaying());
+    audio->pauseMusic();
+    EXPECT_FALSE(audio->isMusicPlaying());
+    audio->setMusicVolume(1);
+    EXPECT_FALSE(audio->isMusicPlaying());  // the game's pause holds
+    std::size_t silentUntil = static_cast<std::size_t>(bytesOut() / 4);
+    runUntil(static_cast<double>(silentUntil) / 44100 + 0.2);
+    audio->resumeMusic();
+    EXPECT_TRUE(audio->isMusicPlaying());
+    std::size_t heardFrom = static_cast<std::size_t>(bytesOut() / 4);
+    runUntil(static_cast<double>(heardFrom) / 44100 + 0.6);
+    Output out = finish();
+    EXPECT_EQ(Output::peak({out.left.begin(), out.left.begin() + static_cast<long>(std::min(silentUntil, out.left.size()))}, 0), 0);
+    EXPECT_GT(out.peakLeft(heardFrom), 12000);
+}
+
 TEST_F(SdlAudioTest, MissingAndBrokenFilesPlayNothingAndDoNotCrash) {
     std::ofstream(dir.file("broken.wav"), std::ios::binary) << "RIFF not really a wave file";
     audio->preloadEffect("missing.wav");
