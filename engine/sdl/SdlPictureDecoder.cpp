@@ -4,11 +4,89 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace gf {
 
-DecodedPicture decodePicture(const std::string& path) {
+namespace {
+// The source pixels an output pixel covers along one direction, and how much of each.
+struct Taps {
+    int first = 0;
+    std::vector<float> weights;
+};
+std::vector<Taps> tapsFor(int from, int to) {
+    std::vector<Taps> taps(static_cast<std::size_t>(to));
+    const double step = static_cast<double>(from) / to;
+    for (int i = 0; i < to; ++i) {
+        const double a = i * step, b = std::min<double>(from, (i + 1) * step);
+        Taps& t = taps[static_cast<std::size_t>(i)];
+        t.first = static_cast<int>(std::floor(a));
+        for (int j = t.first; j < from && j < b; ++j)
+            t.weights.push_back(static_cast<float>(std::min<double>(b, j + 1) - std::max<double>(a, j)));
+    }
+    return taps;
+}
+}  // namespace
+
+SDL_Surface* reducePicture(SDL_Surface* source, int w, int h) {
+    // Any picture of 8-bit channels in 3 or 4 bytes a pixel (what the decoders give) is read
+    // through its masks; without an alpha mask it is opaque.
+    if (!source || w <= 0 || h <= 0) return nullptr;
+    const SDL_PixelFormat* f = source->format;
+    const int bpp = f->BytesPerPixel;
+    if ((bpp != 3 && bpp != 4) || f->palette || f->Rloss || f->Gloss || f->Bloss || (f->Amask && f->Aloss)) return nullptr;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    const std::vector<Taps> across = tapsFor(source->w, w), down = tapsFor(source->h, h);
+    const float area = static_cast<float>(source->w) / static_cast<float>(w) * static_cast<float>(source->h) /
+                       static_cast<float>(h);
+    const bool locked = SDL_MUSTLOCK(source) && SDL_LockSurface(source) == 0;
+    // Premultiplied sums: alpha × weight, and each colour × alpha × weight.
+    std::vector<float> sums(static_cast<std::size_t>(w) * 4);
+    for (int oy = 0; oy < h; ++oy) {
+        std::fill(sums.begin(), sums.end(), 0.0f);
+        const Taps& rows = down[static_cast<std::size_t>(oy)];
+        for (std::size_t k = 0; k < rows.weights.size(); ++k) {
+            const Uint8* row = static_cast<const Uint8*>(source->pixels) +
+                               static_cast<std::ptrdiff_t>(rows.first + static_cast<int>(k)) * source->pitch;
+            const float wy = rows.weights[k];
+            for (int ox = 0; ox < w; ++ox) {
+                const Taps& cols = across[static_cast<std::size_t>(ox)];
+                float* s = &sums[static_cast<std::size_t>(ox) * 4];
+                for (std::size_t m = 0; m < cols.weights.size(); ++m) {
+                    const Uint8* q = row + static_cast<std::ptrdiff_t>(cols.first + static_cast<int>(m)) * bpp;
+                    Uint32 p = 0;
+                    if (bpp == 4)
+                        std::memcpy(&p, q, 4);
+                    else
+                        p = static_cast<Uint32>(q[0]) | static_cast<Uint32>(q[1]) << 8 | static_cast<Uint32>(q[2]) << 16;
+                    const float alpha = f->Amask ? static_cast<float>((p & f->Amask) >> f->Ashift) : 255.0f;
+                    const float a = alpha * cols.weights[m] * wy;
+                    s[0] += a;
+                    s[1] += a * static_cast<float>((p & f->Rmask) >> f->Rshift);
+                    s[2] += a * static_cast<float>((p & f->Gmask) >> f->Gshift);
+                    s[3] += a * static_cast<float>((p & f->Bmask) >> f->Bshift);
+                }
+            }
+        }
+        auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + static_cast<std::ptrdiff_t>(oy) * out->pitch);
+        for (int ox = 0; ox < w; ++ox) {
+            const float* s = &sums[static_cast<std::size_t>(ox) * 4];
+            auto channel = [](float v) { return static_cast<Uint32>(std::clamp(std::lround(v), 0L, 255L)); };
+            Uint32 p = channel(s[0] / area) << 24;
+            if (s[0] > 0) p |= channel(s[1] / s[0]) << 16 | channel(s[2] / s[0]) << 8 | channel(s[3] / s[0]);
+            dst[ox] = p;
+        }
+    }
+    if (locked) SDL_UnlockSurface(source);
+    return out;
+}
+
+DecodedPicture decodePicture(const std::string& path, float scale) {
     DecodedPicture out;
+    out.scale = scale;
     SDL_Surface* pixels = IMG_Load(path.c_str());
     if (!pixels) {
         out.error = IMG_GetError();
@@ -21,7 +99,21 @@ DecodedPicture decodePicture(const std::string& path) {
     const SDL_PixelFormat* f = pixels->format;
     out.opaque = !SDL_ISPIXELFORMAT_ALPHA(f->format) && !SDL_ISPIXELFORMAT_INDEXED(f->format) && f->Amask == 0 &&
                  !SDL_HasColorKey(pixels);
-    if (f->format != SDL_PIXELFORMAT_ARGB8888) {
+    if (scale < 1.0f && !SDL_HasColorKey(pixels)) {
+        // Reduced to the scale it is shown at (a small window needs a fraction of the pixels),
+        // straight from what the decoder gave, into ARGB.
+        const int w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(pixels->w) * scale)));
+        const int h = std::max(1, static_cast<int>(std::ceil(static_cast<float>(pixels->h) * scale)));
+        if (w < pixels->w || h < pixels->h) {
+            if (SDL_Surface* reduced = reducePicture(pixels, w, h)) {
+                out.scaleX = static_cast<float>(w) / static_cast<float>(pixels->w);
+                out.scaleY = static_cast<float>(h) / static_cast<float>(pixels->h);
+                SDL_FreeSurface(pixels);
+                pixels = reduced;
+            }
+        }
+    }
+    if (pixels->format->format != SDL_PIXELFORMAT_ARGB8888) {
         if (SDL_Surface* converted = SDL_ConvertSurfaceFormat(pixels, SDL_PIXELFORMAT_ARGB8888, 0)) {
             SDL_FreeSurface(pixels);
             pixels = converted;
@@ -48,7 +140,17 @@ SdlPictureDecoder::~SdlPictureDecoder() {
         if (e.picture.pixels) SDL_FreeSurface(e.picture.pixels);
 }
 
-void SdlPictureDecoder::request(const std::string& path) {
+void SdlPictureDecoder::setScale(float scale) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    scale_ = std::clamp(scale, 0.01f, 1.0f);
+}
+
+float SdlPictureDecoder::scale() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return scale_;
+}
+
+void SdlPictureDecoder::request(const std::string& path, long pixels) {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     // A build without threads (the browser's) decodes each picture in take(), when it is drawn.
     (void)path;
@@ -63,7 +165,9 @@ void SdlPictureDecoder::request(const std::string& path) {
             if (it->second.picture.pixels) SDL_FreeSurface(it->second.picture.pixels);
             entries_.erase(it);  // the file may have changed since: decode it again
         }
-        entries_.emplace(path, Entry{});
+        Entry e;
+        e.pixels = pixels;
+        entries_.emplace(path, std::move(e));
         queue_.push_back(path);
         // Two workers: the first frames name a background and a sprite sheet together.
         if (workers_.empty())
@@ -75,6 +179,7 @@ void SdlPictureDecoder::request(const std::string& path) {
 DecodedPicture SdlPictureDecoder::take(const std::string& path) {
     std::unique_lock<std::mutex> lock(mutex_);
     auto it = entries_.find(path);
+    const float scale = scale_;
     if (it == entries_.end() || !it->second.started) {
         // Never asked for, or still waiting its turn: decoding it here is quickest.
         if (it != entries_.end()) {
@@ -82,12 +187,17 @@ DecodedPicture SdlPictureDecoder::take(const std::string& path) {
             std::erase(queue_, path);
         }
         lock.unlock();
-        return decodePicture(path);
+        return decodePicture(path, scale);
     }
     finished_.wait(lock, [&] { return entries_.at(path).done; });
     it = entries_.find(path);
     DecodedPicture out = std::move(it->second.picture);
     entries_.erase(it);
+    if (out.pixels && out.scale < scale) {  // the window grew meanwhile
+        lock.unlock();
+        SDL_FreeSurface(out.pixels);
+        return decodePicture(path, scale);
+    }
     return out;
 }
 
@@ -117,8 +227,18 @@ void SdlPictureDecoder::run() {
         std::string path = std::move(queue_.front());
         queue_.pop_front();
         entries_.at(path).started = true;
+        const float scale = scale_;
+        const bool large = entries_.at(path).pixels >= kLargePixels;
         lock.unlock();
-        DecodedPicture picture = decodePicture(path);
+        DecodedPicture picture;
+        if (large) {
+            // One large picture at a time: each is held whole for a moment before it is reduced,
+            // and two at once would raise the program's peak memory by as much again.
+            std::lock_guard<std::mutex> one(large_);
+            picture = decodePicture(path, scale);
+        } else {
+            picture = decodePicture(path, scale);
+        }
         lock.lock();
         Entry& e = entries_.at(path);
         e.picture = std::move(picture);

@@ -17,15 +17,24 @@
 namespace gf {
 
 // A decoded picture: 32-bit ARGB pixels (null when the file cannot be decoded, with the reason),
-// and whether the file had no alpha at all.
+// whether the file had no alpha at all, and the scale it was reduced to (its pixels across and
+// down per pixel of the file; 1 when it was kept whole).
 struct DecodedPicture {
     SDL_Surface* pixels = nullptr;
     bool opaque = false;
     std::string error;
+    float scale = 1.0f;             // what it was asked to be reduced to
+    float scaleX = 1.0f, scaleY = 1.0f;  // what it was: its size over the file's, across and down
 };
 
-// Reads and decodes a picture file into 32-bit ARGB here and now.
-DecodedPicture decodePicture(const std::string& path);
+// Reads and decodes a picture file into 32-bit ARGB here and now; a `scale` below 1 reduces it
+// to that share of its size (rounded up to whole pixels).
+DecodedPicture decodePicture(const std::string& path, float scale = 1.0f);
+
+// A new w × h picture of the ARGB picture `source`, each of its pixels the average of the part
+// of `source` it covers (weighted by alpha, so that transparent pixels lend no colour); null
+// when it cannot be made.
+SDL_Surface* reducePicture(SDL_Surface* source, int w, int h);
 
 class SdlPictureDecoder {
 public:
@@ -34,10 +43,16 @@ public:
     SdlPictureDecoder(const SdlPictureDecoder&) = delete;
     SdlPictureDecoder& operator=(const SdlPictureDecoder&) = delete;
 
-    // Starts decoding the file in the background (again, when it was decoded before).
-    void request(const std::string& path);
-    // The picture of the file, which the caller then owns: the background result (waited for
-    // while it is being decoded), or decoded here when it was not asked for or has not started.
+    // Pictures are decoded reduced to this scale (1: whole); a picture decoded at a smaller
+    // scale than the one asked for when it is taken is decoded again.
+    void setScale(float scale);
+    float scale() const;
+    // Starts decoding the file in the background (again, when it was decoded before); `pixels`
+    // is its size when known (large pictures are decoded one at a time).
+    void request(const std::string& path, long pixels = 0);
+    // The picture of the file, which the caller then owns, at the decoder's scale: the
+    // background result (waited for while it is being decoded), or decoded here when it was not
+    // asked for, has not started or was decoded smaller.
     DecodedPicture take(const std::string& path);
     // Pictures decoded or waiting, not yet taken.
     std::size_t pending() const;
@@ -50,7 +65,10 @@ private:
     struct Entry {
         DecodedPicture picture;
         bool started = false, done = false;
+        long pixels = 0;
     };
+    static constexpr long kLargePixels = 512L * 1024;
+    std::mutex large_;  // held by the worker decoding a large picture
     void run();
 
     mutable std::mutex mutex_;
@@ -60,6 +78,7 @@ private:
     static constexpr int kWorkers = 2;
     std::vector<std::thread> workers_;
     bool stopping_ = false;
+    float scale_ = 1.0f;
 };
 
 }  // namespace gf

@@ -22,6 +22,8 @@ struct SdlTextureSlot {
     bool failed = false;       // the file could not be decoded: it draws as nothing, logged once
     bool opaque = false;       // the file has no alpha: every pixel is fully opaque
     std::uint64_t id = 0;      // names `texture` in the renderer's cache of stretched copies
+    float scale = 1.0f;        // the scale it was decoded for (1: the file's own pixels)
+    float scaleX = 1.0f, scaleY = 1.0f;  // its pixels per pixel of the file, across and down
     ~SdlTextureSlot() { release(); }
     void release() {
         // A destroyed renderer has already freed its textures.
@@ -53,7 +55,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* sdl, SDL_Surface* surface, SDL_Window* wi
       rotated_(sdl) {
     initImageCodecs();
     // From now on every texture the game names is decoded ahead, off the frame that draws it.
-    TextureCache::setAddedHook([](const Texture& t) { SdlPictureDecoder::instance().request(t.path()); });
+    TextureCache::setAddedHook([](const Texture& t) {
+        SdlPictureDecoder::instance().request(t.path(), static_cast<long>(t.width()) * t.height());
+    });
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(sdl, &info) == 0) {
         driver_ = info.name ? info.name : "";
@@ -124,6 +128,12 @@ void SdlRenderer::outputSize(int& width, int& height) const {
 SDL_FPoint SdlRenderer::toPixels(Vec2 d) const {
     const Vec2 p = view_.designToPixel(d);
     return {p.x, p.y};
+}
+
+float SdlRenderer::pictureScale() const {
+    if (!reducePictures_) return 1.0f;
+    // The view's scale, rounded up to an eighth: a window a little larger needs no new pictures.
+    return std::clamp(std::ceil(view_.getScale() * 8.0f) / 8.0f, 0.125f, 1.0f);
 }
 
 void SdlRenderer::beginFrame() { ops_.clear(); }
@@ -253,8 +263,11 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
     if (!holder) holder = std::make_shared<SdlTextureSlot>();
     auto* slot = static_cast<SdlTextureSlot*>(holder.get());
     if (slot->failed) return nullptr;
-    if (slot->texture && slot->owner.lock() == token_) return slot->texture;
+    const float scale = pictureScale();
+    // A window grown past the scale a picture was reduced to has it decoded again.
+    if (slot->texture && slot->owner.lock() == token_ && slot->scale >= scale) return slot->texture;
     slot->release();
+    SdlPictureDecoder::instance().setScale(scale);
     DecodedPicture picture = SdlPictureDecoder::instance().take(texture.path());
     SDL_Surface* pixels = picture.pixels;
     if (!pixels) {
@@ -263,6 +276,9 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
         return nullptr;
     }
     slot->opaque = picture.opaque;
+    slot->scale = picture.scale;
+    slot->scaleX = picture.scaleX;
+    slot->scaleY = picture.scaleY;
     SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_.get(), pixels);
     SDL_FreeSurface(pixels);
     if (!t) {
@@ -284,10 +300,13 @@ void SdlRenderer::drawTexture(const Texture& texture, const Rect& source, const 
     int tw = 0, th = 0;
     SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
     if (tw <= 0 || th <= 0) return;
-    float u0 = source.minX() / static_cast<float>(tw), u1 = source.maxX() / static_cast<float>(tw);
-    float vTop = source.minY() / static_cast<float>(th), vBottom = source.maxY() / static_cast<float>(th);
     const auto* slot = static_cast<const SdlTextureSlot*>(texture.backend.get());
-    if (drawUpright(t, slot->id, slot->opaque, source, world, size, tint, blend)) return;
+    // `source` is in the file's pixels; a reduced picture has fewer.
+    const Rect reduced(source.minX() * slot->scaleX, source.minY() * slot->scaleY, source.size.width * slot->scaleX,
+                       source.size.height * slot->scaleY);
+    float u0 = reduced.minX() / static_cast<float>(tw), u1 = reduced.maxX() / static_cast<float>(tw);
+    float vTop = reduced.minY() / static_cast<float>(th), vBottom = reduced.maxY() / static_cast<float>(th);
+    if (drawUpright(t, slot->id, slot->opaque, source, reduced, world, size, tint, blend)) return;
     SDL_Color c = toSdl(tint);
     // Local (0,0) is the quad's bottom-left, which shows the bottom of the source rectangle.
     SDL_Vertex v[4] = {
@@ -300,8 +319,8 @@ void SdlRenderer::drawTexture(const Texture& texture, const Rect& source, const 
     // A rotated texture on a software target is filled by our own loop from its pixels, read
     // back once (RotatedFill).
     if (software_ && ownRotatedFill_) {
-        const int x0 = static_cast<int>(std::floor(source.minX())), y0 = static_cast<int>(std::floor(source.minY()));
-        const int x1 = static_cast<int>(std::ceil(source.maxX())), y1 = static_cast<int>(std::ceil(source.maxY()));
+        const int x0 = static_cast<int>(std::floor(reduced.minX())), y0 = static_cast<int>(std::floor(reduced.minY()));
+        const int x1 = static_cast<int>(std::ceil(reduced.maxX())), y1 = static_cast<int>(std::ceil(reduced.maxY()));
         const SDL_Rect r{std::max(0, x0), std::max(0, y0), std::min(tw, x1) - std::max(0, x0), std::min(th, y1) - std::max(0, y0)};
         if (r.w > 0 && r.h > 0) {
             if (auto px = rotated_.pixelsOf(t, slot->id, r)) {
@@ -314,9 +333,10 @@ void SdlRenderer::drawTexture(const Texture& texture, const Rect& source, const 
     }
 }
 
-bool SdlRenderer::drawUpright(SDL_Texture* t, std::uint64_t id, bool opaque, const Rect& source, const Affine& world,
-                              Size size, Color4B tint, BlendMode blend) {
-    // Only a quad neither rotated nor sheared, showing whole texture pixels, is a plain copy.
+bool SdlRenderer::drawUpright(SDL_Texture* t, std::uint64_t id, bool opaque, const Rect& source, const Rect& reduced,
+                              const Affine& world, Size size, Color4B tint, BlendMode blend) {
+    // Only a quad neither rotated nor sheared, showing whole pixels of the file, is a plain copy
+    // (of the nearest whole pixels of a reduced picture).
     if (world.b != 0 || world.c != 0 || world.a == 0 || world.d == 0) return false;
     const float sx = source.minX(), sy = source.minY(), sw = source.size.width, sh = source.size.height;
     if (sx != std::floor(sx) || sy != std::floor(sy) || sw != std::floor(sw) || sh != std::floor(sh) || sw <= 0 ||
@@ -333,7 +353,9 @@ bool SdlRenderer::drawUpright(SDL_Texture* t, std::uint64_t id, bool opaque, con
     int flip = SDL_FLIP_NONE;
     if (p1.x < p0.x) flip |= SDL_FLIP_HORIZONTAL;
     if (p1.y > p0.y) flip |= SDL_FLIP_VERTICAL;
-    SDL_Rect src{static_cast<int>(sx), static_cast<int>(sy), static_cast<int>(sw), static_cast<int>(sh)};
+    const int rx0 = static_cast<int>(std::lround(reduced.minX())), ry0 = static_cast<int>(std::lround(reduced.minY()));
+    SDL_Rect src{rx0, ry0, std::max(1, static_cast<int>(std::lround(reduced.maxX())) - rx0),
+                 std::max(1, static_cast<int>(std::lround(reduced.maxY())) - ry0)};
     SDL_FRect dst{left, top, right - left, bottom - top};
     // A texture shown at the same size frame after frame is stretched once and then copied.
     DrawOp op;

@@ -60,6 +60,12 @@ public:
     // On a software target, rotated textures are filled by the renderer's own loop (several
     // times faster than SDL's triangles); off, SDL draws them. On by default.
     void setOwnRotatedFill(bool on) { ownRotatedFill_ = on; }
+    // Pictures are decoded reduced to the largest scale the view shows them at (the view's scale
+    // rounded up to an eighth, never above the file's own), and again when the view grows; on by
+    // default. Off, every picture keeps the file's pixels.
+    void setReducedPictures(bool on) { reducePictures_ = on; }
+    // The scale pictures are decoded at now.
+    float pictureScale() const;
     // The next frame finished is also written to `path` as PNG; `captureResult()` then says
     // whether that worked (an error text, empty on success).
     void captureNextFrame(const std::string& path);
@@ -87,8 +93,8 @@ private:
     SDL_Texture* textureFor(const Texture& texture);
     // Draws a quad that is neither rotated nor sheared as a scaled copy (SDL's software renderer
     // copies many times faster than it fills the same two triangles); false when it is not one.
-    bool drawUpright(SDL_Texture* t, std::uint64_t id, bool opaque, const Rect& source, const Affine& world, Size size,
-                     Color4B tint, BlendMode blend);
+    bool drawUpright(SDL_Texture* t, std::uint64_t id, bool opaque, const Rect& source, const Rect& reduced,
+                     const Affine& world, Size size, Color4B tint, BlendMode blend);
     SDL_FPoint toPixels(Vec2 design) const;
     void writeCapture();
 
@@ -110,6 +116,7 @@ private:
     StretchedCopies stretched_;
     RotatedFill rotated_;
     bool ownRotatedFill_ = true;
+    bool reducePictures_ = true;
 
     std::vector<DrawOp> ops_, lastOps_;  // this frame's operations and the last frame's
     ChangedCells changed_;

@@ -98,5 +98,80 @@ TEST(SdlPictureDecoder, ManyPicturesAskedAtOnceAllArrive) {
     EXPECT_EQ(decoder.pending(), before);
 }
 
+// A picture reduced for a small window: each pixel the alpha-weighted average of what it covers,
+// so that transparent pixels lend no colour, and parts of a sheet that meet on the reduced grid
+// do not run into each other.
+TEST(SdlPictureDecoder, ReducedPicturesAverageWhatEachPixelCovers) {
+    TempDir dir;
+    const std::string png = dir.file("sheet.png");
+    // Left half: red with every other column transparent; right half: opaque blue.
+    ASSERT_TRUE(writePng(png, 8, 4, [](int x, int) {
+        return x < 4 ? (x % 2 == 0 ? kRed : Color4B{0, 255, 0, 0}) : Color4B{0, 0, 255, 255};
+    }));
+    DecodedPicture half = decodePicture(png, 0.5f);
+    Taken t(half);
+    ASSERT_NE(t.p.pixels, nullptr) << t.p.error;
+    EXPECT_EQ(t.p.pixels->w, 4);
+    EXPECT_EQ(t.p.pixels->h, 2);
+    EXPECT_FLOAT_EQ(t.p.scaleX, 0.5f);
+    EXPECT_EQ(t.p.pixels->format->format, SDL_PIXELFORMAT_ARGB8888);
+    EXPECT_EQ(pixelAt(t.p.pixels, 0, 0), (Color4B{255, 0, 0, 128}));  // red at half cover, not darkened
+    EXPECT_EQ(pixelAt(t.p.pixels, 1, 1), (Color4B{255, 0, 0, 128}));
+    EXPECT_EQ(pixelAt(t.p.pixels, 2, 0), (Color4B{0, 0, 255, 255}));  // the blue half stays pure
+    EXPECT_EQ(pixelAt(t.p.pixels, 3, 1), (Color4B{0, 0, 255, 255}));
+
+    // A reduction off the grid rounds its size up and blends what straddles an edge.
+    Taken third(decodePicture(png, 0.3f));
+    ASSERT_NE(third.p.pixels, nullptr);
+    EXPECT_EQ(third.p.pixels->w, 3);
+    EXPECT_EQ(third.p.pixels->h, 2);
+    const Color4B mid = pixelAt(third.p.pixels, 1, 0);
+    EXPECT_GT(mid.b, 0);
+    EXPECT_GT(mid.r, 0);
+
+    // An opaque JPEG stays opaque when reduced.
+    const std::string jpg = dir.file("grey.jpg");
+    {
+        SurfacePtr grey(SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 24, SDL_PIXELFORMAT_RGB24));
+        ASSERT_NE(grey, nullptr);
+        SDL_FillRect(grey.get(), nullptr, SDL_MapRGB(grey->format, 200, 100, 50));
+        ASSERT_EQ(IMG_SaveJPG(grey.get(), jpg.c_str(), 100), 0);
+    }
+    Taken j(decodePicture(jpg, 0.25f));
+    ASSERT_NE(j.p.pixels, nullptr);
+    EXPECT_TRUE(j.p.opaque);
+    EXPECT_EQ(j.p.pixels->w, 4);
+    const Color4B c = pixelAt(j.p.pixels, 2, 2);
+    EXPECT_EQ(c.a, 255);
+    EXPECT_NEAR(c.r, 200, 3);
+    EXPECT_NEAR(c.g, 100, 3);
+    EXPECT_NEAR(c.b, 50, 3);
+}
+
+// The decoder gives pictures at the scale asked for when they are taken, decoding again one
+// that was decoded smaller (the window grew), and keeping one decoded larger.
+TEST(SdlPictureDecoder, APictureDecodedSmallerThanAskedIsDecodedAgain) {
+    TempDir dir;
+    const std::string png = dir.file("solid.png");
+    ASSERT_TRUE(writeSolidPng(png, 16, 16, kGreen));
+    SdlPictureDecoder& decoder = SdlPictureDecoder::instance();
+    const float was = decoder.scale();
+    decoder.setScale(0.25f);
+    decoder.request(png);
+    decoder.waitUntilDecoded();
+    decoder.setScale(0.5f);
+    Taken grown(decoder.take(png));
+    ASSERT_NE(grown.p.pixels, nullptr);
+    EXPECT_EQ(grown.p.pixels->w, 8);
+    decoder.setScale(1.0f);
+    decoder.request(png);
+    decoder.waitUntilDecoded();
+    decoder.setScale(0.5f);
+    Taken kept(decoder.take(png));
+    ASSERT_NE(kept.p.pixels, nullptr);
+    EXPECT_EQ(kept.p.pixels->w, 16);
+    decoder.setScale(was);
+}
+
 }  // namespace
 }  // namespace gf::test

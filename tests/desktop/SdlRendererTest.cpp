@@ -166,6 +166,7 @@ TEST_F(SdlRendererTest, TurnedPicturesFilledByTheRendererMatchSdlsTriangles) {
         EXPECT_NE(r, nullptr);
         if (!r) return SurfacePtr();
         r->setOwnRotatedFill(own);
+        r->setReducedPictures(false);  // both fill the file's own pixels
         h.engine.setRenderer(r.get());
         h.engine.drawFrame();
         h.engine.setRenderer(nullptr);
