@@ -136,6 +136,11 @@ void prepare(ArmatureData& d) {
             running += delta[static_cast<std::size_t>(f)];
             m.changes[static_cast<std::size_t>(f)] = running > 0;
         }
+        m.nextChange.assign(static_cast<std::size_t>(n) + 1, n + 1);
+        for (int f = n, next = n + 1; f >= 0; --f) {
+            if (m.changes[static_cast<std::size_t>(f)]) next = f;
+            m.nextChange[static_cast<std::size_t>(f)] = next;
+        }
     }
 }
 
@@ -228,11 +233,8 @@ double ArmatureAnimation::quietFor() const {
     const double length = m->frames > 0 ? m->frames : 1;
     const int last = std::min(static_cast<int>(m->changes.size()) - 1, static_cast<int>(std::ceil(length)) - 1);
     double due = length;
-    for (int f = std::max(0, static_cast<int>(std::floor(frame_)) + 1); f <= last; ++f)
-        if (m->changes[static_cast<std::size_t>(f)]) {
-            due = f;
-            break;
-        }
+    const int from = std::max(0, static_cast<int>(std::floor(frame_)) + 1);
+    if (from <= last && m->nextChange[static_cast<std::size_t>(from)] <= last) due = m->nextChange[static_cast<std::size_t>(from)];
     return std::max(0.0, due - frame_) / (60.0 * speed_);
 }
 
@@ -259,9 +261,7 @@ void ArmatureAnimation::update(float dt) {
         int a = static_cast<int>(std::floor(from)) + 1, b = static_cast<int>(std::floor(to));
         a = std::max(a, 0);
         b = std::min(b, static_cast<int>(m->changes.size()) - 1);
-        for (int f = a; f <= b; ++f)
-            if (m->changes[static_cast<std::size_t>(f)]) return true;
-        return false;
+        return a <= b && m->nextChange[static_cast<std::size_t>(a)] <= b;
     };
     bool changed = before < blendLength_;
     if (frame_ < length) {

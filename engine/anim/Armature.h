@@ -37,6 +37,9 @@ struct MovementData {
     // end differs from the one at frame 0 (a loop's wrap then shows a change).
     std::vector<const std::vector<BoneKey>*> keysByBone;
     std::vector<bool> changes;
+    // Per frame 0..frames, the first frame at or after it whose `changes` is set (frames + 1 for
+    // none): a resting tile finds its next change at once.
+    std::vector<int> nextChange;
     bool wrapChanges = true;
 };
 
