@@ -49,11 +49,14 @@ Affine boneTransform(Vec2 position, float rotation, float sx, float sy) {
 
 void Armature::draw(Renderer& renderer, const Affine& world, std::uint8_t opacity) {
     if (!data_ || opacity == 0) return;
-    std::vector<BonePose> pose;
+    // Scratch kept between calls: the board draws some 170 armatures a frame.
+    static thread_local std::vector<BonePose> pose;
+    static thread_local std::vector<Affine> boneWorld;
+    static thread_local std::vector<float> boneOpacity;
     animation_->currentPose(pose);
     const auto& bones = data_->bones;
-    std::vector<Affine> boneWorld(bones.size());
-    std::vector<float> boneOpacity(bones.size(), 1.0f);
+    boneWorld.assign(bones.size(), Affine{});
+    boneOpacity.assign(bones.size(), 1.0f);
     // Parents are declared before their children, so one pass in file order resolves the chain.
     for (std::size_t i = 0; i < bones.size(); ++i) {
         const BonePose& p = pose[i];

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace gf {
 
@@ -75,7 +76,24 @@ bool RotatedFill::fill(const DrawOp& op, const SDL_Rect& clip, SDL_Surface* dst)
         float sv = (qx * e2y - qy * e2x) / det, tv = (e1x * qy - e1y * qx) / det;
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(dst->pixels) +
                                                      static_cast<std::ptrdiff_t>(y) * dst->pitch);
-        for (int x = area.x; x < area.x + area.w; ++x, sv += dsdx, tv += dtdx) {
+        // Only the pixels of the row where both s and t may lie in [0, 1) are visited (a pixel
+        // to spare at each end; each is still tested): the quad, not its bounding box.
+        double lo = 0, hi = area.w;
+        for (const auto& [start, step] : {std::pair{sv, dsdx}, std::pair{tv, dtdx}}) {
+            if (step == 0) {
+                if (start < 0 || start >= 1) hi = lo;
+                continue;
+            }
+            double a = -static_cast<double>(start) / step, b = (1.0 - static_cast<double>(start)) / step;
+            if (a > b) std::swap(a, b);
+            lo = std::max(lo, std::floor(a) - 1);
+            hi = std::min(hi, std::ceil(b) + 1);
+        }
+        if (hi <= lo) continue;
+        const int skip = static_cast<int>(lo);
+        sv += dsdx * static_cast<float>(skip);
+        tv += dtdx * static_cast<float>(skip);
+        for (int x = area.x + skip, end = area.x + static_cast<int>(hi); x < end; ++x, sv += dsdx, tv += dtdx) {
             if (sv < 0 || sv >= 1 || tv < 0 || tv >= 1) continue;
             const int ix = std::clamp(static_cast<int>(u0 + sv * ux + tv * uy), 0, sw - 1);
             const int iy = std::clamp(static_cast<int>(v0 + sv * vx + tv * vy), 0, sh - 1);
