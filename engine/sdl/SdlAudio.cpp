@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/assets/FileSystem.h"
@@ -91,11 +92,26 @@ int SdlAudio::mixerVolume(float gain) const {
 }
 
 Mix_Chunk* SdlAudio::chunkFor(const std::string& file) {
-    return loadedOnce(chunks_, file, "sound", [](const char* path) { return Mix_LoadWAV(path); });
+    return loadedOnce(chunks_, file, "sound", [&](const char* path) {
+        auto it = encoded_.find(file);
+        if (it == encoded_.end()) return Mix_LoadWAV(path);
+        Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(it->second.data(), static_cast<int>(it->second.size())), 1);
+        encoded_.erase(it);
+        return chunk;
+    });
 }
 
 void SdlAudio::preloadEffect(const std::string& file) {
-    if (open_) chunkFor(file);
+    // A preloaded effect is read but kept as its file's bytes, a tenth of its samples, and decoded
+    // when first played (well under a millisecond for the game's short effects): sounds a session
+    // never plays cost no memory.
+    if (!open_ || chunks_.count(file) || encoded_.count(file)) return;
+    std::optional<std::string> bytes = FileSystem::readFile(file);
+    if (!bytes || bytes->empty() || bytes->size() > static_cast<std::size_t>(INT32_MAX)) {
+        chunkFor(file);  // says what is wrong now
+        return;
+    }
+    encoded_.emplace(file, std::move(*bytes));
 }
 
 std::vector<std::uint8_t> SdlAudio::resample(const std::uint8_t* data, std::size_t bytes, int channels,

@@ -74,6 +74,7 @@ private:
     SDL_AudioFormat format_ = 0;
 
     std::unordered_map<std::string, Mix_Chunk*> chunks_;  // null: the file is missing or bad (not retried)
+    std::unordered_map<std::string, std::string> encoded_;  // preloaded, not yet played: the file's bytes
     std::map<std::pair<std::string, int>, Pitched> pitched_;  // keyed by pitch in hundredths
     std::unordered_map<std::string, Mix_Music*> music_;
     std::vector<float> channelGain_;

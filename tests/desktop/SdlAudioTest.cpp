@@ -186,14 +186,18 @@ TEST_F(SdlAudioTest, MusicAtVolumeZeroPlaysOnUnheardAndComesBack) {
 TEST_F(SdlAudioTest, MissingAndBrokenFilesPlayNothingAndDoNotCrash) {
     std::ofstream(dir.file("broken.wav"), std::ios::binary) << "RIFF not really a wave file";
     audio->preloadEffect("missing.wav");
+    audio->preloadEffect("broken.wav");  // kept as bytes: found bad when first played
     EXPECT_EQ(audio->playEffect("missing.wav"), 0u);
+    EXPECT_EQ(audio->playEffect("broken.wav"), 0u);
     EXPECT_EQ(audio->playEffect("broken.wav"), 0u);
     EXPECT_EQ(audio->playEffect("../escape.wav"), 0u);
     audio->playMusic("missing.mp3", true);
     EXPECT_FALSE(audio->isMusicPlaying());
     audio->playMusic("broken.wav", false);
     EXPECT_FALSE(audio->isMusicPlaying());
-    EXPECT_NE(audio->playEffect("tone.wav"), 0u);  // and the good ones still play
+    audio->preloadEffect("tone.wav");
+    EXPECT_NE(audio->playEffect("tone.wav"), 0u);  // and the good ones still play, preloaded or not
+    EXPECT_NE(audio->playEffect("tone.wav"), 0u);
 }
 
 TEST_F(SdlAudioTest, PitchedEffectPlaysFasterAndShorter) {
