@@ -1,6 +1,9 @@
 // The background picture decoder.
 #include "engine/sdl/SdlPictureDecoder.h"
 
+#include "engine/sdl/RowReducer.h"
+#include "engine/sdl/ScaledDecode.h"
+
 #include <SDL_image.h>
 
 #include <algorithm>
@@ -10,26 +13,6 @@
 
 namespace gf {
 
-namespace {
-// The source pixels an output pixel covers along one direction, and how much of each.
-struct Taps {
-    int first = 0;
-    std::vector<float> weights;
-};
-std::vector<Taps> tapsFor(int from, int to) {
-    std::vector<Taps> taps(static_cast<std::size_t>(to));
-    const double step = static_cast<double>(from) / to;
-    for (int i = 0; i < to; ++i) {
-        const double a = i * step, b = std::min<double>(from, (i + 1) * step);
-        Taps& t = taps[static_cast<std::size_t>(i)];
-        t.first = static_cast<int>(std::floor(a));
-        for (int j = t.first; j < from && j < b; ++j)
-            t.weights.push_back(static_cast<float>(std::min<double>(b, j + 1) - std::max<double>(a, j)));
-    }
-    return taps;
-}
-}  // namespace
-
 SDL_Surface* reducePicture(SDL_Surface* source, int w, int h) {
     // Any picture of 8-bit channels in 3 or 4 bytes a pixel (what the decoders give) is read
     // through its masks; without an alpha mask it is opaque.
@@ -37,56 +20,42 @@ SDL_Surface* reducePicture(SDL_Surface* source, int w, int h) {
     const SDL_PixelFormat* f = source->format;
     const int bpp = f->BytesPerPixel;
     if ((bpp != 3 && bpp != 4) || f->palette || f->Rloss || f->Gloss || f->Bloss || (f->Amask && f->Aloss)) return nullptr;
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!out) return nullptr;
-    const std::vector<Taps> across = tapsFor(source->w, w), down = tapsFor(source->h, h);
-    const float area = static_cast<float>(source->w) / static_cast<float>(w) * static_cast<float>(source->h) /
-                       static_cast<float>(h);
+    RowReducer reducer(source->w, source->h, w, h);
     const bool locked = SDL_MUSTLOCK(source) && SDL_LockSurface(source) == 0;
-    // Premultiplied sums: alpha × weight, and each colour × alpha × weight.
-    std::vector<float> sums(static_cast<std::size_t>(w) * 4);
-    for (int oy = 0; oy < h; ++oy) {
-        std::fill(sums.begin(), sums.end(), 0.0f);
-        const Taps& rows = down[static_cast<std::size_t>(oy)];
-        for (std::size_t k = 0; k < rows.weights.size(); ++k) {
-            const Uint8* row = static_cast<const Uint8*>(source->pixels) +
-                               static_cast<std::ptrdiff_t>(rows.first + static_cast<int>(k)) * source->pitch;
-            const float wy = rows.weights[k];
-            for (int ox = 0; ox < w; ++ox) {
-                const Taps& cols = across[static_cast<std::size_t>(ox)];
-                float* s = &sums[static_cast<std::size_t>(ox) * 4];
-                for (std::size_t m = 0; m < cols.weights.size(); ++m) {
-                    const Uint8* q = row + static_cast<std::ptrdiff_t>(cols.first + static_cast<int>(m)) * bpp;
-                    Uint32 p = 0;
-                    if (bpp == 4)
-                        std::memcpy(&p, q, 4);
-                    else
-                        p = static_cast<Uint32>(q[0]) | static_cast<Uint32>(q[1]) << 8 | static_cast<Uint32>(q[2]) << 16;
-                    const float alpha = f->Amask ? static_cast<float>((p & f->Amask) >> f->Ashift) : 255.0f;
-                    const float a = alpha * cols.weights[m] * wy;
-                    s[0] += a;
-                    s[1] += a * static_cast<float>((p & f->Rmask) >> f->Rshift);
-                    s[2] += a * static_cast<float>((p & f->Gmask) >> f->Gshift);
-                    s[3] += a * static_cast<float>((p & f->Bmask) >> f->Bshift);
-                }
-            }
+    std::vector<std::uint32_t> argb(static_cast<std::size_t>(source->w));
+    for (int y = 0; y < source->h; ++y) {
+        const Uint8* row = static_cast<const Uint8*>(source->pixels) + static_cast<std::ptrdiff_t>(y) * source->pitch;
+        for (int x = 0; x < source->w; ++x) {
+            const Uint8* q = row + static_cast<std::ptrdiff_t>(x) * bpp;
+            Uint32 p = 0;
+            if (bpp == 4)
+                std::memcpy(&p, q, 4);
+            else
+                p = static_cast<Uint32>(q[0]) | static_cast<Uint32>(q[1]) << 8 | static_cast<Uint32>(q[2]) << 16;
+            const Uint32 alpha = f->Amask ? (p & f->Amask) >> f->Ashift : 255;
+            argb[static_cast<std::size_t>(x)] = alpha << 24 | ((p & f->Rmask) >> f->Rshift) << 16 |
+                                                ((p & f->Gmask) >> f->Gshift) << 8 | ((p & f->Bmask) >> f->Bshift);
         }
-        auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + static_cast<std::ptrdiff_t>(oy) * out->pitch);
-        for (int ox = 0; ox < w; ++ox) {
-            const float* s = &sums[static_cast<std::size_t>(ox) * 4];
-            auto channel = [](float v) { return static_cast<Uint32>(std::clamp(std::lround(v), 0L, 255L)); };
-            Uint32 p = channel(s[0] / area) << 24;
-            if (s[0] > 0) p |= channel(s[1] / s[0]) << 16 | channel(s[2] / s[0]) << 8 | channel(s[3] / s[0]);
-            dst[ox] = p;
-        }
+        reducer.addRow(argb.data());
     }
     if (locked) SDL_UnlockSurface(source);
-    return out;
+    return reducer.release();
 }
 
 DecodedPicture decodePicture(const std::string& path, float scale) {
     DecodedPicture out;
     out.scale = scale;
+    if (scale < 1.0f) {
+        // PNG and JPEG files are reduced while they are decoded: the whole picture is never held.
+        ScaledPicture scaled = decodeScaled(path, scale);
+        if (scaled.pixels) {
+            out.pixels = scaled.pixels;
+            out.opaque = scaled.opaque;
+            out.scaleX = static_cast<float>(scaled.pixels->w) / static_cast<float>(scaled.fileW);
+            out.scaleY = static_cast<float>(scaled.pixels->h) / static_cast<float>(scaled.fileH);
+            return out;
+        }
+    }
     SDL_Surface* pixels = IMG_Load(path.c_str());
     if (!pixels) {
         out.error = IMG_GetError();
@@ -193,7 +162,7 @@ DecodedPicture SdlPictureDecoder::take(const std::string& path) {
     it = entries_.find(path);
     DecodedPicture out = std::move(it->second.picture);
     entries_.erase(it);
-    if (out.pixels && out.scale < scale) {  // the window grew meanwhile
+    if (out.pixels && out.scale != scale) {  // the window changed size meanwhile
         lock.unlock();
         SDL_FreeSurface(out.pixels);
         return decodePicture(path, scale);

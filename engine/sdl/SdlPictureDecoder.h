@@ -43,8 +43,8 @@ public:
     SdlPictureDecoder(const SdlPictureDecoder&) = delete;
     SdlPictureDecoder& operator=(const SdlPictureDecoder&) = delete;
 
-    // Pictures are decoded reduced to this scale (1: whole); a picture decoded at a smaller
-    // scale than the one asked for when it is taken is decoded again.
+    // Pictures are decoded reduced to this scale (1: whole); a picture decoded at another scale
+    // than the one asked for when it is taken is decoded again.
     void setScale(float scale);
     float scale() const;
     // Starts decoding the file in the background (again, when it was decoded before); `pixels`
@@ -52,7 +52,7 @@ public:
     void request(const std::string& path, long pixels = 0);
     // The picture of the file, which the caller then owns, at the decoder's scale: the
     // background result (waited for while it is being decoded), or decoded here when it was not
-    // asked for, has not started or was decoded smaller.
+    // asked for, has not started or was decoded at another scale.
     DecodedPicture take(const std::string& path);
     // Pictures decoded or waiting, not yet taken.
     std::size_t pending() const;

@@ -32,6 +32,8 @@ struct SdlTextureSlot {
     }
 };
 
+constexpr float kRegrowth = 1.0625f;
+
 SDL_Color toSdl(Color4B c) { return {c.r, c.g, c.b, c.a}; }
 
 // The whole pixels a rectangle of fractional pixel edges may touch, with a pixel to spare for
@@ -55,7 +57,10 @@ SdlRenderer::SdlRenderer(SDL_Renderer* sdl, SDL_Surface* surface, SDL_Window* wi
       rotated_(sdl) {
     initImageCodecs();
     // From now on every texture the game names is decoded ahead, off the frame that draws it.
+    // The scale they are decoded at is the one the newest renderer's view shows them at.
+    active_ = this;
     TextureCache::setAddedHook([](const Texture& t) {
+        if (active_) SdlPictureDecoder::instance().setScale(active_->pictureScale());
         SdlPictureDecoder::instance().request(t.path(), static_cast<long>(t.width()) * t.height());
     });
     SDL_RendererInfo info{};
@@ -117,6 +122,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(const View& view, int 
 }
 
 SdlRenderer::~SdlRenderer() {
+    if (active_ == this) active_ = nullptr;
     token_.reset();  // textures of this renderer now know they are gone with it
 }
 
@@ -132,8 +138,9 @@ SDL_FPoint SdlRenderer::toPixels(Vec2 d) const {
 
 float SdlRenderer::pictureScale() const {
     if (!reducePictures_) return 1.0f;
-    // The view's scale, rounded up to an eighth: a window a little larger needs no new pictures.
-    return std::clamp(std::ceil(view_.getScale() * 8.0f) / 8.0f, 0.125f, 1.0f);
+    // The view's own scale: a picture's pixels then meet the window's one to one, and an
+    // upright picture is copied without stretching.
+    return std::clamp(view_.getScale(), 0.05f, 1.0f);
 }
 
 void SdlRenderer::beginFrame() { ops_.clear(); }
@@ -264,8 +271,9 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
     auto* slot = static_cast<SdlTextureSlot*>(holder.get());
     if (slot->failed) return nullptr;
     const float scale = pictureScale();
-    // A window grown past the scale a picture was reduced to has it decoded again.
-    if (slot->texture && slot->owner.lock() == token_ && slot->scale >= scale) return slot->texture;
+    // A window grown by more than a sixteenth past the scale a picture was reduced to has it
+    // decoded again (a picture is never shown more than that much larger than its pixels).
+    if (slot->texture && slot->owner.lock() == token_ && scale <= slot->scale * kRegrowth) return slot->texture;
     slot->release();
     SdlPictureDecoder::instance().setScale(scale);
     DecodedPicture picture = SdlPictureDecoder::instance().take(texture.path());

@@ -60,9 +60,9 @@ public:
     // On a software target, rotated textures are filled by the renderer's own loop (several
     // times faster than SDL's triangles); off, SDL draws them. On by default.
     void setOwnRotatedFill(bool on) { ownRotatedFill_ = on; }
-    // Pictures are decoded reduced to the largest scale the view shows them at (the view's scale
-    // rounded up to an eighth, never above the file's own), and again when the view grows; on by
-    // default. Off, every picture keeps the file's pixels.
+    // Pictures are decoded reduced to the scale the view shows them at (never above the file's
+    // own), and again when the view grows past it; on by default. Off, every picture keeps the
+    // file's pixels.
     void setReducedPictures(bool on) { reducePictures_ = on; }
     // The scale pictures are decoded at now.
     float pictureScale() const;
@@ -125,6 +125,8 @@ private:
     int lastWidth_ = 0, lastHeight_ = 0;
     Color4B lastClear_{0, 0, 0, 255};
     long lastFramePixels_ = 0;
+
+    static inline SdlRenderer* active_ = nullptr;  // the newest renderer, which textures are decoded for
 
     std::string capturePath_;
     bool captureDone_ = false;

@@ -149,8 +149,8 @@ TEST(SdlPictureDecoder, ReducedPicturesAverageWhatEachPixelCovers) {
 }
 
 // The decoder gives pictures at the scale asked for when they are taken, decoding again one
-// that was decoded smaller (the window grew), and keeping one decoded larger.
-TEST(SdlPictureDecoder, APictureDecodedSmallerThanAskedIsDecodedAgain) {
+// that was decoded ahead at another (the window changed size meanwhile).
+TEST(SdlPictureDecoder, APictureDecodedAtAnotherScaleIsDecodedAgain) {
     TempDir dir;
     const std::string png = dir.file("solid.png");
     ASSERT_TRUE(writeSolidPng(png, 16, 16, kGreen));
@@ -167,9 +167,9 @@ TEST(SdlPictureDecoder, APictureDecodedSmallerThanAskedIsDecodedAgain) {
     decoder.request(png);
     decoder.waitUntilDecoded();
     decoder.setScale(0.5f);
-    Taken kept(decoder.take(png));
-    ASSERT_NE(kept.p.pixels, nullptr);
-    EXPECT_EQ(kept.p.pixels->w, 16);
+    Taken shrunk(decoder.take(png));
+    ASSERT_NE(shrunk.p.pixels, nullptr);
+    EXPECT_EQ(shrunk.p.pixels->w, 8);
     decoder.setScale(was);
 }
 
