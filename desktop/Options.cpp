@@ -93,7 +93,10 @@ std::string usageText() {
            "                       budget of N positions; headless runs find it only when given, at\n"
            "                       once, and show it in the state line\n"
            "\n"
-           "keys: F11 toggles full screen; Escape is the phone's back button.\n"
+           "keys: arrows move the cursor, Enter or Space taps under it; Tab moves between buttons;\n"
+           "  Ctrl+Z undo, Ctrl+Y redo, Ctrl+N new game, Ctrl+C copies the deal number; Escape pauses,\n"
+           "  leaves for the menu (saving) or closes a dialog; Backspace is the phone's back button;\n"
+           "  F1 help, F11 full screen, Ctrl+Q quits (the game in play is kept).\n"
            "environment: GF_INPUT_PROBE=1 shows a check screen that marks and prints every touch;\n"
            "  GF_STORE_WRITE_LOG_FD=N logs every settings write, once it is stored, to descriptor N.\n";
 }

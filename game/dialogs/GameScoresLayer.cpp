@@ -24,6 +24,8 @@ void addCell(gf::Node* body, const std::string& text, float x, float y, float si
     if (!t) return;
     t->setTextColor(colour);
     t->setAlignment(align);
+    // A box of its own, wide enough for any figure, so that the line keeps its size.
+    t->setTextBox({align == 1 ? 540.0f : 170.0f, size * 1.4f});
     t->setAnchorPoint({align == 2 ? 1.0f : align == 0 ? 0.0f : 0.5f, 0.5f});
     t->setPosition(x, y);
     body->addChild(t);
@@ -83,7 +85,7 @@ void GameScoresLayer::showMode(int m) {
     const gf::Color4B head{143, 200, 255, 255}, plain{230, 236, 255, 255}, gold{255, 214, 90, 255};
     const bool levels = m == 0;
     // Columns: place, score, (level,) date, deal.
-    const float xPlace = -236, xScore = levels ? -70 : -40, xLevel = 10, xDate = levels ? 60 : 20, xDeal = 250;
+    const float xPlace = -236, xScore = levels ? -110 : -80, xLevel = -40, xDate = levels ? -10 : -50, xDeal = 262;
     float y = 262;
     addCell(body, "#", xPlace, y, 22, head, 2);
     addCell(body, "SCORE", xScore, y, 22, head, 2);
@@ -93,16 +95,16 @@ void GameScoresLayer::showMode(int m) {
     for (int i = 0; i < ModeRecords::kTableSize; ++i) {
         y -= 38;
         const gf::Color4B c = i == 0 ? gold : plain;
-        addCell(body, std::to_string(i + 1), xPlace, y, 24, c, 2);
+        addCell(body, std::to_string(i + 1), xPlace, y, 22, c, 2);
         if (i >= r.count) {
-            addCell(body, "-", xScore, y, 24, head, 2);
+            addCell(body, "-", xScore, y, 22, head, 2);
             continue;
         }
         const ScoreEntry& e = r.best[static_cast<std::size_t>(i)];
-        addCell(body, std::to_string(e.score), xScore, y, 24, c, 2);
-        if (levels) addCell(body, std::to_string(e.level), xLevel, y, 24, c, 2);
-        addCell(body, dateText(e.date), xDate, y, 24, c, 0);
-        addCell(body, e.deal > 0 ? std::to_string(e.deal) : "-", xDeal, y, 24, c, 2);
+        addCell(body, std::to_string(e.score), xScore, y, 22, c, 2);
+        if (levels) addCell(body, std::to_string(e.level), xLevel, y, 22, c, 2);
+        addCell(body, dateText(e.date), xDate, y, 22, c, 0);
+        addCell(body, e.deal > 0 ? std::to_string(e.deal) : "-", xDeal, y, 22, c, 2);
     }
     y -= 62;
     const long long average = std::llround(r.averageScore());
