@@ -74,17 +74,19 @@ async function until(page, check, arg) {
   return state(page);
 }
 // Waits until a widget can be touched: it is on the screen, touches are on, and it has been at
-// rest for half a second of game time (dialogs drop into place; a moving button would be missed).
+// rest for half a second of game time (dialogs drop into place; a moving button would be missed),
+// or the game has slept that long on a still screen (no steps: nothing moves).
 async function touchable(page, name) {
   const handle = await page.waitForFunction((n) => {
     let p;
     try { p = window.glimmerfold.where(n); } catch { return false; }
     const rest = window.__rest;
     if (!p.touchable || !rest || rest.x !== p.x || rest.y !== p.y) {
-      window.__rest = p;
+      window.__rest = { ...p, at: performance.now() };
       return false;
     }
-    return p.frame - rest.frame >= 30 && p;
+    const still = p.frame === rest.frame && performance.now() - rest.at >= 500;
+    return (p.frame - rest.frame >= 30 || still) && p;
   }, { timeout: LONG, polling: "raf" }, name);
   await page.evaluate(() => { delete window.__rest; });
   return handle.jsonValue();

@@ -3,8 +3,10 @@
 // the calls the page makes into it (life cycle, automation).
 #include <SDL.h>
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -93,56 +95,45 @@ public:
         return true;
     }
 
-    // One animation frame of the browser: the queued events, then the steps that are due.
+    // One round of the loop (an animation frame of the browser, or the end of a sleep): the quiet
+    // steps slept through, the queued events, then the steps that are due.
     void frame() {
-        SDL_Event ev;
-        bool input = false;
-        while (SDL_PollEvent(&ev)) {
-            handle(ev);
-            input = true;
+        if (quietSteps_ > 0 && !events_.inBackground()) {
+            // Taken before the input that woke the loop, so that game time and the input's frame
+            // are what a loop running every 1/60 s would give.
+            const double now = seconds();
+            for (; quietSteps_ > 0 && pacer_.quietDue(now) && !engine_.isEnded(); --quietSteps_) {
+                stepOnce();
+                pacer_.steppedQuietly();
+            }
+            quietSteps_ = 0;
         }
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) handle(ev);
         const double now = seconds();
         if (events_.inBackground() || engine_.isEnded()) {
             pacer_.start(now);
             return;
         }
-        for (; pacer_.due(now) && !engine_.isEnded(); pacer_.stepped()) {
-            const std::uint64_t drawn = renderer_->framesDrawn();
-            const double start = seconds();
-            driver_.step();
-            if (timing_) stepMs_.push_back((seconds() - start) * 1000.0);
-            if (!firstDrawn_ && renderer_->framesDrawn() != drawn) {
-                firstDrawn_ = true;
-                gf_page_mark("glimmerfold-first-frame");
-            }
-            if (!menuSeen_ && desktop::sceneKind(engine_) == "menu") {
-                menuSeen_ = true;
-                gf_page_mark("glimmerfold-menu");
-            }
-            stillSteps_ = renderer_->framesDrawn() != drawn ? 0 : stillSteps_ + 1;
-        }
+        if (now < pacer_.nextDue()) return;
+        for (; pacer_.due(now) && !engine_.isEnded(); pacer_.stepped()) stepOnce();
         pacer_.endRound(now);
-        pace(input);
+        // A still screen needs no animation frames (each costs the page a round of the browser's
+        // rendering pipeline): while nothing will change, the loop sleeps until the step that
+        // may change something, or until the page wakes it on input.
+        quietSteps_ = desktop::FramePacer::quietSteps(engine_.quietFor());
+        if (quietSteps_ > 0) sleep(pacer_.nextDue() + quietSteps_ * desktop::kFramePeriod - seconds());
     }
 
-    // A still screen does not need the browser's animation frames, each of which costs the page a
-    // round of its rendering pipeline: after half a second without drawing, the steps due run
-    // from a timer every 50 ms instead (three at a time; game time goes on as before), and go
-    // back to animation frames at the next drawn frame or input (the page wakes the loop at once
-    // on a touch, a click or a key).
-    void pace(bool input) {
-        const bool still = stillSteps_ >= 30 && !input;
-        if (still == onTimer_) return;
-        onTimer_ = still;
-        if (still)
-            emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, 50);
-        else
-            emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
-    }
+    // Input came (a touch, a click, a key): a sleeping loop runs again at once.
     void wake() {
-        stillSteps_ = 0;
-        pace(true);
+        if (!sleeping_) return;
+        sleeping_ = false;
+        emscripten_clear_timeout(sleepTimer_);
+        emscripten_set_main_loop_arg(&WebApp::loop, this, 0, false);
     }
+
+    static void loop(void* app) { static_cast<WebApp*>(app)->frame(); }
 
     // The page was hidden (a phone's home button, another tab) or shown again.
     void setVisible(bool visible) {
@@ -153,6 +144,8 @@ public:
         handle(ev);
         if (!visible && store_) store_->flush();
         pacer_.start(seconds());
+        quietSteps_ = 0;
+        wake();
     }
 
     // Runs script lines as the desktop's --script does; {status, out, err}.
@@ -167,6 +160,8 @@ public:
         std::ostringstream out, err;
         int status = desktop::runScript(in, "command", host, out, err);
         pacer_.start(seconds());  // the commands stepped game time of their own
+        quietSteps_ = 0;
+        wake();
         return nlohmann::ordered_json{{"status", status}, {"out", out.str()}, {"err", err.str()}}.dump();
     }
 
@@ -246,11 +241,34 @@ private:
     Engine engine_;
     desktop::SdlInput input_{engine_};
     desktop::WindowEvents events_{engine_, input_};
+    void stepOnce() {
+        const std::uint64_t drawn = renderer_->framesDrawn();
+        const double start = seconds();
+        driver_.step();
+        if (timing_) stepMs_.push_back((seconds() - start) * 1000.0);
+        if (!firstDrawn_ && renderer_->framesDrawn() != drawn) {
+            firstDrawn_ = true;
+            gf_page_mark("glimmerfold-first-frame");
+        }
+        if (!menuSeen_ && desktop::sceneKind(engine_) == "menu") {
+            menuSeen_ = true;
+            gf_page_mark("glimmerfold-menu");
+        }
+    }
+
+    void sleep(double forSeconds) {
+        emscripten_cancel_main_loop();
+        sleeping_ = true;
+        sleepTimer_ = emscripten_set_timeout([](void* app) { static_cast<WebApp*>(app)->wake(); },
+                                             std::max(1.0, std::ceil(forSeconds * 1000.0)), this);
+    }
+
     desktop::Driver driver_{engine_};
     desktop::FramePacer pacer_;
     bool firstDrawn_ = false, menuSeen_ = false;
-    int stillSteps_ = 0;   // steps in a row that drew nothing
-    bool onTimer_ = false;  // stepping from a timer (a still screen), not from animation frames
+    int quietSteps_ = 0;      // steps the loop sleeps through: nothing changes in them
+    bool sleeping_ = false;   // the loop waits for its timer or for input
+    long sleepTimer_ = 0;
     bool timing_ = false;
     std::vector<double> stepMs_;
 };
@@ -300,6 +318,6 @@ int main(int argc, char** argv) {
     }
     gApp = &app;
     gf::web::gf_page_started(1, "");
-    emscripten_set_main_loop_arg([](void* a) { static_cast<gf::web::WebApp*>(a)->frame(); }, &app, 0, false);
+    emscripten_set_main_loop_arg(&gf::web::WebApp::loop, &app, 0, false);
     return 0;
 }
