@@ -4,7 +4,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Services.h"
 #include "game/base/DialogSupport.h"
-#include "game/base/VisibleRect.h"
 #include "game/rules/Deal.h"
 #include "game/state/GameManage.h"
 
@@ -17,30 +16,19 @@ constexpr std::size_t kMaxDigits = 9;  // rules::Deal::kLast has nine
 
 GameDealLayer* GameDealLayer::open(gf::Node* parent, std::uint32_t current, std::uint32_t suggested,
                                    std::function<void(std::uint32_t)> play, int zOrder) {
-    if (!parent) return nullptr;
-    GameDealLayer* layer = create();
-    if (!layer) return nullptr;
-    layer->current = current;
-    if (rules::Deal::valid(suggested)) layer->entry = std::to_string(suggested);
-    layer->onPlay = std::move(play);
-    parent->addChild(layer, zOrder);
-    return layer;
+    return openOn<GameDealLayer>(parent, zOrder, [&](GameDealLayer& d) {
+        d.current = current;
+        if (rules::Deal::valid(suggested)) d.entry = std::to_string(suggested);
+        d.onPlay = std::move(play);
+    });
 }
 
 void GameDealLayer::onEnter() {
     gf::Layer::onEnter();
-    InitMenu();
-}
-
-void GameDealLayer::InitMenu() {
-    buildFrame(dealMask, "layermask.png", 90);
-    LoadLayout();
+    if (buildCentred(dealMask, dealRoot, "deal.ExportJson")) LoadLayout();
 }
 
 void GameDealLayer::LoadLayout() {
-    if (!loadLayoutOnce(dealMask, dealRoot, "deal.ExportJson")) return;
-    const gf::Size vs = VisibleRect::visibleSize();
-    if (Widget* middle = DialogSupport::find(dealRoot, "middle")) middle->setPosition(vs.width * 0.5f, vs.height * 0.5f);
     DialogSupport::setText(DialogSupport::find(dealRoot, "dealcurrent"),
                            rules::Deal::valid(current) ? "THIS BOARD: DEAL " + std::to_string(current) : "THIS BOARD HAS NO NUMBER");
     if (Widget* copy = DialogSupport::find(dealRoot, "btncopy")) copy->setVisible(rules::Deal::valid(current));

@@ -21,8 +21,9 @@ public:
     static GameDealLayer* open(gf::Node* parent, std::uint32_t current, std::uint32_t suggested,
                                std::function<void(std::uint32_t)> play, int zOrder = 4000);
 
+    // Builds itself the first time it enters the scene (its layout, then LoadLayout).
     void onEnter() override;
-    void InitMenu();
+    // Wires up the widgets of the layout just loaded.
     void LoadLayout();
 
     // The entry: digits typed (nine at most), one taken back, a number pasted.

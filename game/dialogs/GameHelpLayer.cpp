@@ -6,7 +6,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Sprite.h"
 #include "game/base/DialogSupport.h"
-#include "game/base/VisibleRect.h"
 #include "game/state/GameManage.h"
 
 using gf::ui::TouchEventType;
@@ -171,28 +170,15 @@ void drawArt(gf::Node* art, int page) {
 }  // namespace
 
 GameHelpLayer* GameHelpLayer::open(gf::Node* parent, int page, int zOrder) {
-    if (!parent) return nullptr;
-    GameHelpLayer* layer = create();
-    if (!layer) return nullptr;
-    layer->page = page >= 0 && page < kPageCount ? page : kRules;
-    parent->addChild(layer, zOrder);
-    return layer;
+    return openOn<GameHelpLayer>(parent, zOrder, [page](GameHelpLayer& d) { d.page = page >= 0 && page < kPageCount ? page : kRules; });
 }
 
 void GameHelpLayer::onEnter() {
     gf::Layer::onEnter();
-    InitMenu();
-}
-
-void GameHelpLayer::InitMenu() {
-    buildFrame(helpMask, "layermask.png", 90);
-    LoadLayout();
+    if (buildCentred(helpMask, helpRoot, "help.ExportJson")) LoadLayout();
 }
 
 void GameHelpLayer::LoadLayout() {
-    if (!loadLayoutOnce(helpMask, helpRoot, "help.ExportJson")) return;
-    const gf::Size vs = VisibleRect::visibleSize();
-    if (Widget* middle = DialogSupport::find(helpRoot, "middle")) middle->setPosition(vs.width * 0.5f, vs.height * 0.5f);
     art = DialogSupport::find(helpRoot, "helpart");
     auto turn = [this](int step) {
         return [this, step](Widget*, TouchEventType t) {

@@ -18,8 +18,9 @@ public:
     // A new help on `page`, added to `parent` (the menu, a mode, a dialog's scene).
     static GameHelpLayer* open(gf::Node* parent, int page, int zOrder = 5000);
 
+    // Builds itself the first time it enters the scene (its layout, then LoadLayout).
     void onEnter() override;
-    void InitMenu();
+    // Wires up the widgets of the layout just loaded.
     void LoadLayout();
     void showPage(int page);
     // The left and right keys turn the pages too.

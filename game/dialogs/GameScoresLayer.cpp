@@ -7,7 +7,6 @@
 
 #include "engine/core/Engine.h"
 #include "game/base/DialogSupport.h"
-#include "game/base/VisibleRect.h"
 #include "game/state/GameManage.h"
 #include "game/state/GameRecords.h"
 
@@ -41,28 +40,15 @@ std::string dateText(int yyyymmdd) {
 }  // namespace
 
 GameScoresLayer* GameScoresLayer::open(gf::Node* parent, int mode, int zOrder) {
-    if (!parent) return nullptr;
-    GameScoresLayer* layer = create();
-    if (!layer) return nullptr;
-    layer->mode = mode >= 0 && mode <= 2 ? mode : 1;
-    parent->addChild(layer, zOrder);
-    return layer;
+    return openOn<GameScoresLayer>(parent, zOrder, [mode](GameScoresLayer& d) { d.mode = mode >= 0 && mode <= 2 ? mode : 1; });
 }
 
 void GameScoresLayer::onEnter() {
     gf::Layer::onEnter();
-    InitMenu();
-}
-
-void GameScoresLayer::InitMenu() {
-    buildFrame(scoresMask, "layermask.png", 90);
-    LoadLayout();
+    if (buildCentred(scoresMask, scoresRoot, "scores.ExportJson")) LoadLayout();
 }
 
 void GameScoresLayer::LoadLayout() {
-    if (!loadLayoutOnce(scoresMask, scoresRoot, "scores.ExportJson")) return;
-    const gf::Size vs = VisibleRect::visibleSize();
-    if (Widget* middle = DialogSupport::find(scoresRoot, "middle")) middle->setPosition(vs.width * 0.5f, vs.height * 0.5f);
     body = DialogSupport::find(scoresRoot, "scorebody");
     for (int m = 0; m < 3; ++m)
         DialogSupport::attach(scoresRoot, kTabs[m], [this, m](Widget*, TouchEventType t) {

@@ -16,8 +16,9 @@ public:
     // A new dialog on `mode`'s tab (0 level, 1 classic, 2 survival), added to `parent`.
     static GameScoresLayer* open(gf::Node* parent, int mode, int zOrder = 4000);
 
+    // Builds itself the first time it enters the scene (its layout, then LoadLayout).
     void onEnter() override;
-    void InitMenu();
+    // Wires up the widgets of the layout just loaded.
     void LoadLayout();
     // Shows the tab of a mode: its table and its figures.
     void showMode(int mode);

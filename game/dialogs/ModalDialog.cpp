@@ -5,6 +5,7 @@
 #include "engine/core/Sprite.h"
 #include "engine/ui/LayoutReader.h"
 #include "game/base/DialogSupport.h"
+#include "game/base/VisibleRect.h"
 #include "game/dialogs/GameHelpLayer.h"
 
 bool ModalDialog::buildFrame(gf::Sprite*& mask, const char* picture, int zOrder, bool visible) {
@@ -19,6 +20,14 @@ bool ModalDialog::buildFrame(gf::Sprite*& mask, const char* picture, int zOrder,
     keys->swallowKey = [this](int code) { return keepsKey(code); };
     addKeyListener(keys);
     keyFocus_.attach(this);
+    return true;
+}
+
+bool ModalDialog::buildCentred(gf::Sprite*& mask, gf::ui::Widget*& root, const char* file) {
+    buildFrame(mask, "layermask.png", 90);
+    if (!loadLayoutOnce(mask, root, file)) return false;
+    const gf::Size vs = VisibleRect::visibleSize();
+    if (gf::ui::Widget* middle = DialogSupport::find(root, "middle")) middle->setPosition(vs.width * 0.5f, vs.height * 0.5f);
     return true;
 }
 

@@ -42,6 +42,21 @@ protected:
     // widgets); false when it was loaded before or the file is missing (`root` stays null).
     bool loadLayoutOnce(gf::Sprite* mask, gf::ui::Widget*& root, const char* file, int zOrder = 100);
 
+    // The frame and the layout of a dialog whose "middle" panel stands at the centre of the
+    // screen, over a dimming mask: true when the layout was loaded by this call (the dialog then
+    // wires up its widgets).
+    bool buildCentred(gf::Sprite*& mask, gf::ui::Widget*& root, const char* file);
+    // A new dialog of type D, set up by `setUp`, added to `parent`; null without a parent.
+    template <class D, class SetUp>
+    static D* openOn(gf::Node* parent, int zOrder, SetUp setUp) {
+        if (!parent) return nullptr;
+        D* dialog = gf::createNode<D>();
+        if (!dialog) return nullptr;
+        setUp(*dialog);
+        parent->addChild(dialog, zOrder);
+        return dialog;
+    }
+
     // The buttons the keys move between, in order, and the one Escape presses (null: none).
     void setKeyButtons(std::vector<gf::ui::Widget*> buttons, const char* escapeButton);
     void setKeyButtons(gf::Node* root, std::initializer_list<const char*> names, const char* escapeButton);

@@ -12,19 +12,6 @@ namespace {
 
 class KeyboardPlayTest : public ModeTest {
 protected:
-    void key(int code) {
-        h.key(code);
-        h.frames(1);
-    }
-    // Presses `code` with Ctrl held (and Shift too when asked).
-    void ctrlKey(int code, bool shift = false) {
-        h.engine.queueKeyPressed(KeyCode::Ctrl);
-        if (shift) h.engine.queueKeyPressed(KeyCode::Shift);
-        h.key(code);
-        h.engine.queueKeyReleased(KeyCode::Ctrl);
-        if (shift) h.engine.queueKeyReleased(KeyCode::Shift);
-        h.frames(1);
-    }
     void moveCursorTo(GameBoardLayer* layer, int row, int col) {
         if (!layer->cursorShown()) key(KeyCode::Left);  // the first arrow shows the cursor
         while (layer->cursorCol > col) key(KeyCode::Left);

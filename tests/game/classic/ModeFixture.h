@@ -74,6 +74,20 @@ protected:
         }
     }
     void press(GameBoardLayer* layer, const char* button) { tapWidget(layer, button); }
+    // A key pressed and released, and the frame that delivers it.
+    void key(int code) {
+        h.key(code);
+        h.frames(1);
+    }
+    // `code` pressed with Ctrl held (and Shift too when asked).
+    void ctrlKey(int code, bool shift = false) {
+        h.engine.queueKeyPressed(KeyCode::Ctrl);
+        if (shift) h.engine.queueKeyPressed(KeyCode::Shift);
+        h.key(code);
+        h.engine.queueKeyReleased(KeyCode::Ctrl);
+        if (shift) h.engine.queueKeyReleased(KeyCode::Shift);
+        h.frames(1);
+    }
     std::string label(Node* root, const char* name) const {
         return DialogSupport::getText(ui::Widget::seekByName(root, name));
     }

@@ -18,16 +18,6 @@ namespace {
 
 class ExpectedDialogsTest : public ModeTest {
 protected:
-    void key(int code) {
-        h.key(code);
-        h.frames(1);
-    }
-    void ctrlKey(int code) {
-        h.engine.queueKeyPressed(KeyCode::Ctrl);
-        h.key(code);
-        h.engine.queueKeyReleased(KeyCode::Ctrl);
-        h.frames(1);
-    }
     // Every text of a node's subtree, in tree order.
     static std::vector<std::string> texts(Node* root) {
         std::vector<std::string> out;
