@@ -19,7 +19,7 @@ std::vector<RowReducer::Taps> RowReducer::tapsFor(int from, int to) {
     return taps;
 }
 
-RowReducer::RowReducer(int w, int h, int outW, int outH) : w_(w), h_(h), outW_(outW), outH_(outH) {
+RowReducer::RowReducer(int w, int h, int outW, int outH) : h_(h), outW_(outW), outH_(outH) {
     if (w <= 0 || h <= 0 || outW <= 0 || outH <= 0 || outW > w || outH > h) return;
     out_ = SDL_CreateRGBSurfaceWithFormat(0, outW, outH, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!out_) return;

@@ -33,7 +33,7 @@ private:
     static std::vector<Taps> tapsFor(int from, int to);
     void finishRow(int o);
 
-    int w_, h_, outW_, outH_;
+    int h_, outW_, outH_;
     std::vector<Taps> across_, down_;
     std::vector<float> reducedRow_;         // the current source row reduced across, premultiplied
     std::vector<std::vector<float>> sums_;  // per output row still open (two at most), premultiplied
