@@ -48,6 +48,9 @@
 #include <fstream>
 #include <iostream>
 
+#ifndef GF_PACKAGE_DATADIR
+#define GF_PACKAGE_DATADIR ""
+#endif
 #ifndef GF_DATADIR
 #define GF_DATADIR ""
 #endif
@@ -505,7 +508,7 @@ int runWindowed(const Options& given) {
 int runProgram(const Options& options) {
     // Solving needs no window, no content and no game.
     if (!options.solve.empty()) return runSolve(options, std::cin, std::cout, std::cerr);
-    ResourceRootResult where = findResourceRoot(options.res, executableDir(), GF_DATADIR);
+    ResourceRootResult where = findResourceRoot(options.res, executableDir(), {GF_DATADIR, GF_PACKAGE_DATADIR});
     if (!where.error.empty()) {
         std::fprintf(stderr, "glimmerfold: %s\n", where.error.c_str());
         return 2;

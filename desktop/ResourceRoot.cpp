@@ -20,7 +20,7 @@ std::string trimSlash(std::string p) {
 }  // namespace
 
 ResourceRootResult findResourceRoot(const std::string& option, const std::string& executableDir,
-                                    const std::string& installedDir) {
+                                    const std::vector<std::string>& installedDirs) {
     ResourceRootResult r;
     if (!option.empty()) {
         r.root = trimSlash(option);
@@ -38,7 +38,8 @@ ResourceRootResult findResourceRoot(const std::string& option, const std::string
         candidates.push_back(exe + "/../share/glimmerfold");
         candidates.push_back(exe + "/../share/games/glimmerfold");
     }
-    if (!installedDir.empty()) candidates.push_back(trimSlash(installedDir));
+    for (const std::string& dir : installedDirs)
+        if (!dir.empty()) candidates.push_back(trimSlash(dir));
     for (const auto& c : candidates) {
         r.looked.push_back(c);
         if (isFolder(c + "/res")) {

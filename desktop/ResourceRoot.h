@@ -16,10 +16,12 @@ struct ResourceRootResult {
 // In this order: the --res folder (used even without res/ in it, the user asked for it); the
 // executable's folder (the build tree: build/<preset>/glimmerfold beside build/<preset>/res);
 // ../share/glimmerfold beside it (an installed tree moved as a whole); ../share/games/glimmerfold
-// (the Debian package's /usr/games and /usr/share/games); the installed share folder.
+// (the Debian package's /usr/games and /usr/share/games); the installed share folders, in order
+// (where `cmake --install` put it, then where the package does: found even when the program's
+// own folder cannot be told, as in a chroot without /proc).
 // With none holding res/, the executable's folder.
 ResourceRootResult findResourceRoot(const std::string& option, const std::string& executableDir,
-                                    const std::string& installedDir);
+                                    const std::vector<std::string>& installedDirs);
 
 // The folder of the running program ("" when unknown).
 std::string executableDir();

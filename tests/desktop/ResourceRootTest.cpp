@@ -40,15 +40,20 @@ TEST(ResourceRoot, SearchOrderOptionThenBesideTheProgramThenShareThenInstalled) 
         {"no program folder", "", "", t.file("nowhere"), ".", false},
     };
     for (const auto& c : cases) {
-        auto r = findResourceRoot(c.option, c.exe, c.installed);
+        auto r = findResourceRoot(c.option, c.exe, {c.installed});
         EXPECT_EQ(r.error, "") << c.what;
         EXPECT_EQ(r.root, c.root) << c.what;
         EXPECT_EQ(r.found, c.found) << c.what;
     }
-    auto bad = findResourceRoot(t.file("missing"), t.file("build"), "");
+    auto bad = findResourceRoot(t.file("missing"), t.file("build"), {});
     EXPECT_NE(bad.error.find("is not a folder"), std::string::npos);
-    auto none = findResourceRoot("", t.file("bare"), t.file("nowhere"));
+    auto none = findResourceRoot("", t.file("bare"), {t.file("nowhere")});
     EXPECT_EQ(none.looked.size(), 4u);  // all four places are named in the warning
+    // Without the program's folder (no /proc in a chroot), the installed folders in order.
+    fs::create_directories(t.file("package/glimmerfold/res"));
+    auto package = findResourceRoot("", "", {t.file("nowhere"), t.file("package/glimmerfold")});
+    EXPECT_TRUE(package.found);
+    EXPECT_EQ(package.root, t.file("package/glimmerfold"));
 }
 
 TEST(FrameStats, QuantilesByNearestRank) {
