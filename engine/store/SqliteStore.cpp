@@ -256,6 +256,13 @@ SqliteStore::Outcome SqliteStore::connect(bool loadValues, std::string& why) {
         values_ = std::move(loaded);
     }
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    // A journal left by a crash is folded into the file and emptied before anything is written:
+    // its last transaction may end within a sector, and a new one appended there would share that
+    // sector with it, which a disk that loses power while writing may garble whole. (When the
+    // disk is full the fold may fail; the journal then stays as it is, still sound.)
+    struct stat wal {};
+    if (::stat((path_ + "-wal").c_str(), &wal) == 0 && wal.st_size > 0)
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     rememberIdentity();
     return Outcome::Ok;
 }
