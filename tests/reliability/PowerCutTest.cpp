@@ -199,10 +199,16 @@ TEST_F(PowerCutTest, EveryAcknowledgedWriteSurvivesAPowerCutAndTheFilePassesItsC
                 ++inFlight;
             } else {
                 int missing = 0;
+                std::string which;
                 for (const auto& [key, value] : before)
-                    if (!holds(s, key, value) && !(withNext.count(key) && holds(s, key, withNext[key]))) ++missing;
+                    if (!holds(s, key, value) && !(withNext.count(key) && holds(s, key, withNext[key]))) {
+                        ++missing;
+                        auto stored = storedAs(value, s, key);
+                        which += " " + key + (stored ? " (holds another value)" : " (absent)");
+                    }
                 lost += missing;
-                ADD_FAILURE() << where << ": " << missing << " acknowledged writes are missing";
+                ADD_FAILURE() << where << ": " << missing << " acknowledged writes are missing:" << which << "; "
+                              << acknowledged.size() << " writes acknowledged in this run";
                 for (const auto& [key, value] : before)
                     if (auto stored = storedAs(value, s, key)) baseline[key] = *stored;
             }
