@@ -238,14 +238,8 @@ SqliteStore::Outcome SqliteStore::connect(bool loadValues, std::string& why) {
         closeDb();
         return Outcome::Damaged;
     }
-    if ((rc = firstText(db_, "PRAGMA journal_mode=WAL", text)) != SQLITE_OK) return failed(rc);
-    if (text != "wal") {
-        why = sqlite3_db_readonly(db_, "main") == 1 ? "the file is read-only" : "the journal cannot be made";
-        closeDb();
-        return Outcome::Fault;
-    }
-    if ((rc = firstText(db_, "PRAGMA synchronous=FULL", text)) != SQLITE_OK) return failed(rc);
-    if ((rc = firstText(db_, "PRAGMA wal_autocheckpoint=8", text)) != SQLITE_OK) return failed(rc);
+    // The table is read before the journal is switched too: a file whose table is not ours is
+    // damaged, and goes aside as it was found.
     if (loadValues) {
         std::map<std::string, StoredValue> loaded;
         Kind k = loadAll(db_, loaded, why);
@@ -255,6 +249,14 @@ SqliteStore::Outcome SqliteStore::connect(bool loadValues, std::string& why) {
         }
         values_ = std::move(loaded);
     }
+    if ((rc = firstText(db_, "PRAGMA journal_mode=WAL", text)) != SQLITE_OK) return failed(rc);
+    if (text != "wal") {
+        why = sqlite3_db_readonly(db_, "main") == 1 ? "the file is read-only" : "the journal cannot be made";
+        closeDb();
+        return Outcome::Fault;
+    }
+    if ((rc = firstText(db_, "PRAGMA synchronous=FULL", text)) != SQLITE_OK) return failed(rc);
+    if ((rc = firstText(db_, "PRAGMA wal_autocheckpoint=8", text)) != SQLITE_OK) return failed(rc);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     // A journal left by a crash is folded into the file and emptied before anything is written:
     // its last transaction may end within a sector, and a new one appended there would share that

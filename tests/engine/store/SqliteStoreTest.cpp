@@ -362,6 +362,22 @@ TEST_F(SqliteStoreTest, DamagedFileIsMovedAsideWithOneWarningAndAFreshStoreStart
     }
 }
 
+TEST_F(SqliteStoreTest, ADatabaseWhoseTableIsNotOursGoesAsideAsItWasFound) {
+    // Sound, in the old journal mode, with a settings table of other columns (the fuzzer's find:
+    // switching the journal first rewrote its header before it went aside).
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "CREATE TABLE settings (a, b); INSERT INTO settings VALUES (1, 2)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    const std::string found = readAll(file);
+    catchWarnings();
+    SqliteStore s(file);
+    ASSERT_FALSE(s.movedAsideTo().empty());
+    EXPECT_EQ(readAll(s.movedAsideTo()), found);
+    EXPECT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(s.isPersistent());
+}
+
 TEST_F(SqliteStoreTest, EmptyFileIsAFreshStoreNotDamage) {
     std::ofstream(file, std::ios::binary).flush();
     catchWarnings();
