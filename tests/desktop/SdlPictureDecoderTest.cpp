@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "engine/sdl/SdlRenderer.h"
 #include "tests/desktop/TestFiles.h"
 
@@ -156,20 +158,16 @@ TEST(SdlPictureDecoder, APictureDecodedAtAnotherScaleIsDecodedAgain) {
     ASSERT_TRUE(writeSolidPng(png, 16, 16, kGreen));
     SdlPictureDecoder& decoder = SdlPictureDecoder::instance();
     const float was = decoder.scale();
-    decoder.setScale(0.25f);
-    decoder.request(png);
-    decoder.waitUntilDecoded();
-    decoder.setScale(0.5f);
-    Taken grown(decoder.take(png));
-    ASSERT_NE(grown.p.pixels, nullptr);
-    EXPECT_EQ(grown.p.pixels->w, 8);
-    decoder.setScale(1.0f);
-    decoder.request(png);
-    decoder.waitUntilDecoded();
-    decoder.setScale(0.5f);
-    Taken shrunk(decoder.take(png));
-    ASSERT_NE(shrunk.p.pixels, nullptr);
-    EXPECT_EQ(shrunk.p.pixels->w, 8);
+    // Decoded ahead at one scale, taken at another: the width it comes at.
+    for (const auto& [ahead, taken, width] : {std::tuple{0.25f, 0.5f, 8}, std::tuple{1.0f, 0.5f, 8}, std::tuple{0.5f, 0.5f, 8}}) {
+        decoder.setScale(ahead);
+        decoder.request(png);
+        decoder.waitUntilDecoded();
+        decoder.setScale(taken);
+        Taken t(decoder.take(png));
+        ASSERT_NE(t.p.pixels, nullptr);
+        EXPECT_EQ(t.p.pixels->w, width) << "decoded at " << ahead << ", taken at " << taken;
+    }
     decoder.setScale(was);
 }
 
