@@ -319,8 +319,8 @@ int codeNamed(const std::string& name) {
 }
 }  // namespace
 
-bool parse(const std::string& spec, Config& out, std::string& error) {
-    std::istringstream words(spec);
+bool parse(const std::string& faults, Config& out, std::string& error) {
+    std::istringstream words(faults);
     std::string word;
     while (words >> word) {
         auto eq = word.find('=');
@@ -416,11 +416,11 @@ bool powerCut() { return state().dead; }
 
 // The entry of the preloaded library (see preload.c).
 extern "C" void gf_faultvfs_from_environment(void) {
-    const char* spec = std::getenv("GF_FAULT_VFS");
-    if (!spec || !*spec) return;
+    const char* faults = std::getenv("GF_FAULT_VFS");
+    if (!faults || !*faults) return;
     gf::test::faultvfs::Config config;
     std::string error;
-    if (!gf::test::faultvfs::parse(spec, config, error)) {
+    if (!gf::test::faultvfs::parse(faults, config, error)) {
         std::fprintf(stderr, "faultvfs: GF_FAULT_VFS: %s\n", error.c_str());
         ::_exit(2);
     }

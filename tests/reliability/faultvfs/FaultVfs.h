@@ -39,7 +39,7 @@ struct Config {
 constexpr int kCutExitStatus = 86;
 
 // Reads a GF_FAULT_VFS value; false (with `error`) for a word it does not know.
-bool parse(const std::string& spec, Config& out, std::string& error);
+bool parse(const std::string& faults, Config& out, std::string& error);
 
 // Registers the layer as SQLite's default file system (once; later calls replace the config).
 void install(const Config& config);
