@@ -1,12 +1,11 @@
-// The SDL_mixer audio backend.
+// The mixer on SDL's audio device.
 #include "engine/sdl/SdlAudio.h"
-
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "engine/assets/FileSystem.h"
 #include "engine/core/Log.h"
@@ -14,57 +13,70 @@
 namespace gf {
 
 namespace {
-constexpr int kChannels = 32;
+constexpr std::size_t kVoices = 32;
+// 1024 frames: 23 ms a buffer, the device's thread wakes 43 times a second while it runs.
+constexpr Uint16 kBufferFrames = 1024;
 constexpr float kMinPitch = 0.25f, kMaxPitch = 4.0f;
+// A gain below half a step of the old 0 to 128 mixer scale is silence: nothing is mixed.
+constexpr float kInaudible = 0.5f / 128.0f;
+constexpr double kForever = std::numeric_limits<double>::max();
 
 float clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
-// The sound or music of a file, decoded the first time it is asked for. A file that is missing or
-// cannot be decoded is logged once and stays null (not retried).
-template <class T, class Load>
-T* loadedOnce(std::unordered_map<std::string, T*>& cache, const std::string& file, const char* what, Load load) {
-    auto it = cache.find(file);
-    if (it != cache.end()) return it->second;
-    T* loaded = nullptr;
-    std::string path = FileSystem::fullPath(file);
-    if (path.empty()) {
-        logPrint(LogPriority::Error, "audio", "missing %s \"%s\"", what, file.c_str());
-    } else {
-        loaded = load(path.c_str());
-        if (!loaded) logPrint(LogPriority::Error, "audio", "cannot decode \"%s\": %s", path.c_str(), Mix_GetError());
+bool audible(float gain) { return gain >= kInaudible; }
+
+// Holds the device's lock, so that its thread mixes either before or after a change (no-op while
+// the device is closed: no thread runs then).
+class DeviceLock {
+public:
+    explicit DeviceLock(SDL_AudioDeviceID d) : d_(d) {
+        if (d_) SDL_LockAudioDevice(d_);
     }
-    cache[file] = loaded;
-    return loaded;
+    ~DeviceLock() {
+        if (d_) SDL_UnlockAudioDevice(d_);
+    }
+    DeviceLock(const DeviceLock&) = delete;
+    DeviceLock& operator=(const DeviceLock&) = delete;
+
+private:
+    SDL_AudioDeviceID d_;
+};
+
+// Adds `frames` frames of `src` (mono or stereo) into the stereo mix at the two gains.
+void addInto(float* acc, const std::int16_t* src, int channels, std::size_t frames, float left, float right) {
+    if (channels == 1) {
+        for (std::size_t k = 0; k < frames; ++k) {
+            const float s = src[k];
+            acc[2 * k] += s * left;
+            acc[2 * k + 1] += s * right;
+        }
+    } else {
+        for (std::size_t k = 0; k < frames; ++k) {
+            acc[2 * k] += src[2 * k] * left;
+            acc[2 * k + 1] += src[2 * k + 1] * right;
+        }
+    }
 }
 
 }  // namespace
 
 SdlAudio::SdlAudio() {
-    open_ = openDevice();
-    if (!open_) {
+    usable_ = openDevice();
+    if (!usable_) {
         logPrint(LogPriority::Warn, "audio", "no sound device, not even a silent one: the game runs without sound");
         return;
     }
-    int freq = 0, chans = 0;
-    Uint16 fmt = 0;
-    Mix_QuerySpec(&freq, &fmt, &chans);
-    frequency_ = freq;
-    format_ = fmt;
-    channels_ = chans;
     const char* d = SDL_GetCurrentAudioDriver();
     driver_ = d ? d : "";
-    Mix_AllocateChannels(kChannels);
-    channelGain_.assign(kChannels, 1.0f);
-    Mix_VolumeMusic(mixerVolume(1.0f));
 }
 
 bool SdlAudio::openDevice() {
-    auto tryOpen = [] {
+    auto tryOpen = [this] {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
+        if (ensureDevice()) return true;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     };
-    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    usable_ = true;  // for ensureDevice
     if (tryOpen()) return true;
     logPrint(LogPriority::Warn, "audio", "cannot open the sound device (%s); using a silent one", SDL_GetError());
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
@@ -73,42 +85,165 @@ bool SdlAudio::openDevice() {
     return ok;
 }
 
+bool SdlAudio::ensureDevice() {
+    if (device_ || !usable_) return device_ != 0;
+    // Signed 16-bit stereo at the mixer's rate, whatever the device is: SDL converts.
+    SDL_AudioSpec want{}, have{};
+    want.freq = kMixRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = kBufferFrames;
+    want.callback = &SdlAudio::callback;
+    want.userdata = this;
+    SDL_AudioDeviceID d = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (d == 0) {
+        logPrint(LogPriority::Error, "audio", "cannot open the sound device: %s", SDL_GetError());
+        return false;
+    }
+    bufferFrames_ = have.samples > 0 ? have.samples : kBufferFrames;
+    acc_.assign(static_cast<std::size_t>(bufferFrames_) * 2, 0.0f);
+    musicBuf_.assign(static_cast<std::size_t>(bufferFrames_) * 2, 0);
+    silentBuffers_ = 0;
+    device_ = d;
+    SDL_PauseAudioDevice(device_, 0);  // opened paused: the callback starts now
+    return true;
+}
+
 SdlAudio::~SdlAudio() {
-    if (!open_) return;
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    for (auto& [key, p] : pitched_) Mix_FreeChunk(p.chunk);
-    for (auto& [file, chunk] : chunks_)
-        if (chunk) Mix_FreeChunk(chunk);
-    for (auto& [file, m] : music_)
-        if (m) Mix_FreeMusic(m);
-    Mix_CloseAudio();
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (device_) SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    if (usable_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-int SdlAudio::mixerVolume(float gain) const {
-    return static_cast<int>(std::lround(clamp01(gain) * MIX_MAX_VOLUME));
+void SdlAudio::callback(void* self, Uint8* stream, int len) {
+    auto* a = static_cast<SdlAudio*>(self);
+    auto* out = reinterpret_cast<std::int16_t*>(stream);
+    auto frames = static_cast<std::size_t>(len > 0 ? len : 0) / 4;
+    while (frames > 0) {
+        std::size_t n = std::min<std::size_t>(frames, a->bufferFrames_);
+        a->mix(out, n);
+        out += 2 * n;
+        frames -= n;
+    }
 }
 
-Mix_Chunk* SdlAudio::chunkFor(const std::string& file) {
-    return loadedOnce(chunks_, file, "sound", [&](const char* path) {
-        auto it = encoded_.find(file);
-        if (it == encoded_.end()) return Mix_LoadWAV(path);
-        Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(it->second.data(), static_cast<int>(it->second.size())), 1);
-        encoded_.erase(it);
-        return chunk;
-    });
+void SdlAudio::mix(std::int16_t* out, std::size_t frames) {
+    float* acc = acc_.data();
+    std::fill(acc, acc + 2 * frames, 0.0f);
+    bool heard = false;
+    for (Voice& v : voices_) {
+        const Pcm& p = *v.sound;
+        const std::size_t total = p.frames();
+        const float g = effectsVolume_ * v.gain;
+        const bool mixed = audible(g);
+        heard = heard || mixed;
+        for (std::size_t i = 0; i < frames;) {
+            if (v.at >= total) {
+                if (!v.loop) break;
+                v.at = 0;
+            }
+            std::size_t n = std::min(frames - i, total - v.at);
+            if (mixed)
+                addInto(acc + 2 * i, p.samples.data() + v.at * static_cast<std::size_t>(p.channels), p.channels, n,
+                        g * v.left, g * v.right);
+            v.at += n;
+            i += n;
+        }
+    }
+    voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
+                                 [](const Voice& v) { return !v.loop && v.at >= v.sound->frames(); }),
+                  voices_.end());
+    if (musicHeard()) {
+        heard = true;
+        mixMusic(acc, frames);
+    }
+    if (!heard) {
+        ++silentBuffers_;
+        std::memset(out, 0, frames * 4);
+        return;
+    }
+    silentBuffers_ = 0;
+    for (std::size_t k = 0; k < 2 * frames; ++k)
+        out[k] = static_cast<std::int16_t>(std::clamp(std::lrintf(acc[k]), -32768L, 32767L));
+}
+
+bool SdlAudio::musicHeard() const { return track_ && !musicPaused_ && !musicSilenced_ && audible(musicVolume_); }
+
+void SdlAudio::mixMusic(float* acc, std::size_t frames) {
+    const int ch = track_->channels();
+    for (std::size_t i = 0; i < frames && track_;) {
+        std::size_t got = track_->read(musicBuf_.data(), frames - i);
+        addInto(acc + 2 * i, musicBuf_.data(), ch, got, musicVolume_, musicVolume_);
+        i += got;
+        musicAt_ += got;
+        if (i == frames) break;
+        // The end of the track: round again when it loops (and has any sound), else it is over.
+        if (musicLoops_ && musicAt_ > 0 && track_->seek(0)) {
+            musicAt_ = 0;
+        } else {
+            track_ = nullptr;
+        }
+    }
+}
+
+double SdlAudio::silentIn() const {
+    if (!device_) return 0;
+    DeviceLock lock(device_);
+    double longest = 0;
+    if (musicHeard()) return kForever;
+    for (const Voice& v : voices_) {
+        if (!audible(effectsVolume_ * v.gain)) continue;
+        if (v.loop) return kForever;
+        longest = std::max(longest, static_cast<double>(v.sound->frames() - v.at) / kMixRate);
+    }
+    // What was mixed last is still in the device's buffers: two buffers of silence after it.
+    const std::size_t pending = silentBuffers_ >= 2 ? 0 : 2 - silentBuffers_;
+    if (longest == 0 && pending == 0) return 0;
+    return longest + static_cast<double>(pending * bufferFrames_) / kMixRate;
+}
+
+void SdlAudio::closeWhileSilent() {
+    if (!device_ || silentIn() > 0) return;
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.loop; }), voices_.end());
+}
+
+SdlAudio::Sound SdlAudio::soundFor(const std::string& file) {
+    auto it = sounds_.find(file);
+    if (it != sounds_.end()) return it->second;
+    // The sound of a file, decoded the first time it is played. A file that is missing or cannot
+    // be decoded is logged once and stays null (not retried).
+    Sound sound;
+    std::optional<std::string> bytes;
+    auto pre = encoded_.find(file);
+    if (pre != encoded_.end()) {
+        bytes = std::move(pre->second);
+        encoded_.erase(pre);
+    } else {
+        bytes = FileSystem::readFile(file);
+    }
+    if (!bytes) {
+        logPrint(LogPriority::Error, "audio", "missing sound \"%s\"", file.c_str());
+    } else {
+        std::string error;
+        if (std::optional<Pcm> pcm = decodeSound(*bytes, error))
+            sound = std::make_shared<const Pcm>(std::move(*pcm));
+        else
+            logPrint(LogPriority::Error, "audio", "cannot decode \"%s\": %s", file.c_str(), error.c_str());
+    }
+    sounds_[file] = sound;
+    return sound;
 }
 
 void SdlAudio::preloadEffect(const std::string& file) {
     // A preloaded effect is read but kept as its file's bytes, a tenth of its samples, and decoded
     // when first played (well under a millisecond for the game's short effects): sounds a session
     // never plays cost no memory.
-    if (!open_ || chunks_.count(file) || encoded_.count(file)) return;
+    if (!usable_ || sounds_.count(file) || encoded_.count(file)) return;
     std::optional<std::string> bytes = FileSystem::readFile(file);
-    if (!bytes || bytes->empty() || bytes->size() > static_cast<std::size_t>(INT32_MAX)) {
-        chunkFor(file);  // says what is wrong now
+    if (!bytes || bytes->empty()) {
+        soundFor(file);  // says what is wrong now
         return;
     }
     encoded_.emplace(file, std::move(*bytes));
@@ -155,82 +290,106 @@ std::vector<std::uint8_t> SdlAudio::resample(const std::uint8_t* data, std::size
     return out;
 }
 
-Mix_Chunk* SdlAudio::pitchedChunk(const std::string& file, Mix_Chunk* base, float pitch) {
+SdlAudio::Sound SdlAudio::pitchedSound(const std::string& file, const Sound& base, float pitch) {
     int hundredths = static_cast<int>(std::lround(std::clamp(pitch, kMinPitch, kMaxPitch) * 100));
     if (hundredths == 100) return base;
     auto key = std::make_pair(file, hundredths);
     auto it = pitched_.find(key);
-    if (it != pitched_.end()) return it->second.chunk;
-    Pitched p;
-    p.samples = resample(base->abuf, base->alen, channels_, format_, static_cast<float>(hundredths) / 100.0f);
-    if (p.samples.empty()) return nullptr;
-    // The chunk does not own its samples; they live in `p.samples` as long as the chunk.
-    p.chunk = Mix_QuickLoad_RAW(p.samples.data(), static_cast<Uint32>(p.samples.size()));
-    if (!p.chunk) return base;
-    Mix_VolumeChunk(p.chunk, Mix_VolumeChunk(base, -1));
-    return pitched_.emplace(key, std::move(p)).first->second.chunk;
+    if (it != pitched_.end()) return it->second;
+    auto bytes = resample(reinterpret_cast<const std::uint8_t*>(base->samples.data()), base->samples.size() * 2,
+                          base->channels, AUDIO_S16SYS, static_cast<float>(hundredths) / 100.0f);
+    if (bytes.empty()) return nullptr;
+    Pcm p;
+    p.channels = base->channels;
+    p.samples.resize(bytes.size() / 2);
+    std::memcpy(p.samples.data(), bytes.data(), p.samples.size() * 2);
+    return pitched_.emplace(key, std::make_shared<const Pcm>(std::move(p))).first->second;
 }
 
 unsigned SdlAudio::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
-    if (!open_) return 0;
+    if (!usable_) return 0;
     float g = clamp01(gain);
     // Silence is not mixed at all: a switched-off effect never reaches the device.
-    if (mixerVolume(effectsVolume_ * g) == 0) return 0;
-    Mix_Chunk* chunk = chunkFor(file);
-    if (!chunk) return 0;
-    if (std::isfinite(pitch) && pitch > 0 && std::fabs(pitch - 1.0f) > 0.005f) chunk = pitchedChunk(file, chunk, pitch);
-    if (!chunk) return 0;
-    int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-    if (ch < 0) return 0;
-    if (static_cast<std::size_t>(ch) >= channelGain_.size()) channelGain_.resize(static_cast<std::size_t>(ch) + 1, 1.0f);
-    channelGain_[static_cast<std::size_t>(ch)] = g;
-    Mix_Volume(ch, mixerVolume(effectsVolume_ * g));
+    if (!audible(effectsVolume_ * g)) return 0;
+    Sound sound = soundFor(file);
+    if (!sound) return 0;
+    if (std::isfinite(pitch) && pitch > 0 && std::fabs(pitch - 1.0f) > 0.005f) sound = pitchedSound(file, sound, pitch);
+    if (!sound || !ensureDevice()) return 0;
+    Voice v;
+    v.sound = std::move(sound);
+    v.loop = loop;
+    v.gain = g;
     float p = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);
-    auto left = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1.0f - p)));
-    auto right = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1.0f + p)));
-    Mix_SetPanning(ch, left, right);
+    v.left = std::min(1.0f, 1.0f - p);
+    v.right = std::min(1.0f, 1.0f + p);
+    DeviceLock lock(device_);
+    if (voices_.size() >= kVoices) return 0;
+    voices_.push_back(std::move(v));
     return nextId_++;
 }
 
 void SdlAudio::stopAllEffects() {
-    if (open_) Mix_HaltChannel(-1);
+    DeviceLock lock(device_);
+    voices_.clear();
 }
 
 void SdlAudio::setEffectsVolume(float volume) {
-    effectsVolume_ = clamp01(volume);
-    if (!open_) return;
-    for (std::size_t ch = 0; ch < channelGain_.size(); ++ch)
-        Mix_Volume(static_cast<int>(ch), mixerVolume(effectsVolume_ * channelGain_[ch]));
+    {
+        DeviceLock lock(device_);
+        effectsVolume_ = clamp01(volume);
+    }
+    // A loop kept while unheard with the device closed is heard again.
+    if (audible(effectsVolume_) && !voices_.empty()) ensureDevice();
 }
 
-bool SdlAudio::anyEffectPlaying() const { return open_ && Mix_Playing(-1) > 0; }
+bool SdlAudio::anyEffectPlaying() const {
+    DeviceLock lock(device_);
+    return !voices_.empty();
+}
 
-Mix_Music* SdlAudio::musicFor(const std::string& file) { return loadedOnce(music_, file, "music", Mix_LoadMUS); }
+MusicStream* SdlAudio::musicFor(const std::string& file) {
+    auto it = music_.find(file);
+    if (it != music_.end()) return it->second.get();
+    std::unique_ptr<MusicStream> stream;
+    std::string path = FileSystem::fullPath(file);
+    if (path.empty()) {
+        logPrint(LogPriority::Error, "audio", "missing music \"%s\"", file.c_str());
+    } else {
+        std::string error;
+        stream = MusicStream::open(path, error);
+        if (!stream) logPrint(LogPriority::Error, "audio", "cannot decode \"%s\": %s", path.c_str(), error.c_str());
+    }
+    return music_.emplace(file, std::move(stream)).first->second.get();
+}
 
 void SdlAudio::preloadMusic(const std::string& file) {
-    if (open_) musicFor(file);
+    if (usable_) musicFor(file);
 }
 
 void SdlAudio::playMusic(const std::string& file, bool loop) {
     musicFile_ = file;
-    musicPaused_ = false;
-    musicLoops_ = loop;
-    musicSilenced_ = false;
-    if (!open_) return;
-    Mix_Music* m = musicFor(file);
-    if (!m) return;
-    if (Mix_PlayMusic(m, loop ? -1 : 1) != 0)
-        logPrint(LogPriority::Error, "audio", "cannot play \"%s\": %s", file.c_str(), Mix_GetError());
-    Mix_VolumeMusic(mixerVolume(musicVolume_));
-    musicLength_ = std::max(0.0, Mix_MusicDuration(m));
-    if (mixerVolume(musicVolume_) == 0) silenceMusic();
+    MusicStream* s = usable_ ? musicFor(file) : nullptr;
+    {
+        DeviceLock lock(device_);
+        musicPaused_ = false;
+        musicLoops_ = loop;
+        musicSilenced_ = false;
+        musicAt_ = 0;
+        track_ = s && s->seek(0) ? s : nullptr;
+    }
+    if (!track_) return;
+    if (!audible(musicVolume_))
+        silenceMusic();
+    else
+        ensureDevice();
 }
 
 void SdlAudio::stopMusic() {
     musicFile_.clear();
+    DeviceLock lock(device_);
+    track_ = nullptr;
     musicPaused_ = false;
     musicSilenced_ = false;
-    if (open_) Mix_HaltMusic();
 }
 
 void SdlAudio::pauseMusic() {
@@ -238,31 +397,42 @@ void SdlAudio::pauseMusic() {
         silencedAt_ = silentPosition();  // the silent clock stops with the music
         silencedTicks_ = SDL_GetTicks64();
     }
+    DeviceLock lock(device_);
     musicPaused_ = true;
-    if (open_) Mix_PauseMusic();
 }
 
 void SdlAudio::resumeMusic() {
     if (musicSilenced_ && musicPaused_) silencedTicks_ = SDL_GetTicks64();
-    musicPaused_ = false;
-    if (open_ && !musicSilenced_) Mix_ResumeMusic();
+    {
+        DeviceLock lock(device_);
+        musicPaused_ = false;
+    }
+    if (musicHeard()) ensureDevice();
 }
 
 bool SdlAudio::isMusicPlaying() const {
     if (musicFile_.empty() || musicPaused_) return false;
-    if (musicSilenced_) return musicLoops_ || musicLength_ <= 0 || silentPosition() < musicLength_;
+    if (!usable_) return true;  // nothing is heard, but the game's music goes on
+    DeviceLock lock(device_);
+    if (musicSilenced_) {
+        const double length = track_ ? static_cast<double>(track_->length()) / kMixRate : 0;
+        return track_ && (musicLoops_ || length <= 0 || silentPosition() < length);
+    }
     // A track that could not be loaded, or one that played once to its end, is not playing.
-    return !open_ || Mix_PlayingMusic() != 0;
+    return track_ != nullptr;
 }
 
 void SdlAudio::setMusicVolume(float volume) {
-    musicVolume_ = clamp01(volume);
-    if (!open_) return;
-    Mix_VolumeMusic(mixerVolume(musicVolume_));
-    if (mixerVolume(musicVolume_) == 0)
+    {
+        DeviceLock lock(device_);
+        musicVolume_ = clamp01(volume);
+    }
+    if (!usable_) return;
+    if (!audible(musicVolume_))
         silenceMusic();
     else
         soundMusicAgain();
+    if (musicHeard()) ensureDevice();
 }
 
 double SdlAudio::silentPosition() const {
@@ -272,29 +442,29 @@ double SdlAudio::silentPosition() const {
 }
 
 void SdlAudio::silenceMusic() {
-    if (musicSilenced_ || musicFile_.empty() || Mix_PlayingMusic() == 0) return;
-    Mix_Music* m = musicFor(musicFile_);
-    const double at = m ? Mix_GetMusicPosition(m) : -1;
-    if (at < 0) return;  // a decoder that cannot tell its place plays on unheard
+    DeviceLock lock(device_);
+    if (musicSilenced_ || !track_) return;
     musicSilenced_ = true;
-    silencedAt_ = at;
+    silencedAt_ = static_cast<double>(musicAt_) / kMixRate;
     silencedTicks_ = SDL_GetTicks64();
-    Mix_PauseMusic();
 }
 
 void SdlAudio::soundMusicAgain() {
+    DeviceLock lock(device_);
     if (!musicSilenced_) return;
-    double at = silentPosition();
     musicSilenced_ = false;
-    if (musicLength_ > 0 && at >= musicLength_) {
+    if (!track_) return;
+    double at = silentPosition();
+    const double length = static_cast<double>(track_->length()) / kMixRate;
+    if (length > 0 && at >= length) {
         if (!musicLoops_) {
-            Mix_HaltMusic();  // a track played once ran out while unheard
+            track_ = nullptr;  // a track played once ran out while unheard
             return;
         }
-        at = std::fmod(at, musicLength_);
+        at = std::fmod(at, length);
     }
-    Mix_SetMusicPosition(at);
-    if (!musicPaused_) Mix_ResumeMusic();
+    auto frame = static_cast<std::size_t>(at * kMixRate);
+    musicAt_ = track_->seek(frame) ? frame : 0;
 }
 
 }  // namespace gf

@@ -1,19 +1,20 @@
-// The SDL_mixer audio backend: effects on mixer channels with gain, pan and pitch; one music track.
+// The audio player on SDL's audio device: our own mixer in the device's callback, effects with
+// gain, pan and pitch, one music track decoded as it plays. While nothing sounds the device can
+// be closed, so that a still screen runs no audio thread.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/audio/Audio.h"
-
-struct Mix_Chunk;
-typedef struct _Mix_Music Mix_Music;
+#include "engine/sdl/SoundDecoder.h"
 
 namespace gf {
 
@@ -27,13 +28,13 @@ public:
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
-    // Whether the mixer runs (on a real or a silent device) and the name of SDL's driver.
-    bool isOpen() const { return open_; }
+    // Whether sound can be played (on a real or a silent device) and the name of SDL's driver.
+    bool isOpen() const { return usable_; }
     const std::string& driverName() const { return driver_; }
 
     void preloadEffect(const std::string& file) override;
     // 0 when nothing is played: a missing or undecodable file, effect volume or gain 0, or every
-    // channel busy. `pitch` resamples the effect (0.25 to 4; 2 is an octave up and half as long).
+    // voice busy. `pitch` resamples the effect (0.25 to 4; 2 is an octave up and half as long).
     unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
                         float gain = 1.0f) override;
     void stopAllEffects() override;
@@ -49,8 +50,18 @@ public:
     void setMusicVolume(float volume) override;
     float getMusicVolume() const override { return musicVolume_; }
 
-    // Whether any effect channel is sounding.
+    // Whether any effect is sounding (a loop switched off to volume 0 counts: it plays unheard).
     bool anyEffectPlaying() const;
+
+    // Seconds until nothing more will be heard: 0 when silent now, a very large number while
+    // music or a heard loop plays. The device's own buffers are counted in.
+    double silentIn() const;
+    // Whether SDL's audio device, and so its thread, is running now.
+    bool deviceRunning() const { return device_ != 0; }
+    // Closes the device while nothing is heard (silentIn() is 0), so that no audio thread wakes;
+    // the next sound opens it again. Unheard effects that would end by themselves are dropped;
+    // a loop at volume 0 stays, waiting where it was.
+    void closeWhileSilent();
 
     // Resamples interleaved frames of `channels` samples in `format` (signed 16-bit or 32-bit
     // float; other formats come back unchanged) so they play `pitch` times faster.
@@ -58,43 +69,58 @@ public:
                                               SDL_AudioFormat format, float pitch);
 
 private:
-    struct Pitched {
-        Mix_Chunk* chunk = nullptr;
-        std::vector<std::uint8_t> samples;  // the chunk plays from here
+    using Sound = std::shared_ptr<const Pcm>;
+    struct Voice {
+        Sound sound;
+        std::size_t at = 0;  // the next frame
+        bool loop = false;
+        float gain = 1.0f, left = 1.0f, right = 1.0f;  // the play's own gain, and its pan per side
     };
+
     bool openDevice();
-    Mix_Chunk* chunkFor(const std::string& file);
-    Mix_Chunk* pitchedChunk(const std::string& file, Mix_Chunk* base, float pitch);
-    Mix_Music* musicFor(const std::string& file);
-    int mixerVolume(float gain) const;
+    bool ensureDevice();  // opens the device again after closeWhileSilent()
+    static void callback(void* self, Uint8* stream, int len);
+    void mix(std::int16_t* out, std::size_t frames);
+    void mixMusic(float* acc, std::size_t frames);
+    bool musicHeard() const;  // under the device's lock, or with the device closed
 
-    bool open_ = false;
+    Sound soundFor(const std::string& file);
+    Sound pitchedSound(const std::string& file, const Sound& base, float pitch);
+    MusicStream* musicFor(const std::string& file);
+
+    bool usable_ = false;
     std::string driver_;
-    int frequency_ = 0, channels_ = 0;
-    SDL_AudioFormat format_ = 0;
+    SDL_AudioDeviceID device_ = 0;
+    std::uint32_t bufferFrames_ = 0;  // the device's buffer, in frames
 
-    std::unordered_map<std::string, Mix_Chunk*> chunks_;  // null: the file is missing or bad (not retried)
+    std::unordered_map<std::string, Sound> sounds_;  // null: the file is missing or bad (not retried)
     std::unordered_map<std::string, std::string> encoded_;  // preloaded, not yet played: the file's bytes
-    std::map<std::pair<std::string, int>, Pitched> pitched_;  // keyed by pitch in hundredths
-    std::unordered_map<std::string, Mix_Music*> music_;
-    std::vector<float> channelGain_;
+    std::map<std::pair<std::string, int>, Sound> pitched_;  // keyed by pitch in hundredths
+    std::unordered_map<std::string, std::unique_ptr<MusicStream>> music_;  // null: missing or bad
+
+    // Shared with the device's thread (under its lock).
+    std::vector<Voice> voices_;
+    std::vector<float> acc_;             // the mix of one buffer, both channels interleaved
+    std::vector<std::int16_t> musicBuf_;  // one buffer of the music's frames
+    std::size_t silentBuffers_ = 0;      // buffers mixed since the last one with anything heard
     float effectsVolume_ = 1.0f, musicVolume_ = 1.0f;
+    MusicStream* track_ = nullptr;  // the track started last, while it has frames to play
+    bool musicPaused_ = false;
+    bool musicLoops_ = false;
+    bool musicSilenced_ = false;
     unsigned nextId_ = 1;
 
     std::string musicFile_;  // the track started last; empty once stopped
-    bool musicPaused_ = false;
-    bool musicLoops_ = false;
 
-    // Music at volume 0 keeps playing for the game but is not decoded: the mixer's stream is
-    // paused, and the place it would have reached is counted here, so that it goes on from there
-    // once it is heard again.
+    // Music at volume 0 keeps playing for the game but is not decoded: the mixer leaves it, and
+    // the place it would have reached is counted here, so that it goes on from there once it is
+    // heard again.
     void silenceMusic();
     void soundMusicAgain();
     double silentPosition() const;  // seconds into the track it would be now
-    bool musicSilenced_ = false;
     double silencedAt_ = 0;        // the track's position when it fell silent, in seconds
     std::uint64_t silencedTicks_ = 0;  // SDL_GetTicks64() then (or when the game resumed it)
-    double musicLength_ = 0;       // seconds; 0 when the decoder cannot tell
+    std::size_t musicAt_ = 0;      // frames of the track played (as the mixer counts)
 };
 
 }  // namespace gf

@@ -1,5 +1,5 @@
-// The SDL_mixer backend through SDL's disk driver: what the game plays must reach the output,
-// at the gain and pan it asked for, and nothing when the effects are switched off.
+// The mixer through SDL's disk driver: what the game plays must reach the output, at the gain and
+// pan it asked for, and nothing when the effects are switched off.
 #include "engine/sdl/SdlAudio.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "engine/assets/FileSystem.h"
@@ -198,6 +199,70 @@ TEST_F(SdlAudioTest, MissingAndBrokenFilesPlayNothingAndDoNotCrash) {
     audio->preloadEffect("tone.wav");
     EXPECT_NE(audio->playEffect("tone.wav"), 0u);  // and the good ones still play, preloaded or not
     EXPECT_NE(audio->playEffect("tone.wav"), 0u);
+}
+
+// SDL's audio threads of this process, by name.
+int audioThreads() {
+    int n = 0;
+    for (const auto& t : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(t.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        n += name.rfind("SDLAudio", 0) == 0;
+    }
+    return n;
+}
+// A new thread names itself once it runs: waits for that.
+int audioThreadsOnceNamed(int want) {
+    for (int i = 0; i < 2000 && audioThreads() != want; ++i) SDL_Delay(1);
+    return audioThreads();
+}
+
+// Once nothing is heard the device closes, and no audio thread runs; the next sound opens it.
+TEST_F(SdlAudioTest, TheDeviceClosesWhileNothingIsHeardAndOpensForTheNextSound) {
+    ASSERT_EQ(audioThreadsOnceNamed(1), 1);
+    audio->playMusic("tone.wav", true);
+    audio->closeWhileSilent();
+    EXPECT_TRUE(audio->deviceRunning());  // music is heard
+    audio->stopMusic();
+    ASSERT_NE(audio->playEffect("tone.wav"), 0u);
+    EXPECT_GT(audio->silentIn(), 0.0);
+    audio->closeWhileSilent();
+    EXPECT_TRUE(audio->deviceRunning());  // the effect sounds on
+    for (int i = 0; i < 2000 && audio->silentIn() > 0; ++i) SDL_Delay(5);
+    ASSERT_EQ(audio->silentIn(), 0.0);
+    audio->closeWhileSilent();
+    EXPECT_FALSE(audio->deviceRunning());
+    EXPECT_EQ(audioThreads(), 0);
+
+    // Music switched off plays on for the game without the device; switched on, it is heard.
+    audio->setMusicVolume(0);
+    audio->playMusic("tone.wav", true);
+    EXPECT_TRUE(audio->isMusicPlaying());
+    EXPECT_FALSE(audio->deviceRunning());
+    audio->setMusicVolume(1);
+    EXPECT_TRUE(audio->deviceRunning());
+    EXPECT_EQ(audioThreadsOnceNamed(1), 1);
+    runUntil(0.3);  // the device opened again writes its file anew
+    Output out = finish();
+    EXPECT_GT(out.peakLeft(), 12000);
+}
+
+// The game's own MP3 content: an effect and the looping music reach the output.
+TEST_F(SdlAudioTest, Mp3EffectAndMusicAreHeard) {
+    FileSystem::setResourceRoot(GF_BINARY_DIR);
+    FileSystem::setSearchPaths({"res/sound"});
+    if (!std::filesystem::exists(std::string(GF_BINARY_DIR) + "/res/sound/plinkett_bg.mp3"))
+        GTEST_SKIP() << "the content is not built";
+    ASSERT_NE(audio->playEffect("plinkett_menu.mp3"), 0u);
+    runUntilEffectsEnd();
+    audio->playMusic("plinkett_bg.mp3", true);
+    std::size_t musicFrom = static_cast<std::size_t>(bytesOut() / 4);
+    runUntil(static_cast<double>(musicFrom) / 44100 + 0.5);
+    EXPECT_TRUE(audio->isMusicPlaying());
+    Output out = finish();
+    EXPECT_GT(Output::peak({out.left.begin(), out.left.begin() + static_cast<long>(std::min(musicFrom, out.left.size()))}, 0), 3000);
+    EXPECT_GT(out.peakLeft(musicFrom), 3000);
 }
 
 TEST_F(SdlAudioTest, PitchedEffectPlaysFasterAndShorter) {
