@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -370,9 +371,25 @@ private:
                 if (engine_.isEnded()) break;
             }
             pacer.endRound(now);
-            quietSteps = FramePacer::quietSteps(engine_.quietFor());
+            quietSteps = settleAudio(FramePacer::quietSteps(engine_.quietFor()));
         }
         return 0;
+    }
+
+    // While the screen stands still, the sound device is closed once nothing is heard, so that no
+    // audio thread wakes; a sound still ending wakes the loop when it has ended. Closing waits
+    // for the device's thread (up to one buffer, a few tens of milliseconds), so it is done only
+    // when no step is due for a while.
+    int settleAudio(int quietSteps) {
+        constexpr int kStepsToClose = 6;
+        if (!audio_ || quietSteps < kStepsToClose) return quietSteps;
+        const double silent = audio_->silentIn();
+        if (silent <= 0) {
+            audio_->closeWhileSilent();
+            return quietSteps;
+        }
+        const double steps = std::ceil(silent / kFramePeriod);
+        return steps < quietSteps ? std::max(kStepsToClose, static_cast<int>(steps)) : quietSteps;
     }
 
     // One step of the game, noted in the frame figures; true when --frames N is reached. A quiet
