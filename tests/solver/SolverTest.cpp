@@ -4,13 +4,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <sstream>
 #include <thread>
-#include <unordered_map>
 
-#include "solver/PositionFile.h"
 #include "solver/Solver.h"
+#include "tests/solver/SolverTestSupport.h"
 
 namespace {
 
@@ -18,45 +16,11 @@ using gf::solver::Move;
 using gf::solver::RuleSet;
 using gf::solver::Solution;
 using gf::solver::SolveLimits;
+using gf::solver::testing::exhaustive;
+using gf::solver::testing::nodeBudget;
+using gf::solver::testing::randomBoard;
+using gf::solver::testing::standardPosition;
 using rules::Board;
-
-// The first position of the standard test set.
-Board standardPosition(int index) {
-    std::ifstream in(GF_SOURCE_DIR "/bench/data/samegame-standard-20.txt");
-    const auto file = gf::solver::PositionFile::read(in, "standard", 15, 15);
-    EXPECT_TRUE(file.error.empty()) << file.error;
-    EXPECT_EQ(file.positions.size(), 20u);
-    return file.positions.at(static_cast<std::size_t>(index)).board();
-}
-
-Board randomBoard(int rows, int cols, int colours, std::uint64_t seed) {
-    Board board(rows, cols);
-    for (int i = 0; i < board.cellCount(); ++i) {
-        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-        board.setIndex(i, static_cast<rules::Tile>((seed >> 33) % static_cast<std::uint64_t>(colours)));
-    }
-    return board;
-}
-
-// The best score of a board, by trying every move in every position (positions met twice are
-// looked up).
-long exhaustive(const Board& board, RuleSet rules, std::unordered_map<Board, long>& seen) {
-    if (auto it = seen.find(board); it != seen.end()) return it->second;
-    long best = LONG_MIN;
-    for (const rules::Group& g : board.groups(rules::Stones::Inert))
-        best = std::max(best, gf::solver::burstScore(rules, g.size()) + exhaustive(board.afterBurst(g), rules, seen));
-    if (best == LONG_MIN) best = gf::solver::endScore(rules, board);
-    seen.emplace(board, best);
-    return best;
-}
-
-SolveLimits nodeBudget(long long nodes, int threads) {
-    SolveLimits limits;
-    limits.nodes = nodes;
-    limits.threads = threads;
-    limits.seconds = 600;  // only a guard: the node budget ends these searches
-    return limits;
-}
 
 TEST(Solver, ItsMovesReplayToTheScoreItClaimsUnderBothRules) {
     const Board boards[] = {standardPosition(0), randomBoard(14, 12, 5, 7), randomBoard(6, 5, 3, 9)};

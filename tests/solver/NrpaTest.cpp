@@ -1,0 +1,111 @@
+// Nested rollout policy adaptation: its moves replay to the score it claims, it finds the best
+// score where an exhaustive search can tell, a node budget fixes its result, it keeps its time, and
+// from a known game it never answers worse.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "solver/Nrpa.h"
+#include "tests/solver/SolverTestSupport.h"
+
+namespace {
+
+using gf::solver::Move;
+using gf::solver::RuleSet;
+using gf::solver::Solution;
+using gf::solver::SolveLimits;
+using gf::solver::testing::exhaustive;
+using gf::solver::testing::nodeBudget;
+using gf::solver::testing::randomBoard;
+using gf::solver::testing::standardPosition;
+using rules::Board;
+
+TEST(Nrpa, ItsMovesReplayToTheScoreItClaimsUnderBothRules) {
+    const Board boards[] = {standardPosition(0), randomBoard(14, 12, 5, 7), randomBoard(6, 5, 3, 9)};
+    for (RuleSet rules : {RuleSet::Standard, RuleSet::Glimmerfold}) {
+        for (const Board& board : boards) {
+            const Solution s = gf::solver::solveNrpa(board, rules, nodeBudget(40000, 2));
+            std::string error;
+            EXPECT_EQ(gf::solver::replay(board, rules, s.moves, &error), s.score) << gf::solver::nameOf(rules);
+            EXPECT_TRUE(error.empty()) << error;
+            Board end = board;
+            for (const Move& m : s.moves) end.burst(end.groupAt(m.row, m.col));
+            EXPECT_FALSE(end.hasMove(rules::Stones::Inert)) << "the moves play the game to its end";
+        }
+    }
+}
+
+TEST(Nrpa, OnSmallBoardsItFindsWhatTryingEveryMoveFinds) {
+    // Leaving the most frequent colour alone misses the best game of many small boards (10 of
+    // these 24): here the games may break it up early, as a game known in advance may.
+    gf::solver::NrpaOptions anyColour;
+    anyColour.tabuWeight = 0.1;
+    int found = 0, boards = 0;
+    for (RuleSet rules : {RuleSet::Standard, RuleSet::Glimmerfold}) {
+        for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+            const Board board = randomBoard(4 + static_cast<int>(seed % 2), 5, 3, seed);
+            std::unordered_map<Board, long> seen;
+            const long best = exhaustive(board, rules, seen);
+            const Solution s = gf::solver::solveNrpa(board, rules, nodeBudget(20000, 2), anyColour);
+            EXPECT_LE(s.score, best);
+            EXPECT_EQ(gf::solver::replay(board, rules, s.moves), s.score);
+            ++boards;
+            if (s.score == best) ++found;
+            else ADD_FAILURE() << gf::solver::nameOf(rules) << ", board " << seed << ": " << s.score << " of " << best << "\n"
+                               << ::testing::PrintToString(board.picture());
+        }
+    }
+    EXPECT_EQ(found, boards);
+}
+
+TEST(Nrpa, ANodeBudgetFixesTheResult) {
+    const Board board = standardPosition(3);
+    const Solution a = gf::solver::solveNrpa(board, RuleSet::Standard, nodeBudget(300000, 3));
+    const Solution b = gf::solver::solveNrpa(board, RuleSet::Standard, nodeBudget(300000, 3));
+    EXPECT_EQ(a.score, b.score);
+    EXPECT_EQ(a.moves, b.moves);
+    EXPECT_EQ(a.nodes, b.nodes);
+    SolveLimits other = nodeBudget(300000, 3);
+    other.seed = 2;
+    EXPECT_NE(gf::solver::solveNrpa(board, RuleSet::Standard, other).moves, a.moves) << "the seed matters";
+}
+
+TEST(Nrpa, ItStopsWithinItsTimeAndWhenItIsCancelled) {
+    const Board board = standardPosition(5);
+    SolveLimits limits;
+    limits.seconds = 0.25;
+    limits.threads = 2;
+    const auto begin = std::chrono::steady_clock::now();
+    const Solution s = gf::solver::solveNrpa(board, RuleSet::Standard, limits);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    // The search looks at its clock before every game; the margins are for a loaded machine.
+    EXPECT_LT(took, 5.0);
+    EXPECT_LT(s.seconds, limits.seconds + 2.0);
+    EXPECT_EQ(gf::solver::replay(board, RuleSet::Standard, s.moves), s.score) << "a cut search still answers";
+
+    std::atomic<bool> cancel{false};
+    limits.seconds = 600;
+    limits.cancel = &cancel;
+    Solution cancelled;
+    std::thread search([&] { cancelled = gf::solver::solveNrpa(board, RuleSet::Glimmerfold, limits); });
+    cancel = true;
+    search.join();
+    EXPECT_EQ(gf::solver::replay(board, RuleSet::Glimmerfold, cancelled.moves), cancelled.score);
+}
+
+TEST(Nrpa, FromAKnownGameItNeverAnswersWorse) {
+    // The beam's game, which breaks up the most frequent colour early where it pays.
+    const Board board = standardPosition(1);
+    const Solution beam = gf::solver::solve(board, RuleSet::Standard, nodeBudget(200000, 2));
+    ASSERT_LT(gf::solver::solveNrpa(board, RuleSet::Standard, nodeBudget(3000, 2)).score, beam.score)
+        << "alone, this budget finds less";
+    gf::solver::NrpaOptions options;
+    options.startAdapts = 3;
+    const Solution s = gf::solver::solveNrpa(board, RuleSet::Standard, nodeBudget(3000, 2), options, &beam.moves);
+    EXPECT_GE(s.score, beam.score);
+    EXPECT_EQ(gf::solver::replay(board, RuleSet::Standard, s.moves), s.score);
+}
+
+}  // namespace
