@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "solver/Nrpa.h"
 #include "solver/PositionFile.h"
 #include "solver/Solver.h"
 
@@ -43,7 +44,8 @@ int runSolve(const Options& o, std::istream& in, std::ostream& out, std::ostream
     std::ostringstream positions;
     for (std::size_t i = 0; i < file.positions.size(); ++i) {
         const rules::Board board = file.positions[i].board();
-        const solver::Solution s = solver::solve(board, rules, limits);
+        const bool nrpa = o.method == "nrpa";
+        const solver::Solution s = nrpa ? solver::solveNrpa(board, rules, limits) : solver::solve(board, rules, limits);
         total += s.score;
         if (o.json) {
             positions << (i ? ", " : "") << "{\"score\": " << s.score << ", \"moves\": [";
@@ -51,7 +53,8 @@ int runSolve(const Options& o, std::istream& in, std::ostream& out, std::ostream
             positions << "]}";
         } else {
             out << "position " << i + 1 << ": score " << s.score << " (" << s.moves.size() << " moves, " << s.nodes
-                << " positions in " << static_cast<long>(s.seconds * 1000 + 0.5) << " ms, beam " << s.width << ")\n"
+                << " positions in " << static_cast<long>(s.seconds * 1000 + 0.5) << " ms, "
+                << (nrpa ? std::string("nrpa") : "beam " + std::to_string(s.width)) << ")\n"
                 << "  ";
             writeMoves(out, s.moves, " ");
             out << "\n" << std::flush;

@@ -13,7 +13,7 @@ TEST(Program, HelpListsEveryFlag) {
     EXPECT_EQ(r.exitCode, 0);
     for (const char* flag : {"--help", "--version", "--size", "--headless", "--frames", "--screenshot", "--script",
                              "--record", "--seed", "--deal", "--date", "--store", "--res", "--bot", "--mode", "--strategy",
-                             "--monkey", "--solve", "--rules", "--seconds", "--threads", "--nodes", "--json"})
+                             "--monkey", "--solve", "--rules", "--method", "--seconds", "--threads", "--nodes", "--json"})
         EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
 }
 

@@ -27,8 +27,11 @@ std::string fileOf() {
 }
 
 TEST(SolveCommand, JsonGivesEachScoreWithMovesThatReplayToItAndTheTotal) {
+    for (const char* method : {"beam", "nrpa"})
     for (const char* rules : {"standard", "glimmerfold"}) {
-        auto r = runProcess(programPath(), {"--solve", "-", "--rules", rules, "--json", "--nodes", "20000", "--threads", "2"},
+        SCOPED_TRACE(method);
+        auto r = runProcess(programPath(),
+                            {"--solve", "-", "--method", method, "--rules", rules, "--json", "--nodes", "20000", "--threads", "2"},
                             fileOf());
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const auto json = nlohmann::json::parse(r.out);
@@ -74,6 +77,9 @@ TEST(SolveCommand, ABadFileGetsOneLineAndExitStatus2) {
     auto badRules = runProcess(programPath(), {"--solve", "-", "--rules", "chess"});
     EXPECT_EQ(badRules.exitCode, 2);
     EXPECT_EQ(badRules.err.rfind("glimmerfold: --rules wants standard or glimmerfold, not 'chess'\n", 0), 0u) << badRules.err;
+    auto badMethod = runProcess(programPath(), {"--solve", "-", "--method", "greedy"});
+    EXPECT_EQ(badMethod.exitCode, 2);
+    EXPECT_EQ(badMethod.err.rfind("glimmerfold: --method wants beam or nrpa, not 'greedy'\n", 0), 0u) << badMethod.err;
 }
 
 TEST(SolveCommand, WithParTheStateLineGivesTheParOfTheDealtBoard) {
