@@ -1,6 +1,7 @@
 // The cost of the game's frames with its real content: the loading screen, a whole classic game
 // played by the bot, one frame during a 17-tile burst (particles, flying numbers, falls) and at
-// rest, headless and drawn offscreen at 640 × 1136, and what the pool builds on demand.
+// rest, headless and drawn offscreen at 640 × 1136, a board with its hint pulsing, and what the
+// pool builds on demand.
 //
 // The game is launched once per process (its loading screen runs once), so the loading figures
 // and the bot's game are measured only when they come first: scripts/bench runs them each in a
@@ -245,6 +246,55 @@ BENCHMARK(BM_FrameAtRestOffscreen)->UseManualTime()->Unit(benchmark::kMicrosecon
 
 void BM_FrameAtRestOffscreenWhole(benchmark::State& state) { restFrames(state, BenchGame::Drawing::Offscreen, true); }
 BENCHMARK(BM_FrameAtRestOffscreenWhole)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// The board with its hint pulsing: every step for whole seconds of the pulse, the steps with
+// nothing to draw included (the window's loop takes those too, at once when it wakes).
+// `cpuShare` is the thread CPU per second of game time, in % of a core: the window's figure
+// without what sending the frames to the screen and waiting for input cost.
+void pulseFrames(benchmark::State& state, BenchGame::Drawing drawing) {
+    BenchGame& g = BenchGame::get();
+    GameBoardLayer* b = openBoard(state, g, drawing);
+    if (!b) return;
+    Redraw redraw(g, drawing, false);
+    const auto kinds = gf::bench::dealtBoard(b->rowCount, b->colCount, 7);
+    g.stepUntil([b] { return !gf::bench::burstRunning(*b) && !gf::bench::particlesOut(*b); }, 10);
+    b->layBoard(kinds.data(), static_cast<int>(kinds.size()));
+    b->refreshSnapshot();
+    b->idleTime = 5.5f;  // past the idle time that shows the hint
+    for (int i = 0; i < 60; ++i) g.step();  // the hint's tiles into their pulse
+    if (b->tipsArray.empty()) {
+        state.SkipWithError("no hint shown");
+        return;
+    }
+    std::vector<double> ms;
+    double total = 0, drawnTotal = 0;
+    for (auto _ : state) {
+        const long drawnBefore = redraw.frames;
+        const double t0 = gf::bench::threadCpuMs();
+        g.step();
+        const double t = gf::bench::threadCpuMs() - t0;
+        state.SetIterationTime(t / 1000.0);
+        ms.push_back(t);
+        total += t;
+        redraw.note();
+        if (redraw.frames != drawnBefore) drawnTotal += t;
+    }
+    reportFrames(state, ms);
+    redraw.report(state);
+    // Per second of game time: the frames drawn, and the mean cost of a step that drew and of
+    // one that did not.
+    const double seconds = static_cast<double>(ms.size()) / 60.0;
+    const double quietSteps = static_cast<double>(ms.size()) - static_cast<double>(redraw.frames);
+    state.counters["drawnPerSecond"] = seconds > 0 ? static_cast<double>(redraw.frames) / seconds : 0;
+    state.counters["drawnStep_ms"] = redraw.frames ? drawnTotal / static_cast<double>(redraw.frames) : 0;
+    state.counters["quietStep_ms"] = quietSteps > 0 ? (total - drawnTotal) / quietSteps : 0;
+    // Steps are 1/60 s of game time.
+    state.counters["cpuShare"] = ms.empty() ? 0 : 100.0 * total / (static_cast<double>(ms.size()) * 1000.0 / 60.0);
+    g.setDrawing(BenchGame::Drawing::Headless);
+}
+
+void BM_HintPulseOffscreen(benchmark::State& state) { pulseFrames(state, BenchGame::Drawing::Offscreen); }
+BENCHMARK(BM_HintPulseOffscreen)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(60 * 20);
 
 // What one on-demand build costs during play: a tile (its armature) and a burst particle system
 // (its file read and parsed).
