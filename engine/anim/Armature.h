@@ -100,6 +100,8 @@ private:
     std::vector<std::string> files_;  // files registered
 };
 
+class SpriteFrame;
+
 enum class MovementEventType { Start, Complete, LoopComplete };
 
 class Armature;
@@ -173,6 +175,14 @@ private:
     std::shared_ptr<const ArmatureData> dataRef_;  // keeps data_ alive
     std::string armatureName_;
     std::unique_ptr<ArmatureAnimation> animation_;
+    // Per bone, the sprite frame its display name was last found to be, while the sprite
+    // frames stay as they were: a bone's name is not looked up again every frame.
+    struct FoundFrame {
+        const std::string* name = nullptr;
+        SpriteFrame* frame = nullptr;
+    };
+    std::vector<FoundFrame> found_;
+    std::uint64_t foundGeneration_ = 0;
 };
 
 }  // namespace gf

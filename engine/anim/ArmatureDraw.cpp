@@ -72,13 +72,21 @@ void Armature::draw(Renderer& renderer, const Affine& world, std::uint8_t opacit
         }
     }
     const Color3B c = getColor();
+    const std::uint64_t generation = SpriteFrameCache::instance().generation();
+    if (found_.size() != bones.size() || foundGeneration_ != generation) {
+        found_.assign(bones.size(), FoundFrame{});
+        foundGeneration_ = generation;
+    }
     for (int index : data_->drawOrder) {
         auto i = static_cast<std::size_t>(index);
         if (i >= bones.size()) continue;
         auto a = static_cast<std::uint8_t>(std::lround(boneOpacity[i] * static_cast<float>(opacity)));
         if (a == 0) continue;
         const std::string& shown = pose[i].display ? *pose[i].display : bones[i].display;
-        SpriteFrame* f = frameFor(shown);
+        // The names are the armature data's own strings, alive as long as this armature.
+        FoundFrame& known = found_[i];
+        if (known.name != &shown || !known.frame) known = {&shown, frameFor(shown)};
+        SpriteFrame* f = known.frame;
         if (!f || !f->texture()) continue;
         Size s = f->size();
         Affine centred = world * boneWorld[i] * Affine{1, 0, 0, 1, -s.width * 0.5f, -s.height * 0.5f};

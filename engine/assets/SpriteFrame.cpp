@@ -9,7 +9,9 @@ SpriteFrameCache& SpriteFrameCache::instance() {
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
-    if (frame) frames_[name] = Ref<SpriteFrame>(frame);
+    if (!frame) return;
+    frames_[name] = Ref<SpriteFrame>(frame);
+    ++generation_;
 }
 
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
@@ -17,6 +19,9 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) con
     return it == frames_.end() ? nullptr : it->second.get();
 }
 
-void SpriteFrameCache::clear() { frames_.clear(); }
+void SpriteFrameCache::clear() {
+    frames_.clear();
+    ++generation_;
+}
 
 }  // namespace gf

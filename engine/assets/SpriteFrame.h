@@ -48,9 +48,13 @@ public:
     bool addSpriteFramesWithFile(const std::string& plist, std::string& error);
     void clear();
     std::size_t size() const { return frames_.size(); }
+    // Changes whenever a frame is added or replaced or the cache is cleared: a name may then
+    // stand for another frame than before.
+    std::uint64_t generation() const { return generation_; }
 
 private:
     std::unordered_map<std::string, Ref<SpriteFrame>> frames_;
+    std::uint64_t generation_ = 0;
 };
 
 }  // namespace gf

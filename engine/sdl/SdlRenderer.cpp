@@ -273,7 +273,10 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
     const float scale = pictureScale();
     // A window grown by more than a sixteenth past the scale a picture was reduced to has it
     // decoded again (a picture is never shown more than that much larger than its pixels).
-    if (slot->texture && slot->owner.lock() == token_ && scale <= slot->scale * kRegrowth) return slot->texture;
+    // Made by this renderer: the same owner as `token_`, which is alive (asked without taking a
+    // reference, every texture of every frame comes through here).
+    const bool ours = !slot->owner.owner_before(token_) && !token_.owner_before(slot->owner);
+    if (slot->texture && ours && scale <= slot->scale * kRegrowth) return slot->texture;
     slot->release();
     SdlPictureDecoder::instance().setScale(scale);
     DecodedPicture picture = SdlPictureDecoder::instance().take(texture.path());

@@ -9,14 +9,18 @@ SDL_Texture* StretchedCopies::find(SDL_Texture* t, std::uint64_t id, const SDL_R
                                    std::uint64_t frame, std::uint64_t& copyId) {
     if (id == 0 || (w == src.w && h == src.h)) return nullptr;
     const Key key{id, src.x, src.y, src.w, src.h, w, h};
-    auto it = entries_.find(key);
-    if (it == entries_.end()) {
-        // The first time a size is asked for it is only noted: sizes that change every frame
-        // (a number shrinking on its way) would never be asked for again.
-        if (entries_.size() < kMaxEntries) entries_.emplace(key, Entry{nullptr, frame, false});
-        return nullptr;
+    Found& found = found_[KeyHash()(key) % kFound];
+    if (!found.entry || !(found.key == key)) {
+        auto it = entries_.find(key);
+        if (it == entries_.end()) {
+            // The first time a size is asked for it is only noted: sizes that change every
+            // frame (a number shrinking on its way) would never be asked for again.
+            if (entries_.size() < kMaxEntries) entries_.emplace(key, Entry{nullptr, frame, false});
+            return nullptr;
+        }
+        found = {key, &it->second};
     }
-    Entry& e = it->second;
+    Entry& e = *found.entry;
     e.lastFrame = frame;
     copyId = e.id;
     if (e.texture || e.failed) return e.texture;
@@ -60,6 +64,7 @@ void StretchedCopies::frameDone(std::uint64_t frame) {
     if (frame % kKeepFrames != 0) return;
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (frame - it->second.lastFrame > kKeepFrames) {
+            forgetFound();
             if (it->second.texture) {
                 SDL_DestroyTexture(it->second.texture);
                 keptPixels_ -= static_cast<long>(it->first.w) * it->first.h;
@@ -75,6 +80,7 @@ void StretchedCopies::clear() {
     for (auto& [key, e] : entries_)
         if (e.texture) SDL_DestroyTexture(e.texture);
     entries_.clear();
+    forgetFound();
     keptPixels_ = 0;
 }
 

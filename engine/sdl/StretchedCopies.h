@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
@@ -48,6 +49,7 @@ private:
         std::uint64_t id = 0;     // the copy's texture id
     };
     SDL_Texture* make(SDL_Texture* t, const SDL_Rect& src, int w, int h);
+    void forgetFound() { found_.fill({}); }
 
     static constexpr std::size_t kMaxEntries = 2048;
     static constexpr long kMaxCopyPixels = 1024L * 1024;       // larger textures are stretched as drawn
@@ -56,6 +58,14 @@ private:
 
     SDL_Renderer* sdl_;
     std::unordered_map<Key, Entry, KeyHash> entries_;
+    // The entries found lately, by their hash: a texture drawn at the same size every frame is
+    // found without a search of the map. (Entries stay where they are until they are erased.)
+    struct Found {
+        Key key{};
+        Entry* entry = nullptr;
+    };
+    static constexpr std::size_t kFound = 512;
+    std::array<Found, kFound> found_{};
     long keptPixels_ = 0;
 };
 
