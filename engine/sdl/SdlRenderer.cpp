@@ -391,7 +391,11 @@ bool SdlRenderer::drawUpright(SDL_Texture* t, std::uint64_t id, bool opaque, con
     op.src = src;
     op.dst = dst;
     op.flip = flip;
-    op.bounds = coverOf(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
+    // The edges are whole pixels: a copy that is not flipped touches exactly the pixels between
+    // them (SDL turns a flipped one through a rotation, which may reach a pixel further).
+    op.bounds = flip == SDL_FLIP_NONE ? SDL_Rect{static_cast<int>(dst.x), static_cast<int>(dst.y),
+                                                 static_cast<int>(dst.w), static_cast<int>(dst.h)}
+                                      : coverOf(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
     ops_.push_back(op);
     return true;
 }
