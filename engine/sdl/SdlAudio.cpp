@@ -14,8 +14,10 @@ namespace gf {
 
 namespace {
 constexpr std::size_t kVoices = 32;
-// 1024 frames: 23 ms a buffer, the device's thread wakes 43 times a second while it runs.
-constexpr Uint16 kBufferFrames = 1024;
+// 4096 frames: 93 ms a buffer, so that the device's thread wakes 11 times a second while the
+// music plays (at 1024 frames, 43 wakes cost twice the music's decoding); an effect starts up to
+// one buffer after its call.
+constexpr Uint16 kBufferFrames = 4096;
 constexpr float kMinPitch = 0.25f, kMaxPitch = 4.0f;
 // A gain below half a step of the old 0 to 128 mixer scale is silence: nothing is mixed.
 constexpr float kInaudible = 0.5f / 128.0f;
@@ -41,18 +43,22 @@ private:
     SDL_AudioDeviceID d_;
 };
 
-// Adds `frames` frames of `src` (mono or stereo) into the stereo mix at the two gains.
-void addInto(float* acc, const std::int16_t* src, int channels, std::size_t frames, float left, float right) {
+// A gain as a multiplier of 2^15 (1.0 is 32768).
+std::int32_t fixedGain(float g) { return static_cast<std::int32_t>(std::lround(std::clamp(g, 0.0f, 1.0f) * 32768.0f)); }
+
+// Adds `frames` frames of `src` (mono or stereo) into the stereo mix at the two gains (2^15 is 1).
+void addInto(std::int32_t* acc, const std::int16_t* src, int channels, std::size_t frames, std::int32_t left,
+             std::int32_t right) {
     if (channels == 1) {
         for (std::size_t k = 0; k < frames; ++k) {
-            const float s = src[k];
-            acc[2 * k] += s * left;
-            acc[2 * k + 1] += s * right;
+            const std::int32_t s = src[k];
+            acc[2 * k] += (s * left) >> 15;
+            acc[2 * k + 1] += (s * right) >> 15;
         }
     } else {
         for (std::size_t k = 0; k < frames; ++k) {
-            acc[2 * k] += src[2 * k] * left;
-            acc[2 * k + 1] += src[2 * k + 1] * right;
+            acc[2 * k] += (src[2 * k] * left) >> 15;
+            acc[2 * k + 1] += (src[2 * k + 1] * right) >> 15;
         }
     }
 }
@@ -101,7 +107,7 @@ bool SdlAudio::ensureDevice() {
         return false;
     }
     bufferFrames_ = have.samples > 0 ? have.samples : kBufferFrames;
-    acc_.assign(static_cast<std::size_t>(bufferFrames_) * 2, 0.0f);
+    acc_.assign(static_cast<std::size_t>(bufferFrames_) * 2, 0);
     musicBuf_.assign(static_cast<std::size_t>(bufferFrames_) * 2, 0);
     silentBuffers_ = 0;
     device_ = d;
@@ -128,8 +134,8 @@ void SdlAudio::callback(void* self, Uint8* stream, int len) {
 }
 
 void SdlAudio::mix(std::int16_t* out, std::size_t frames) {
-    float* acc = acc_.data();
-    std::fill(acc, acc + 2 * frames, 0.0f);
+    std::int32_t* acc = acc_.data();
+    std::fill(acc, acc + 2 * frames, 0);
     bool heard = false;
     for (Voice& v : voices_) {
         const Pcm& p = *v.sound;
@@ -145,7 +151,7 @@ void SdlAudio::mix(std::int16_t* out, std::size_t frames) {
             std::size_t n = std::min(frames - i, total - v.at);
             if (mixed)
                 addInto(acc + 2 * i, p.samples.data() + v.at * static_cast<std::size_t>(p.channels), p.channels, n,
-                        g * v.left, g * v.right);
+                        fixedGain(g * v.left), fixedGain(g * v.right));
             v.at += n;
             i += n;
         }
@@ -164,16 +170,17 @@ void SdlAudio::mix(std::int16_t* out, std::size_t frames) {
     }
     silentBuffers_ = 0;
     for (std::size_t k = 0; k < 2 * frames; ++k)
-        out[k] = static_cast<std::int16_t>(std::clamp(std::lrintf(acc[k]), -32768L, 32767L));
+        out[k] = static_cast<std::int16_t>(std::clamp<std::int32_t>(acc[k], -32768, 32767));
 }
 
 bool SdlAudio::musicHeard() const { return track_ && !musicPaused_ && !musicSilenced_ && audible(musicVolume_); }
 
-void SdlAudio::mixMusic(float* acc, std::size_t frames) {
+void SdlAudio::mixMusic(std::int32_t* acc, std::size_t frames) {
     const int ch = track_->channels();
+    const std::int32_t gain = fixedGain(musicVolume_);
     for (std::size_t i = 0; i < frames && track_;) {
         std::size_t got = track_->read(musicBuf_.data(), frames - i);
-        addInto(acc + 2 * i, musicBuf_.data(), ch, got, musicVolume_, musicVolume_);
+        addInto(acc + 2 * i, musicBuf_.data(), ch, got, gain, gain);
         i += got;
         musicAt_ += got;
         if (i == frames) break;

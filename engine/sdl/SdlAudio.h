@@ -81,7 +81,7 @@ private:
     bool ensureDevice();  // opens the device again after closeWhileSilent()
     static void callback(void* self, Uint8* stream, int len);
     void mix(std::int16_t* out, std::size_t frames);
-    void mixMusic(float* acc, std::size_t frames);
+    void mixMusic(std::int32_t* acc, std::size_t frames);
     bool musicHeard() const;  // under the device's lock, or with the device closed
 
     Sound soundFor(const std::string& file);
@@ -100,7 +100,7 @@ private:
 
     // Shared with the device's thread (under its lock).
     std::vector<Voice> voices_;
-    std::vector<float> acc_;             // the mix of one buffer, both channels interleaved
+    std::vector<std::int32_t> acc_;      // the mix of one buffer, both channels interleaved
     std::vector<std::int16_t> musicBuf_;  // one buffer of the music's frames
     std::size_t silentBuffers_ = 0;      // buffers mixed since the last one with anything heard
     float effectsVolume_ = 1.0f, musicVolume_ = 1.0f;

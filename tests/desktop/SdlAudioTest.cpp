@@ -267,15 +267,14 @@ TEST_F(SdlAudioTest, Mp3EffectAndMusicAreHeard) {
 
 TEST_F(SdlAudioTest, PitchedEffectPlaysFasterAndShorter) {
     ASSERT_NE(audio->playEffect("tone.wav", false, 2.0f), 0u);
-    std::uintmax_t start = bytesOut();
     runUntilEffectsEnd();
-    std::uintmax_t end = bytesOut();
     Output out = finish();
-    // Half of the quarter second, give or take the device's buffers.
-    double seconds = static_cast<double>(end - start) / (44100 * 4);
-    EXPECT_LT(seconds, 0.2);
+    // Half of the quarter second, at twice the 440 Hz: 880 Hz crosses zero 220 times in 0.125 s.
     long loud = std::count_if(out.left.begin(), out.left.end(), [](std::int16_t v) { return std::abs(v) > 1000; });
     EXPECT_NEAR(loud, 0.125 * 44100 * 0.96, 600);
+    int crossings = 0;
+    for (std::size_t i = 1; i < out.left.size(); ++i) crossings += (out.left[i - 1] < 0) != (out.left[i] < 0);
+    EXPECT_NEAR(crossings, 220, 6);
 }
 
 TEST(SdlAudioFallback, WithoutTheAskedDeviceTheGameRunsOnASilentOne) {
