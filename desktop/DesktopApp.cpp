@@ -2,7 +2,6 @@
 #include "desktop/DesktopApp.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <fcntl.h>
 
@@ -31,6 +30,7 @@
 #include "engine/assets/FileSystem.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/sdl/SdlAudio.h"
+#include "engine/sdl/SdlPictureDecoder.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Services.h"
@@ -319,7 +319,7 @@ private:
                                           exe + "/../share/icons/hicolor/256x256/apps/glimmerfold.png",
                                           std::string(GF_DATADIR) + "/../icons/hicolor/256x256/apps/glimmerfold.png"};
         for (const auto& path : candidates) {
-            if (SDL_Surface* icon = IMG_Load(path.c_str())) {
+            if (SDL_Surface* icon = decodePicture(path).pixels) {
                 SDL_SetWindowIcon(window_, icon);
                 SDL_FreeSurface(icon);
                 return;

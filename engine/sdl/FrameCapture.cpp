@@ -1,7 +1,11 @@
 // Frames as surfaces and PNG files.
 #include "engine/sdl/FrameCapture.h"
 
+#ifdef GF_SCALED_DECODE
+#include <png.h>
+#else
 #include <SDL_image.h>
+#endif
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -11,12 +15,14 @@
 namespace gf {
 
 void initImageCodecs() {
+#ifndef GF_SCALED_DECODE
     static bool done = false;
     if (done) return;
     done = true;
     int want = IMG_INIT_PNG | IMG_INIT_JPG;
     if ((IMG_Init(want) & want) != want)
         logPrint(LogPriority::Warn, "render", "image decoders incomplete: %s", IMG_GetError());
+#endif
 }
 
 SurfacePtr copyTarget(SDL_Renderer* sdl, SDL_Surface* offscreen) {
@@ -71,8 +77,21 @@ Color4B pixelAt(const SDL_Surface* surface, int x, int y) {
 
 std::string savePng(SDL_Surface* surface, const std::string& path) {
     if (!surface) return "no frame to write";
+#ifdef GF_SCALED_DECODE
+    // Through libpng's own simple writer, from R, G, B, A bytes.
+    SurfacePtr rgba(SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0));
+    if (!rgba) return std::string("cannot convert the frame: ") + SDL_GetError();
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(rgba->w);
+    image.height = static_cast<png_uint_32>(rgba->h);
+    image.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, rgba->pixels, rgba->pitch, nullptr))
+        return "cannot write " + path + ": " + image.message;
+#else
     initImageCodecs();
     if (IMG_SavePNG(surface, path.c_str()) != 0) return "cannot write " + path + ": " + IMG_GetError();
+#endif
     return {};
 }
 

@@ -32,8 +32,8 @@ Color4B pixelAt(const SDL_Surface* surface, int x, int y);
 // Writes a surface as PNG; an error text, empty on success.
 std::string savePng(SDL_Surface* surface, const std::string& path);
 
-// Starts SDL_image's PNG and JPEG codecs, once (a warning when some are missing): decoding the
-// content and writing captures both need them.
+// Starts SDL_image's PNG and JPEG codecs, once (a warning when some are missing), in the web
+// page's build, which decodes and writes pictures through it; elsewhere libpng and libjpeg do.
 void initImageCodecs();
 
 }  // namespace gf

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace gf {
 
@@ -22,7 +23,7 @@ std::vector<RowReducer::Taps> RowReducer::tapsFor(int from, int to) {
 RowReducer::RowReducer(int w, int h, int outW, int outH) : h_(h), outW_(outW), outH_(outH) {
     if (w <= 0 || h <= 0 || outW <= 0 || outH <= 0 || outW > w || outH > h) return;
     out_ = SDL_CreateRGBSurfaceWithFormat(0, outW, outH, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!out_) return;
+    if (!out_ || (outW == w && outH == h)) return;
     across_ = tapsFor(w, outW);
     down_ = tapsFor(h, outH);
     area_ = static_cast<float>(w) / static_cast<float>(outW) * static_cast<float>(h) / static_cast<float>(outH);
@@ -43,6 +44,12 @@ SDL_Surface* RowReducer::release() {
 
 void RowReducer::addRow(const std::uint32_t* row) {
     if (!out_ || row_ >= h_) return;
+    if (outH_ == h_ && across_.empty()) {  // the same size: the rows as they are
+        std::memcpy(static_cast<std::uint8_t*>(out_->pixels) + static_cast<std::ptrdiff_t>(row_) * out_->pitch, row,
+                    static_cast<std::size_t>(outW_) * 4);
+        ++row_;
+        return;
+    }
     // Across: premultiplied sums of alpha × weight and of each colour × alpha × weight.
     for (int ox = 0; ox < outW_; ++ox) {
         const Taps& cols = across_[static_cast<std::size_t>(ox)];

@@ -10,7 +10,8 @@ namespace gf {
 
 // Takes the rows of a w × h ARGB picture, top first, and makes the outW × outH picture of them in
 // which each pixel is the average of the part of the source it covers, weighted by alpha (so
-// that transparent pixels lend no colour). outW ≤ w and outH ≤ h.
+// that transparent pixels lend no colour). outW ≤ w and outH ≤ h; at the same size the rows are
+// kept as they are.
 class RowReducer {
 public:
     RowReducer(int w, int h, int outW, int outH);

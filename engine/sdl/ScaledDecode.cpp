@@ -38,12 +38,12 @@ struct PngRead {
 };
 
 // The header, with the reading set to give 8-bit B, G, R, A bytes (0xAARRGGBB words).
-bool pngHeader(PngRead& r, std::FILE* f, int& w, int& h, bool& opaque) {
+bool pngHeader(PngRead& r, std::FILE* f, int& w, int& h, bool& opaque, int& passes) {
     if (setjmp(png_jmpbuf(r.png))) return false;
     png_init_io(r.png, f);
     png_set_sig_bytes(r.png, 8);
     png_read_info(r.png, r.info);
-    if (png_get_interlace_type(r.png, r.info) != PNG_INTERLACE_NONE) return false;
+    passes = png_set_interlace_handling(r.png);
     w = static_cast<int>(png_get_image_width(r.png, r.info));
     h = static_cast<int>(png_get_image_height(r.png, r.info));
     const int type = png_get_color_type(r.png, r.info);
@@ -66,6 +66,15 @@ bool pngRows(PngRead& r, RowReducer& reducer, std::uint32_t* row, int h) {
     return true;
 }
 
+// An interlaced PNG comes in passes over the whole picture: it is held whole, then reduced.
+bool pngPasses(PngRead& r, std::uint32_t* all, int w, int h, int passes) {
+    if (setjmp(png_jmpbuf(r.png))) return false;
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < h; ++y)
+            png_read_row(r.png, reinterpret_cast<png_bytep>(all + static_cast<std::ptrdiff_t>(y) * w), nullptr);
+    return true;
+}
+
 ScaledPicture decodePng(std::FILE* f, float scale) {
     ScaledPicture out;
     PngRead r;
@@ -73,12 +82,18 @@ ScaledPicture decodePng(std::FILE* f, float scale) {
     if (!r.png) return out;
     r.info = png_create_info_struct(r.png);
     if (!r.info) return out;
-    int w = 0, h = 0;
+    int w = 0, h = 0, passes = 1;
     bool opaque = false;
-    if (!pngHeader(r, f, w, h, opaque) || w <= 0 || h <= 0) return out;
+    if (!pngHeader(r, f, w, h, opaque, passes) || w <= 0 || h <= 0) return out;
     RowReducer reducer(w, h, reducedSize(w, scale), reducedSize(h, scale));
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(w));
-    if (!pngRows(r, reducer, row.data(), h)) return out;
+    if (passes > 1) {
+        std::vector<std::uint32_t> all(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        if (!pngPasses(r, all.data(), w, h, passes)) return out;
+        for (int y = 0; y < h; ++y) reducer.addRow(all.data() + static_cast<std::ptrdiff_t>(y) * w);
+    } else {
+        std::vector<std::uint32_t> row(static_cast<std::size_t>(w));
+        if (!pngRows(r, reducer, row.data(), h)) return out;
+    }
     out.pixels = reducer.release();
     out.opaque = opaque;
     out.fileW = w, out.fileH = h;
@@ -150,7 +165,7 @@ ScaledPicture decodeJpeg(std::FILE* f, float scale) {
 }  // namespace
 
 ScaledPicture decodeScaled(const std::string& path, float scale) {
-    if (!(scale > 0.0f && scale < 1.0f)) return {};
+    if (!(scale > 0.0f)) return {};
     File f(std::fopen(path.c_str(), "rb"));
     if (!f) return {};
     unsigned char head[8] = {};

@@ -4,7 +4,9 @@
 #include "engine/sdl/RowReducer.h"
 #include "engine/sdl/ScaledDecode.h"
 
+#ifndef GF_SCALED_DECODE
 #include <SDL_image.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -45,17 +47,20 @@ SDL_Surface* reducePicture(SDL_Surface* source, int w, int h) {
 DecodedPicture decodePicture(const std::string& path, float scale) {
     DecodedPicture out;
     out.scale = scale;
-    if (scale < 1.0f) {
-        // PNG and JPEG files are reduced while they are decoded: the whole picture is never held.
-        ScaledPicture scaled = decodeScaled(path, scale);
-        if (scaled.pixels) {
-            out.pixels = scaled.pixels;
-            out.opaque = scaled.opaque;
-            out.scaleX = static_cast<float>(scaled.pixels->w) / static_cast<float>(scaled.fileW);
-            out.scaleY = static_cast<float>(scaled.pixels->h) / static_cast<float>(scaled.fileH);
-            return out;
-        }
+#ifdef GF_SCALED_DECODE
+    // PNG and JPEG files (the game's pictures) are reduced while they are decoded: the whole
+    // picture is never held.
+    ScaledPicture scaled = decodeScaled(path, scale);
+    if (!scaled.pixels) {
+        out.error = "not a PNG or JPEG picture that can be read";
+        return out;
     }
+    out.pixels = scaled.pixels;
+    out.opaque = scaled.opaque;
+    out.scaleX = static_cast<float>(scaled.pixels->w) / static_cast<float>(scaled.fileW);
+    out.scaleY = static_cast<float>(scaled.pixels->h) / static_cast<float>(scaled.fileH);
+    return out;
+#else
     SDL_Surface* pixels = IMG_Load(path.c_str());
     if (!pixels) {
         out.error = IMG_GetError();
@@ -90,6 +95,7 @@ DecodedPicture decodePicture(const std::string& path, float scale) {
     }
     out.pixels = pixels;
     return out;
+#endif
 }
 
 SdlPictureDecoder& SdlPictureDecoder::instance() {

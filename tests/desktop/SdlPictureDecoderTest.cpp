@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <tuple>
 
 #include "engine/sdl/SdlRenderer.h"
@@ -169,6 +170,30 @@ TEST(SdlPictureDecoder, APictureDecodedAtAnotherScaleIsDecodedAgain) {
         EXPECT_EQ(t.p.pixels->w, width) << "decoded at " << ahead << ", taken at " << taken;
     }
     decoder.setScale(was);
+}
+
+// An interlaced PNG (the picture in seven passes) decodes whole and reduced like any other:
+// 4 x 4, its left half red, its right half half-transparent blue.
+TEST(SdlPictureDecoder, AnInterlacedPngDecodesWholeAndReduced) {
+    const unsigned char file[] = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00,
+        0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x04, 0x08, 0x06, 0x00, 0x00, 0x01, 0xde, 0xf6, 0xae, 0xe8, 0x00,
+        0x00, 0x00, 0x19, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0x00, 0x44, 0x0c, 0xff,
+        0x1b, 0x18, 0x20, 0x2c, 0x9c, 0x0c, 0x38, 0x07, 0x9b, 0x00, 0x00, 0xc7, 0x22, 0x1b, 0xe9, 0x4e, 0x7a,
+        0x27, 0x79, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    TempDir dir;
+    const std::string png = dir.file("interlaced.png");
+    std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(file), sizeof file);
+    const Color4B blue{0, 0, 255, 128};
+    for (float scale : {1.0f, 0.5f}) {
+        Taken t(decodePicture(png, scale));
+        ASSERT_NE(t.p.pixels, nullptr) << scale << ": " << t.p.error;
+        const int n = scale < 1 ? 2 : 4;
+        EXPECT_EQ(t.p.pixels->w, n);
+        EXPECT_EQ(t.p.pixels->h, n);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) EXPECT_EQ(pixelAt(t.p.pixels, x, y), x < n / 2 ? kRed : blue) << x << "," << y;
+    }
 }
 
 }  // namespace
