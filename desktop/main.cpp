@@ -16,6 +16,9 @@ int main(int argc, char** argv) {
     // every large block its own mapping, handed back to the system when freed (10 MiB less in
     // the window).
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // One heap for every thread: the worker threads (pictures, the deal's par, sound) allocate
+    // little, and a heap of their own each kept 0.2 to 0.7 MiB more in the window.
+    mallopt(M_ARENA_MAX, 1);
 #endif
     auto parsed = gf::desktop::parseOptions(argc, argv);
     if (!parsed.error.empty()) {
