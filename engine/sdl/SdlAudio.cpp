@@ -140,6 +140,7 @@ void SdlAudio::mix(std::int16_t* out, std::size_t frames) {
     for (Voice& v : voices_) {
         const Pcm& p = *v.sound;
         const std::size_t total = p.frames();
+        if (total == 0) continue;  // never made so, but a loop of nothing would never end
         const float g = effectsVolume_ * v.gain;
         const bool mixed = audible(g);
         heard = heard || mixed;
