@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "solver/Nrpa.h"
 #include "solver/PositionFile.h"
 #include "solver/Solver.h"
 
@@ -17,7 +18,7 @@ rules::Board firstStandardPosition() {
     return file.positions.at(0).board();
 }
 
-void solveWith(benchmark::State& state, int threads, long long nodes) {
+void solveWith(benchmark::State& state, int threads, long long nodes, bool nrpa = false) {
     const rules::Board board = firstStandardPosition();
     gf::solver::SolveLimits limits;
     limits.nodes = nodes;
@@ -26,7 +27,8 @@ void solveWith(benchmark::State& state, int threads, long long nodes) {
     long long visited = 0;
     long score = 0;
     for (auto _ : state) {
-        const gf::solver::Solution s = gf::solver::solve(board, gf::solver::RuleSet::Standard, limits);
+        const gf::solver::Solution s = nrpa ? gf::solver::solveNrpa(board, gf::solver::RuleSet::Standard, limits)
+                                            : gf::solver::solve(board, gf::solver::RuleSet::Standard, limits);
         visited += s.nodes;
         score = s.score;
     }
@@ -37,10 +39,15 @@ void solveWith(benchmark::State& state, int threads, long long nodes) {
 
 void BM_SolverOneThread(benchmark::State& state) { solveWith(state, 1, 3'000'000); }
 void BM_SolverEveryCore(benchmark::State& state) { solveWith(state, 0, 30'000'000); }
+// Nested rollout policy adaptation: its positions are the bursts of the games its policy plays.
+void BM_NrpaOneThread(benchmark::State& state) { solveWith(state, 1, 3'000'000, true); }
+void BM_NrpaEveryCore(benchmark::State& state) { solveWith(state, 0, 30'000'000, true); }
 
 }  // namespace
 
 // Wall time: the budget is in positions, and the threads share them.
 BENCHMARK(BM_SolverOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SolverEveryCore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_NrpaOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_NrpaEveryCore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_MAIN();

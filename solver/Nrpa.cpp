@@ -300,11 +300,11 @@ bool Search::level(int level, Policy& policy, Random& random, Line& best, Line& 
 }
 
 int Search::chooseLevel(double gamesPerPiece) const {
-    if (options_.level > 0) return options_.level;
-    // The deepest level of which the top can play a whole run of rounds (`iterations` of them)
-    // within the budget.
+    if (options_.level >= 0) return options_.level;
+    // The deepest level of which the top can play some rounds within the budget.
+    constexpr double kRounds = 10;
     int level = 0;
-    for (double run = options_.iterations; run * options_.iterations <= gamesPerPiece; run *= options_.iterations) ++level;
+    for (double round = options_.iterations; round * kRounds <= gamesPerPiece; round *= options_.iterations) ++level;
     return level;
 }
 

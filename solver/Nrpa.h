@@ -16,9 +16,9 @@
 namespace gf::solver {
 
 struct NrpaOptions {
-    // Levels of the search under the top one: each top-level round plays games of this level.
-    // 0 chooses from the budget.
-    int level = 0;
+    // The level of the games each top-level round plays on every thread (0: single games, each
+    // round then moving the policy once towards the best); below 0 chooses from the budget.
+    int level = -1;
     // Games of the level below a level plays before it returns (at the top level: the rounds
     // before it starts again with a fresh policy).
     int iterations = 100;

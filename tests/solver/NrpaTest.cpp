@@ -39,9 +39,12 @@ TEST(Nrpa, ItsMovesReplayToTheScoreItClaimsUnderBothRules) {
 
 TEST(Nrpa, OnSmallBoardsItFindsWhatTryingEveryMoveFinds) {
     // Leaving the most frequent colour alone misses the best game of many small boards (10 of
-    // these 24): here the games may break it up early, as a game known in advance may.
+    // these 24): here the games may break it up early, as a game known in advance may. The top
+    // level plays single games, so that it starts afresh often (on these boards a level below it
+    // settles on its first good line within a few hundred games).
     gf::solver::NrpaOptions anyColour;
     anyColour.tabuWeight = 0.1;
+    anyColour.level = 0;
     int found = 0, boards = 0;
     for (RuleSet rules : {RuleSet::Standard, RuleSet::Glimmerfold}) {
         for (std::uint64_t seed = 1; seed <= 12; ++seed) {
