@@ -84,8 +84,8 @@ std::string usageText() {
            "                       with #; prints each score with its moves [row, col] (row 0 at the\n"
            "                       bottom), then the total\n"
            "  --rules R            with --solve: standard ((n-2)^2 a group) or glimmerfold (the game's)\n"
-           "  --method M           with --solve: beam (a beam search, the default) or nrpa (nested\n"
-           "                       rollout policy adaptation)\n"
+           "  --method M           with --solve: beam (a beam search, the default), nrpa (nested\n"
+           "                       rollout policy adaptation) or beam+nrpa (each with half the time)\n"
            "  --seconds S          with --solve: search time of each board (default 10)\n"
            "  --threads N          with --solve: threads to search with (default: every core)\n"
            "  --nodes N            with --solve: a budget of N positions a board instead, the same\n"
@@ -185,7 +185,7 @@ const std::vector<OptionRule>& optionRules() {
          }},
         {"--solve", true, "a file, or - for standard input", false, someText(&Options::solve)},
         {"--rules", true, "standard or glimmerfold", true, oneOf(&Options::rules, {"standard", "glimmerfold"})},
-        {"--method", true, "beam or nrpa", true, oneOf(&Options::method, {"beam", "nrpa"})},
+        {"--method", true, "beam, nrpa or beam+nrpa", true, oneOf(&Options::method, {"beam", "nrpa", "beam+nrpa"})},
         {"--seconds", true, "a time in seconds above 0", true,
          [](Options& options, const std::string& value) { return parseDouble(value, 0.001, 1e6, options.seconds); }},
         {"--threads", true, "a number of threads from 1 to 1024", true, wholeNumber<int>(&Options::threads, 1, 1024)},

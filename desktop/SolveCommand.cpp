@@ -15,6 +15,19 @@ namespace {
 void writeMoves(std::ostream& out, const std::vector<solver::Move>& moves, const char* separator) {
     for (std::size_t i = 0; i < moves.size(); ++i) out << (i ? separator : "") << '[' << moves[i].row << ", " << moves[i].col << ']';
 }
+
+solver::Solution solveBy(const std::string& method, const rules::Board& board, solver::RuleSet rules,
+                         const solver::SolveLimits& limits) {
+    if (method == "nrpa") return solver::solveNrpa(board, rules, limits);
+    if (method == "beam+nrpa") return solver::solveBeamThenNrpa(board, rules, limits);
+    return solver::solve(board, rules, limits);
+}
+
+// How the search went, for the text output: the widest beam, and whether NRPA ran.
+std::string searchOf(const std::string& method, const solver::Solution& s) {
+    if (method == "nrpa") return "nrpa";
+    return "beam " + std::to_string(s.width) + (method == "beam+nrpa" ? " + nrpa" : "");
+}
 }  // namespace
 
 int runSolve(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -44,8 +57,7 @@ int runSolve(const Options& o, std::istream& in, std::ostream& out, std::ostream
     std::ostringstream positions;
     for (std::size_t i = 0; i < file.positions.size(); ++i) {
         const rules::Board board = file.positions[i].board();
-        const bool nrpa = o.method == "nrpa";
-        const solver::Solution s = nrpa ? solver::solveNrpa(board, rules, limits) : solver::solve(board, rules, limits);
+        const solver::Solution s = solveBy(o.method, board, rules, limits);
         total += s.score;
         if (o.json) {
             positions << (i ? ", " : "") << "{\"score\": " << s.score << ", \"moves\": [";
@@ -54,7 +66,7 @@ int runSolve(const Options& o, std::istream& in, std::ostream& out, std::ostream
         } else {
             out << "position " << i + 1 << ": score " << s.score << " (" << s.moves.size() << " moves, " << s.nodes
                 << " positions in " << static_cast<long>(s.seconds * 1000 + 0.5) << " ms, "
-                << (nrpa ? std::string("nrpa") : "beam " + std::to_string(s.width)) << ")\n"
+                << searchOf(o.method, s) << ")\n"
                 << "  ";
             writeMoves(out, s.moves, " ");
             out << "\n" << std::flush;

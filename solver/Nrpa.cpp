@@ -317,10 +317,11 @@ Solution Search::run(const std::vector<Move>* start) {
 
     // The best game of all, and the known game to start from.
     Line best, known;
+    Policy top;  // the top level's policy; empty until the rounds begin
     if (start) {
         std::vector<std::uint8_t> cells;
         for (const Move& m : *start) cells.push_back(static_cast<std::uint8_t>(m.row * start_.cols() + m.col));
-        play(Policy{}, random, known, nodes, &cells);
+        play(top, random, known, nodes, &cells);
         best = known;
     }
     // A few games at once, so that even the smallest budget has an answer; their length and time
@@ -332,7 +333,7 @@ Solution Search::run(const std::vector<Move>* start) {
         const long long nodesBefore = nodes;
         Line game;
         for (int i = 0; i < kFirstGames; ++i) {
-            play(Policy{}, random, game, nodes, nullptr);
+            play(top, random, game, nodes, nullptr);
             if (game.score > best.score) best = game;
         }
         const double length = std::max(1.0, static_cast<double>(nodes - nodesBefore) / kFirstGames);
@@ -344,12 +345,12 @@ Solution Search::run(const std::vector<Move>* start) {
     const int below = chooseLevel(gamesPerPiece);
 
     struct Piece {
+        Policy policy;
         Line best, scratch;
         std::vector<float> adaptScratch;
         long long nodes = 0;
     };
     std::vector<Piece> pieces(static_cast<std::size_t>(threads));
-    Policy top;
     Line topBest;
     int rounds = 0;
     for (std::uint64_t round = 0;; ++round, ++rounds) {
@@ -359,7 +360,7 @@ Solution Search::run(const std::vector<Move>* start) {
             rounds = 0;
             top = Policy{};
             topBest.clear();
-            if (start && known.score > LONG_MIN) {
+            if (options_.startAdapts > 0 && known.score > LONG_MIN) {
                 topBest = known;
                 for (int i = 0; i < options_.startAdapts; ++i) adapt(top, known, adaptScratch);
             }
@@ -367,9 +368,15 @@ Solution Search::run(const std::vector<Move>* start) {
         pool_.run(threads, [&](int i) {
             Piece& piece = pieces[static_cast<std::size_t>(i)];
             piece.nodes = 0;
-            Policy policy = top;
             Random pieceRandom(mix(limits_.seed ^ mix(round * 0x9e3779b97f4a7c15ull + static_cast<std::uint64_t>(i))));
-            this->level(below, policy, pieceRandom, piece.best, piece.scratch, piece.nodes, piece.adaptScratch);
+            if (below == 0) {
+                // A single game reads the policy only.
+                piece.best.clear();
+                if (!outOfTime()) play(top, pieceRandom, piece.best, piece.nodes, nullptr);
+                return;
+            }
+            piece.policy = top;
+            this->level(below, piece.policy, pieceRandom, piece.best, piece.scratch, piece.nodes, piece.adaptScratch);
         });
         for (Piece& piece : pieces) {
             nodes += piece.nodes;
@@ -394,6 +401,21 @@ Solution Search::run(const std::vector<Move>* start) {
 Solution solveNrpa(const Board& board, RuleSet rules, const SolveLimits& limits, const NrpaOptions& options,
                    const std::vector<Move>* start) {
     return Search(board, rules, limits, options).run(start);
+}
+
+Solution solveBeamThenNrpa(const Board& board, RuleSet rules, const SolveLimits& limits, const NrpaOptions& options) {
+    SolveLimits first = limits;
+    first.seconds = limits.seconds / 2;
+    first.nodes = limits.nodes / 2;
+    const Solution beam = solve(board, rules, first);
+    SolveLimits rest = limits;
+    rest.seconds = std::max(0.0, limits.seconds - beam.seconds);
+    if (limits.nodes > 0) rest.nodes = std::max(1LL, limits.nodes - beam.nodes);
+    Solution s = solveNrpa(board, rules, rest, options, &beam.moves);
+    s.nodes += beam.nodes;
+    s.seconds += beam.seconds;
+    s.width = beam.width;
+    return s;
 }
 
 }  // namespace gf::solver

@@ -27,8 +27,9 @@ struct NrpaOptions {
     // The chance given to a group of the colour left alone (the most frequent one at the start)
     // while another group is left, next to 1 for any other: 0 never breaks it up early.
     double tabuWeight = 0.0;
-    // Games to start from: each top level begins by moving its policy this many times towards
-    // `start` (when given).
+    // With a known game to start from: 0 keeps it only as the answer to beat (the search goes its
+    // own way); above 0, each top level begins from it as its best game and moves its policy this
+    // many times towards it.
     int startAdapts = 0;
 };
 
@@ -37,5 +38,10 @@ struct NrpaOptions {
 // on the seed, the budget and the number of threads.
 Solution solveNrpa(const rules::Board& board, RuleSet rules, const SolveLimits& limits, const NrpaOptions& options = {},
                    const std::vector<Move>* start = nullptr);
+
+// Both searches in turn: the beam search with half the budget, then this one with the rest from
+// the beam's best game (the two often find their best on different boards).
+Solution solveBeamThenNrpa(const rules::Board& board, RuleSet rules, const SolveLimits& limits,
+                           const NrpaOptions& options = {});
 
 }  // namespace gf::solver

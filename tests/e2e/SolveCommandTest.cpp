@@ -27,7 +27,7 @@ std::string fileOf() {
 }
 
 TEST(SolveCommand, JsonGivesEachScoreWithMovesThatReplayToItAndTheTotal) {
-    for (const char* method : {"beam", "nrpa"})
+    for (const char* method : {"beam", "nrpa", "beam+nrpa"})
     for (const char* rules : {"standard", "glimmerfold"}) {
         SCOPED_TRACE(method);
         auto r = runProcess(programPath(),
@@ -79,7 +79,7 @@ TEST(SolveCommand, ABadFileGetsOneLineAndExitStatus2) {
     EXPECT_EQ(badRules.err.rfind("glimmerfold: --rules wants standard or glimmerfold, not 'chess'\n", 0), 0u) << badRules.err;
     auto badMethod = runProcess(programPath(), {"--solve", "-", "--method", "greedy"});
     EXPECT_EQ(badMethod.exitCode, 2);
-    EXPECT_EQ(badMethod.err.rfind("glimmerfold: --method wants beam or nrpa, not 'greedy'\n", 0), 0u) << badMethod.err;
+    EXPECT_EQ(badMethod.err.rfind("glimmerfold: --method wants beam, nrpa or beam+nrpa, not 'greedy'\n", 0), 0u) << badMethod.err;
 }
 
 TEST(SolveCommand, WithParTheStateLineGivesTheParOfTheDealtBoard) {

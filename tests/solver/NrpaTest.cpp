@@ -1,11 +1,7 @@
-// Nested rollout policy adaptation: its moves replay to the score it claims, it finds the best
-// score where an exhaustive search can tell, a node budget fixes its result, it keeps its time, and
-// from a known game it never answers worse.
+// Nested rollout policy adaptation (its moves and its time are checked with the beam's, in
+// SolverTest): it finds the best score where an exhaustive search can tell, a node budget fixes
+// its result, and from a known game (the beam's, when both run in turn) it never answers worse.
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "solver/Nrpa.h"
 #include "tests/solver/SolverTestSupport.h"
@@ -21,21 +17,6 @@ using gf::solver::testing::nodeBudget;
 using gf::solver::testing::randomBoard;
 using gf::solver::testing::standardPosition;
 using rules::Board;
-
-TEST(Nrpa, ItsMovesReplayToTheScoreItClaimsUnderBothRules) {
-    const Board boards[] = {standardPosition(0), randomBoard(14, 12, 5, 7), randomBoard(6, 5, 3, 9)};
-    for (RuleSet rules : {RuleSet::Standard, RuleSet::Glimmerfold}) {
-        for (const Board& board : boards) {
-            const Solution s = gf::solver::solveNrpa(board, rules, nodeBudget(40000, 2));
-            std::string error;
-            EXPECT_EQ(gf::solver::replay(board, rules, s.moves, &error), s.score) << gf::solver::nameOf(rules);
-            EXPECT_TRUE(error.empty()) << error;
-            Board end = board;
-            for (const Move& m : s.moves) end.burst(end.groupAt(m.row, m.col));
-            EXPECT_FALSE(end.hasMove(rules::Stones::Inert)) << "the moves play the game to its end";
-        }
-    }
-}
 
 TEST(Nrpa, OnSmallBoardsItFindsWhatTryingEveryMoveFinds) {
     // Leaving the most frequent colour alone misses the best game of many small boards (10 of
@@ -65,37 +46,14 @@ TEST(Nrpa, OnSmallBoardsItFindsWhatTryingEveryMoveFinds) {
 
 TEST(Nrpa, ANodeBudgetFixesTheResult) {
     const Board board = standardPosition(3);
-    const Solution a = gf::solver::solveNrpa(board, RuleSet::Standard, nodeBudget(300000, 3));
-    const Solution b = gf::solver::solveNrpa(board, RuleSet::Standard, nodeBudget(300000, 3));
+    const Solution a = gf::solver::solveNrpa(board, RuleSet::Standard, nodeBudget(100000, 3));
+    const Solution b = gf::solver::solveNrpa(board, RuleSet::Standard, nodeBudget(100000, 3));
     EXPECT_EQ(a.score, b.score);
     EXPECT_EQ(a.moves, b.moves);
     EXPECT_EQ(a.nodes, b.nodes);
-    SolveLimits other = nodeBudget(300000, 3);
+    SolveLimits other = nodeBudget(100000, 3);
     other.seed = 2;
     EXPECT_NE(gf::solver::solveNrpa(board, RuleSet::Standard, other).moves, a.moves) << "the seed matters";
-}
-
-TEST(Nrpa, ItStopsWithinItsTimeAndWhenItIsCancelled) {
-    const Board board = standardPosition(5);
-    SolveLimits limits;
-    limits.seconds = 0.25;
-    limits.threads = 2;
-    const auto begin = std::chrono::steady_clock::now();
-    const Solution s = gf::solver::solveNrpa(board, RuleSet::Standard, limits);
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    // The search looks at its clock before every game; the margins are for a loaded machine.
-    EXPECT_LT(took, 5.0);
-    EXPECT_LT(s.seconds, limits.seconds + 2.0);
-    EXPECT_EQ(gf::solver::replay(board, RuleSet::Standard, s.moves), s.score) << "a cut search still answers";
-
-    std::atomic<bool> cancel{false};
-    limits.seconds = 600;
-    limits.cancel = &cancel;
-    Solution cancelled;
-    std::thread search([&] { cancelled = gf::solver::solveNrpa(board, RuleSet::Glimmerfold, limits); });
-    cancel = true;
-    search.join();
-    EXPECT_EQ(gf::solver::replay(board, RuleSet::Glimmerfold, cancelled.moves), cancelled.score);
 }
 
 TEST(Nrpa, FromAKnownGameItNeverAnswersWorse) {
@@ -109,6 +67,11 @@ TEST(Nrpa, FromAKnownGameItNeverAnswersWorse) {
     const Solution s = gf::solver::solveNrpa(board, RuleSet::Standard, nodeBudget(3000, 2), options, &beam.moves);
     EXPECT_GE(s.score, beam.score);
     EXPECT_EQ(gf::solver::replay(board, RuleSet::Standard, s.moves), s.score);
+
+    // Both searches in turn: the beam with half the budget, then this search from its game.
+    const Solution both = gf::solver::solveBeamThenNrpa(board, RuleSet::Standard, nodeBudget(400000, 2));
+    EXPECT_GE(both.score, beam.score);
+    EXPECT_GE(both.nodes, 400000);
 }
 
 }  // namespace

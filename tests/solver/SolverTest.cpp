@@ -1,5 +1,6 @@
-// The solver: its moves replay to the score it claims, it finds the best score where an exhaustive
-// search can tell, its result depends on its budget alone, and it keeps its time.
+// The solver: its moves replay to the score it claims (for every search: the beam, NRPA and the two
+// in turn), it finds the best score where an exhaustive search can tell, its result depends on its
+// budget alone, and every search keeps its time.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -24,16 +25,19 @@ using rules::Board;
 
 TEST(Solver, ItsMovesReplayToTheScoreItClaimsUnderBothRules) {
     const Board boards[] = {standardPosition(0), randomBoard(14, 12, 5, 7), randomBoard(6, 5, 3, 9)};
-    for (RuleSet rules : {RuleSet::Standard, RuleSet::Glimmerfold}) {
-        for (const Board& board : boards) {
-            const Solution s = gf::solver::solve(board, rules, nodeBudget(40000, 2));
-            std::string error;
-            EXPECT_EQ(gf::solver::replay(board, rules, s.moves, &error), s.score) << gf::solver::nameOf(rules);
-            EXPECT_TRUE(error.empty()) << error;
-            // The moves play the game to its end.
-            Board end = board;
-            for (const Move& m : s.moves) end.burst(end.groupAt(m.row, m.col));
-            EXPECT_FALSE(end.hasMove(rules::Stones::Inert));
+    for (const auto& method : gf::solver::testing::kMethods) {
+        for (RuleSet rules : {RuleSet::Standard, RuleSet::Glimmerfold}) {
+            for (const Board& board : boards) {
+                const Solution s = method.solve(board, rules, nodeBudget(40000, 2));
+                std::string error;
+                EXPECT_EQ(gf::solver::replay(board, rules, s.moves, &error), s.score)
+                    << method.name << ", " << gf::solver::nameOf(rules);
+                EXPECT_TRUE(error.empty()) << error;
+                // The moves play the game to its end.
+                Board end = board;
+                for (const Move& m : s.moves) end.burst(end.groupAt(m.row, m.col));
+                EXPECT_FALSE(end.hasMove(rules::Stones::Inert)) << method.name;
+            }
         }
     }
 }
@@ -78,26 +82,30 @@ TEST(Solver, ANodeBudgetGivesTheSameResultWithAnyNumberOfThreads) {
 
 TEST(Solver, ItStopsWithinItsTimeAndWhenItIsCancelled) {
     const Board board = standardPosition(5);
-    SolveLimits limits;
-    limits.seconds = 0.25;
-    limits.threads = 2;
-    const auto begin = std::chrono::steady_clock::now();
-    const Solution s = gf::solver::solve(board, RuleSet::Standard, limits);
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    // Without its budget this search would widen its beam for minutes; the margins are for a
-    // loaded machine (the search looks at its clock before each position it expands).
-    EXPECT_LT(took, 5.0);
-    EXPECT_LT(s.seconds, limits.seconds + 2.0);
-    EXPECT_EQ(gf::solver::replay(board, RuleSet::Standard, s.moves), s.score) << "a cut search still answers";
+    for (const auto& method : gf::solver::testing::kMethods) {
+        SCOPED_TRACE(method.name);
+        SolveLimits limits;
+        limits.seconds = 0.25;
+        limits.threads = 2;
+        const auto begin = std::chrono::steady_clock::now();
+        const Solution s = method.solve(board, RuleSet::Standard, limits);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        // Without their budget these searches would go on for minutes; the margins are for a
+        // loaded machine (the beam looks at its clock before each position it expands, NRPA
+        // before each game).
+        EXPECT_LT(took, 5.0);
+        EXPECT_LT(s.seconds, limits.seconds + 2.0);
+        EXPECT_EQ(gf::solver::replay(board, RuleSet::Standard, s.moves), s.score) << "a cut search still answers";
 
-    std::atomic<bool> cancel{false};
-    limits.seconds = 600;
-    limits.cancel = &cancel;
-    Solution cancelled;
-    std::thread search([&] { cancelled = gf::solver::solve(board, RuleSet::Glimmerfold, limits); });
-    cancel = true;
-    search.join();
-    EXPECT_EQ(gf::solver::replay(board, RuleSet::Glimmerfold, cancelled.moves), cancelled.score);
+        std::atomic<bool> cancel{false};
+        limits.seconds = 600;
+        limits.cancel = &cancel;
+        Solution cancelled;
+        std::thread search([&] { cancelled = method.solve(board, RuleSet::Glimmerfold, limits); });
+        cancel = true;
+        search.join();
+        EXPECT_EQ(gf::solver::replay(board, RuleSet::Glimmerfold, cancelled.moves), cancelled.score);
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <unordered_map>
 
+#include "solver/Nrpa.h"
 #include "solver/PositionFile.h"
 #include "solver/Solver.h"
 
@@ -50,5 +51,16 @@ inline SolveLimits nodeBudget(long long nodes, int threads) {
     limits.seconds = 600;  // only a guard: the node budget ends these searches
     return limits;
 }
+
+// The searches, for what every one of them must do.
+struct Method {
+    const char* name;
+    Solution (*solve)(const rules::Board&, RuleSet, const SolveLimits&);
+};
+inline const Method kMethods[] = {
+    {"beam", [](const rules::Board& b, RuleSet r, const SolveLimits& l) { return solve(b, r, l); }},
+    {"nrpa", [](const rules::Board& b, RuleSet r, const SolveLimits& l) { return solveNrpa(b, r, l); }},
+    {"beam+nrpa", [](const rules::Board& b, RuleSet r, const SolveLimits& l) { return solveBeamThenNrpa(b, r, l); }},
+};
 
 }  // namespace gf::solver::testing
