@@ -41,7 +41,7 @@ public:
     Policy() : slots_(kInitial) {}
 
     float expWeight(std::uint64_t code) const {
-        for (std::size_t i = code & mask(); ; i = (i + 1) & mask()) {
+        for (std::size_t i = (code >> 32) & mask();; i = (i + 1) & mask()) {
             const Slot& s = slots_[i];
             if (s.key == code) return s.e;
             if (s.key == 0) return 1.0f;
@@ -63,7 +63,7 @@ private:
     static constexpr std::size_t kInitial = 4096;
     std::size_t mask() const { return slots_.size() - 1; }
     Slot& find(std::uint64_t code) {
-        for (std::size_t i = code & mask(); ; i = (i + 1) & mask()) {
+        for (std::size_t i = (code >> 32) & mask();; i = (i + 1) & mask()) {
             Slot& s = slots_[i];
             if (s.key == code) return s;
             if (s.key == 0) {
