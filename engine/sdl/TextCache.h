@@ -1,4 +1,4 @@
-// Lines of text rendered into textures with SDL_ttf, kept by text and pixel size.
+// Lines of text rendered into textures through FreeType, kept by text and pixel size.
 #pragma once
 
 #include <SDL.h>
@@ -8,7 +8,8 @@
 #include <string>
 #include <unordered_map>
 
-typedef struct _TTF_Font TTF_Font;
+typedef struct FT_LibraryRec_* FT_Library;
+typedef struct FT_FaceRec_* FT_Face;
 
 namespace gf {
 
@@ -25,7 +26,7 @@ public:
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
-    // `text` rendered at `pixelSize`; null when there is no font or SDL_ttf cannot render it.
+    // `text` rendered at `pixelSize`; null when there is no font or it cannot be rendered.
     // Valid until `frameDone`.
     const Entry* find(const std::string& text, int pixelSize);
     // After a frame is drawn: a cache that grew too large starts over (not sooner, since the
@@ -33,16 +34,18 @@ public:
     void frameDone();
 
 private:
-    TTF_Font* fontFor(int pixelSize);
+    FT_Face fontFor(int pixelSize);
+    // One line, white glyphs on transparent pixels (ARGB8888); null when nothing can be drawn.
+    static SDL_Surface* renderLine(FT_Face face, const std::string& text);
     void clear();
 
     static constexpr std::size_t kMaxEntries = 512;  // a screen shows a few dozen strings
 
     SDL_Renderer* sdl_;
-    bool ttf_ = false;  // SDL_ttf started
+    FT_Library ft_ = nullptr;  // null when FreeType could not start
     std::string fontPath_;
     bool fontSearched_ = false;
-    std::map<int, TTF_Font*> fonts_;  // by pixel size
+    std::map<int, FT_Face> fonts_;  // by pixel size
     std::unordered_map<std::string, Entry> entries_;
     bool clearAfterFrame_ = false;
 };
