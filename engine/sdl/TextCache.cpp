@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -21,6 +22,18 @@ namespace {
 bool fileExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The font file read as FreeType asks for its parts (a glyph's outline, a table), through stdio:
+// FreeType's own file access maps the whole file, and its pages stay with the process.
+unsigned long readFont(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    auto* f = static_cast<std::FILE*>(stream->descriptor.pointer);
+    if (std::fseek(f, static_cast<long>(offset), SEEK_SET) != 0) return count == 0 ? 1 : 0;
+    return count == 0 ? 0 : std::fread(buffer, 1, count, f);
+}
+void closeFont(FT_Stream stream) {
+    std::fclose(static_cast<std::FILE*>(stream->descriptor.pointer));
+    delete stream;
 }
 
 // 26.6 fixed point to whole pixels.
@@ -82,7 +95,22 @@ FT_Face TextCache::fontFor(int pixelSize) {
     auto it = fonts_.find(pixelSize);
     if (it != fonts_.end()) return it->second;
     FT_Face face = nullptr;
-    if (FT_New_Face(ft_, fontPath_.c_str(), 0, &face) != 0 || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0) {
+    std::FILE* file = std::fopen(fontPath_.c_str(), "rb");
+    long size = file && std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+    if (size > 0) {
+        auto* stream = new FT_StreamRec{};  // FreeType closes it (closeFont) with the face
+        stream->size = static_cast<unsigned long>(size);
+        stream->descriptor.pointer = file;
+        stream->read = readFont;
+        stream->close = closeFont;
+        FT_Open_Args args{};
+        args.flags = FT_OPEN_STREAM;
+        args.stream = stream;
+        if (FT_Open_Face(ft_, &args, 0, &face) != 0) face = nullptr;  // the stream was closed
+    } else if (file) {
+        std::fclose(file);
+    }
+    if (!face || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0) {
         if (face) FT_Done_Face(face);
         logPrint(LogPriority::Error, "render", "cannot open \"%s\" at %d pixels", fontPath_.c_str(), pixelSize);
         fontPath_.clear();
