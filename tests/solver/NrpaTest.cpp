@@ -1,6 +1,6 @@
-// Nested rollout policy adaptation (its moves and its time are checked with the beam's, in
-// SolverTest): it finds the best score where an exhaustive search can tell, a node budget fixes
-// its result, and from a known game (the beam's, when both run in turn) it never answers worse.
+// Nested rollout policy adaptation (its moves, its time and its node budget are checked with the
+// beam's, in SolverTest): it finds the best score where an exhaustive search can tell, and from a
+// known game (the beam's, when both run in turn) it never answers worse.
 #include <gtest/gtest.h>
 
 #include "solver/Nrpa.h"
@@ -11,7 +11,6 @@ namespace {
 using gf::solver::Move;
 using gf::solver::RuleSet;
 using gf::solver::Solution;
-using gf::solver::SolveLimits;
 using gf::solver::testing::exhaustive;
 using gf::solver::testing::nodeBudget;
 using gf::solver::testing::randomBoard;
@@ -36,24 +35,14 @@ TEST(Nrpa, OnSmallBoardsItFindsWhatTryingEveryMoveFinds) {
             EXPECT_LE(s.score, best);
             EXPECT_EQ(gf::solver::replay(board, rules, s.moves), s.score);
             ++boards;
-            if (s.score == best) ++found;
-            else ADD_FAILURE() << gf::solver::nameOf(rules) << ", board " << seed << ": " << s.score << " of " << best << "\n"
-                               << ::testing::PrintToString(board.picture());
+            if (s.score == best)
+                ++found;
+            else
+                ADD_FAILURE() << gf::solver::nameOf(rules) << ", board " << seed << ": " << s.score << " of " << best << "\n"
+                              << ::testing::PrintToString(board.picture());
         }
     }
     EXPECT_EQ(found, boards);
-}
-
-TEST(Nrpa, ANodeBudgetFixesTheResult) {
-    const Board board = standardPosition(3);
-    const Solution a = gf::solver::solveNrpa(board, RuleSet::Standard, nodeBudget(100000, 3));
-    const Solution b = gf::solver::solveNrpa(board, RuleSet::Standard, nodeBudget(100000, 3));
-    EXPECT_EQ(a.score, b.score);
-    EXPECT_EQ(a.moves, b.moves);
-    EXPECT_EQ(a.nodes, b.nodes);
-    SolveLimits other = nodeBudget(100000, 3);
-    other.seed = 2;
-    EXPECT_NE(gf::solver::solveNrpa(board, RuleSet::Standard, other).moves, a.moves) << "the seed matters";
 }
 
 TEST(Nrpa, FromAKnownGameItNeverAnswersWorse) {

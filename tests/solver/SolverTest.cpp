@@ -68,16 +68,19 @@ TEST(Solver, OnSmallBoardsItFindsWhatTryingEveryMoveFinds) {
     }
 }
 
-TEST(Solver, ANodeBudgetGivesTheSameResultWithAnyNumberOfThreads) {
+TEST(Solver, ANodeBudgetFixesTheResult) {
     const Board board = standardPosition(3);
-    const Solution one = gf::solver::solve(board, RuleSet::Standard, nodeBudget(80000, 1));
-    const Solution three = gf::solver::solve(board, RuleSet::Standard, nodeBudget(80000, 3));
-    EXPECT_EQ(one.score, three.score);
-    EXPECT_EQ(one.moves, three.moves);
-    EXPECT_EQ(one.nodes, three.nodes);
-    SolveLimits other = nodeBudget(80000, 3);
-    other.seed = 2;
-    EXPECT_NE(gf::solver::solve(board, RuleSet::Standard, other).moves, one.moves) << "the seed matters";
+    for (const auto& method : gf::solver::testing::kMethods) {
+        SCOPED_TRACE(method.name);
+        const Solution one = method.solve(board, RuleSet::Standard, nodeBudget(80000, method.threadsLike3));
+        const Solution three = method.solve(board, RuleSet::Standard, nodeBudget(80000, 3));
+        EXPECT_EQ(one.score, three.score);
+        EXPECT_EQ(one.moves, three.moves);
+        EXPECT_EQ(one.nodes, three.nodes);
+        SolveLimits other = nodeBudget(80000, 3);
+        other.seed = 2;
+        EXPECT_NE(method.solve(board, RuleSet::Standard, other).moves, one.moves) << "the seed matters";
+    }
 }
 
 TEST(Solver, ItStopsWithinItsTimeAndWhenItIsCancelled) {

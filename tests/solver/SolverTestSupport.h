@@ -56,11 +56,15 @@ inline SolveLimits nodeBudget(long long nodes, int threads) {
 struct Method {
     const char* name;
     Solution (*solve)(const rules::Board&, RuleSet, const SolveLimits&);
+    // A number of threads that gives the same result as 3 under a node budget: the beam's result
+    // is the same with any number, NRPA's (whose rounds run one search on every thread) with the
+    // same number.
+    int threadsLike3;
 };
 inline const Method kMethods[] = {
-    {"beam", [](const rules::Board& b, RuleSet r, const SolveLimits& l) { return solve(b, r, l); }},
-    {"nrpa", [](const rules::Board& b, RuleSet r, const SolveLimits& l) { return solveNrpa(b, r, l); }},
-    {"beam+nrpa", [](const rules::Board& b, RuleSet r, const SolveLimits& l) { return solveBeamThenNrpa(b, r, l); }},
+    {"beam", [](const rules::Board& b, RuleSet r, const SolveLimits& l) { return solve(b, r, l); }, 1},
+    {"nrpa", [](const rules::Board& b, RuleSet r, const SolveLimits& l) { return solveNrpa(b, r, l); }, 3},
+    {"beam+nrpa", [](const rules::Board& b, RuleSet r, const SolveLimits& l) { return solveBeamThenNrpa(b, r, l); }, 3},
 };
 
 }  // namespace gf::solver::testing
