@@ -371,25 +371,20 @@ private:
                 if (engine_.isEnded()) break;
             }
             pacer.endRound(now);
-            quietSteps = settleAudio(FramePacer::quietSteps(engine_.quietFor()));
+            quietSteps = settleAudio(FramePacer::quietSteps(engine_.quietFor()), now);
         }
         return 0;
     }
 
-    // While the screen stands still, the sound device is closed once nothing is heard, so that no
-    // audio thread wakes; a sound still ending wakes the loop when it has ended. Closing waits
-    // for the device's thread (up to one buffer, a few tens of milliseconds), so it is done only
-    // when no step is due for a while.
-    int settleAudio(int quietSteps) {
-        constexpr int kStepsToClose = 6;
-        if (!audio_ || quietSteps < kStepsToClose) return quietSteps;
-        const double silent = audio_->silentIn();
-        if (silent <= 0) {
-            audio_->closeWhileSilent();
-            return quietSteps;
-        }
-        const double steps = std::ceil(silent / kFramePeriod);
-        return steps < quietSteps ? std::max(kStepsToClose, static_cast<int>(steps)) : quietSteps;
+    // While the screen stands still, the sound device is closed once nothing has been heard for a
+    // while (SoundRest), so that no audio thread wakes; a sound still ending wakes the loop when the
+    // device may close. Closing waits for the device's thread (up to one buffer), so it is done
+    // only when no step is due for a while.
+    int settleAudio(int quietSteps, double now) {
+        if (!audio_) return quietSteps;
+        const SoundRest::Decision d = soundRest_.settle(now, audio_->silentIn(), quietSteps);
+        if (d.close) audio_->closeWhileSilent();
+        return d.quietSteps;
     }
 
     // One step of the game, noted in the frame figures; true when --frames N is reached. A quiet
@@ -490,6 +485,7 @@ private:
     SDL_Window* window_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
     std::unique_ptr<SdlAudio> audio_;
+    SoundRest soundRest_;
     std::unique_ptr<TappedAudio> tappedAudio_;
     std::unique_ptr<TappedPlatform> tappedPlatform_;
     std::unique_ptr<SettingsStore> store_;

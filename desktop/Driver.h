@@ -77,6 +77,41 @@ private:
 // The pacing of a loop on the wall clock (the window, the browser page): which steps of game time
 // are due by a moment. Behind the clock, a round catches up at most kMaxCatchUp steps; further
 // behind, the loop drops the rest and goes on from the moment.
+// When the window's loop may close the sound device. A closed device runs no audio thread, but
+// opening it again takes a round trip to the sound server on the main thread; so it is closed only
+// once nothing has been heard for kSilenceBeforeClose and the screen will stand still a while, which
+// keeps it open through a game played tap by tap and closes it on a screen left alone.
+class SoundRest {
+public:
+    static constexpr double kSilenceBeforeClose = 2.0;
+    static constexpr int kStepsToClose = 6;
+
+    struct Decision {
+        bool close = false;
+        int quietSteps = 0;  // the steps the loop may sleep through, shortened to wake for the close
+    };
+    // `now` on the loop's clock; `soundingFor` the seconds until nothing is heard (0: silent now);
+    // `quietSteps` the steps the engine promises to be quiet.
+    Decision settle(double now, double soundingFor, int quietSteps) {
+        if (soundingFor > 0 || !started_) heardUntil_ = now + soundingFor;
+        started_ = true;
+        Decision d{false, quietSteps};
+        if (quietSteps < kStepsToClose) return d;
+        const double wait = heardUntil_ + kSilenceBeforeClose - now;
+        if (wait <= 0) {
+            d.close = true;
+            return d;
+        }
+        const int steps = static_cast<int>(std::ceil(wait / kFramePeriod));
+        if (steps < quietSteps) d.quietSteps = std::max(kStepsToClose, steps);
+        return d;
+    }
+
+private:
+    double heardUntil_ = 0;
+    bool started_ = false;
+};
+
 class FramePacer {
 public:
     static constexpr int kMaxCatchUp = 4;

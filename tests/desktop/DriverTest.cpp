@@ -104,3 +104,30 @@ TEST(FramePacer, StepsAsTheClockGoesCatchesUpAFewAndDropsTheRest) {
 }
 
 }  // namespace
+
+// The sound device closes on a screen left alone, stays open through a game played tap by tap,
+// and the loop wakes in time to close it.
+TEST(SoundRest, ClosesOnlyAfterTwoSecondsOfSilenceOnAStillScreen) {
+    struct Round {
+        double now, soundingFor;
+        int quietSteps;
+        bool close;
+        int sleepSteps;
+    };
+    const Round rounds[] = {
+        {0.0, 0.3, 300, false, 138},   // a click's sound: wake 2 s after it ends (2.3 s = 138 steps)
+        {1.0, 0.0, 300, false, 78},    // silent since 0.3 s: 1.3 s to go
+        {1.5, 0.25, 3, false, 3},      // a tap in play: a few busy steps, nothing closes
+        {2.0, 0.0, 300, false, 105},   // heard until 1.75 s: wake at 3.75 s
+        {3.7, 0.0, 4, false, 4},       // due, but the screen is not still for long enough
+        {3.8, 0.0, 300, true, 300},    // still and silent for 2 s: close, sleep on
+        {9.0, 0.0, 50, true, 50},      // still closed: closing again is harmless
+    };
+    SoundRest rest;
+    for (const Round& r : rounds) {
+        SCOPED_TRACE(r.now);
+        const SoundRest::Decision d = rest.settle(r.now, r.soundingFor, r.quietSteps);
+        EXPECT_EQ(d.close, r.close);
+        EXPECT_EQ(d.quietSteps, r.sleepSteps);
+    }
+}
