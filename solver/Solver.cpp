@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "solver/Random.h"
 #include "solver/WorkerPool.h"
 
 namespace gf::solver {
@@ -23,25 +24,6 @@ constexpr rules::Stones kPlayable = rules::Stones::Inert;
 constexpr int kParentsPerPiece = 4;
 constexpr int kMaxWidth = 1 << 17;
 constexpr std::uint32_t kRoot = UINT32_MAX;
-
-std::uint64_t mix(std::uint64_t x) {
-    x += 0x9e3779b97f4a7c15ull;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-    return x ^ (x >> 31);
-}
-
-// A small fast generator (xorshift*), seeded through mix so that nearby seeds differ.
-struct Random {
-    std::uint64_t state;
-    explicit Random(std::uint64_t seed) : state(mix(seed) | 1) {}
-    std::uint32_t below(std::uint32_t n) {
-        state ^= state >> 12;
-        state ^= state << 25;
-        state ^= state >> 27;
-        return static_cast<std::uint32_t>(((state * 0x2545f4914f6cdd1dull) >> 32) * n >> 32);
-    }
-};
 
 void countColours(const Board& board, int (&perColour)[rules::kColourCount]) {
     for (int& c : perColour) c = 0;
