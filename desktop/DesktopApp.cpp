@@ -221,6 +221,10 @@ public:
     }
 
     int run() {
+        // The game takes no typed text, only keys, so X's input method needs no compose table:
+        // reading the locale's table costs about half a megabyte for as long as the window is
+        // open. A table the player chose is kept.
+        setenv("XCOMPOSEFILE", "/dev/null", 0);
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             std::fprintf(stderr, "glimmerfold: cannot open a window (%s); --headless runs without one\n", SDL_GetError());
             return 1;
