@@ -31,7 +31,7 @@ struct Options {
     bool frameStats = false;            // --frame-stats: print frame timing at exit
     std::string solve;                  // --solve FILE: best scores of the boards in FILE ("-" = standard input)
     std::string rules = "standard";     // --rules standard|glimmerfold
-    std::string method = "beam";        // --method beam|nrpa|beam+nrpa
+    std::string method = "beam+nrpa";   // --method beam|nrpa|beam+nrpa
     double seconds = 10.0;              // --seconds S: the search time of each board
     int threads = 0;                    // --threads N (0 = every core)
     long long nodes = 0;                // --nodes N: a budget in positions instead (0 = none)
