@@ -83,7 +83,7 @@ private:
 // keeps it open through a game played tap by tap and closes it on a screen left alone.
 class SoundRest {
 public:
-    static constexpr double kSilenceBeforeClose = 2.0;
+    static constexpr double kSilenceBeforeClose = 1.0;
     static constexpr int kStepsToClose = 6;
 
     struct Decision {

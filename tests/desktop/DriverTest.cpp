@@ -107,7 +107,7 @@ TEST(FramePacer, StepsAsTheClockGoesCatchesUpAFewAndDropsTheRest) {
 
 // The sound device closes on a screen left alone, stays open through a game played tap by tap,
 // and the loop wakes in time to close it.
-TEST(SoundRest, ClosesOnlyAfterTwoSecondsOfSilenceOnAStillScreen) {
+TEST(SoundRest, ClosesOnlyAfterASecondOfSilenceOnAStillScreen) {
     struct Round {
         double now, soundingFor;
         int quietSteps;
@@ -115,12 +115,12 @@ TEST(SoundRest, ClosesOnlyAfterTwoSecondsOfSilenceOnAStillScreen) {
         int sleepSteps;
     };
     const Round rounds[] = {
-        {0.0, 0.3, 300, false, 138},   // a click's sound: wake 2 s after it ends (2.3 s = 138 steps)
-        {1.0, 0.0, 300, false, 78},    // silent since 0.3 s: 1.3 s to go
-        {1.5, 0.25, 3, false, 3},      // a tap in play: a few busy steps, nothing closes
-        {2.0, 0.0, 300, false, 105},   // heard until 1.75 s: wake at 3.75 s
-        {3.7, 0.0, 4, false, 4},       // due, but the screen is not still for long enough
-        {3.8, 0.0, 300, true, 300},    // still and silent for 2 s: close, sleep on
+        {0.0, 0.25, 300, false, 75},   // a click's sound: wake 1 s after it ends (1.25 s = 75 steps)
+        {0.5, 0.0, 300, false, 45},    // silent since 0.25 s: 0.75 s to go
+        {0.75, 0.25, 3, false, 3},     // a tap in play: a few busy steps, nothing closes
+        {1.25, 0.0, 300, false, 45},   // heard until 1.0 s: wake at 2.0 s
+        {2.0, 0.0, 4, false, 4},       // due, but the screen is not still for long enough
+        {2.1, 0.0, 300, true, 300},    // still and silent for a second: close, sleep on
         {9.0, 0.0, 50, true, 50},      // still closed: closing again is harmless
     };
     SoundRest rest;
