@@ -22,17 +22,17 @@ bool isMp3(const std::string& b) {
 }
 
 std::optional<Pcm> decodeWav(const std::string& bytes, std::string& error) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wav;
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, &spec, &buf, &len)) {
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, &wav, &buf, &len)) {
         error = SDL_GetError();
         return std::nullopt;
     }
     Pcm pcm;
-    pcm.channels = std::min<int>(spec.channels, 2);
+    pcm.channels = std::min<int>(wav.channels, 2);
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, static_cast<Uint8>(pcm.channels),
+    if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS, static_cast<Uint8>(pcm.channels),
                           kMixRate) < 0) {
         error = SDL_GetError();
         SDL_FreeWAV(buf);
