@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "solver/Random.h"
+#include "solver/TabuColour.h"
 #include "solver/WorkerPool.h"
 
 namespace gf::solver {
@@ -117,8 +118,7 @@ public:
         deadline_ = begin_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits.seconds));
         CellMask masks[kColours];
         start_.colourMasks(masks);
-        for (int k = 1; k < kColours; ++k)
-            if (masks[k].count() > masks[tabu_].count()) tabu_ = k;
+        tabu_ = tabuColour(masks);
         for (int n = 0; n <= rules::kMaxCells; ++n) prior_[n] = static_cast<float>(n);
     }
 

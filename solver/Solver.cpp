@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "solver/Random.h"
+#include "solver/TabuColour.h"
 #include "solver/WorkerPool.h"
 
 namespace gf::solver {
@@ -46,9 +47,7 @@ long playOn(Board board, RuleSet rules, std::uint64_t seed, std::vector<std::uin
     cells.clear();
     rules::CellMask masks[rules::kColourCount];
     board.colourMasks(masks);
-    int tabu = 0;
-    for (int k = 1; k < rules::kColourCount; ++k)
-        if (masks[k].count() > masks[tabu].count()) tabu = k;
+    const int tabu = tabuColour(masks);
     Random random(seed);
     const int cols = board.cols();
     long points = 0;
