@@ -10,7 +10,7 @@
 
 #include "desktop/Bot.h"
 #include "game/board/DealPar.h"
-#include "game/rules/Deal.h"
+#include "rules/Deal.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/rules/Board.h"
+#include "rules/Board.h"
 
 namespace gf {
 class Engine;

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "game/rules/Board.h"
+#include "rules/Board.h"
 
 namespace gf::solver {
 

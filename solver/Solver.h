@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/rules/Board.h"
+#include "rules/Board.h"
 #include "solver/ScoreRules.h"
 
 namespace gf::solver {

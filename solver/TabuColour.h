@@ -2,7 +2,7 @@
 // other group remains, so that it can be burst late in one large group.
 #pragma once
 
-#include "game/rules/Board.h"
+#include "rules/Board.h"
 
 namespace gf::solver {
 

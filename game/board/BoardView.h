@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/core/Types.h"
-#include "game/rules/Board.h"
+#include "rules/Board.h"
 
 class GameBoardLayer;
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <tuple>
 
-#include "game/rules/Deal.h"
+#include "rules/Deal.h"
 #include "solver/Solver.h"
 
 // Without threads (a web build made without them) there is no worker.

@@ -22,7 +22,7 @@
 #include "game/board/GameElement.h"
 #include "game/board/SoundPacer.h"
 #include "game/board/TileGrid.h"
-#include "game/rules/Deal.h"
+#include "rules/Deal.h"
 #include "game/state/CUndo.h"
 #include "game/state/ICoinChangeListener.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/board/GameElement.h"
-#include "game/rules/Board.h"
+#include "rules/Board.h"
 
 // Whether a tile whose burst is already scheduled is still on the board for a question.
 enum class ExplodingTiles { Stay, Gone };

@@ -4,7 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Services.h"
 #include "game/base/DialogSupport.h"
-#include "game/rules/Deal.h"
+#include "rules/Deal.h"
 #include "game/state/GameManage.h"
 
 using gf::ui::TouchEventType;

@@ -11,7 +11,7 @@
 #include "game/board/DealPar.h"
 #include "game/platform/GlobalPlatform.h"
 #include "game/dialogs/GameScoresLayer.h"
-#include "game/rules/Deal.h"
+#include "rules/Deal.h"
 #include "game/state/GameManage.h"
 
 using gf::ui::TouchEventType;

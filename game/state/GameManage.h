@@ -11,7 +11,7 @@
 #include "game/state/ICoinChangeListener.h"
 #include "game/state/MatrixData.h"
 #include "game/state/PlayerData.h"
-#include "game/rules/Deal.h"
+#include "rules/Deal.h"
 
 // A game that has ended: its mode (0 level, 1 classic, 2 survival), final score, deal number and
 // its place in the mode's high-score table (1 to 10; 0 when it is not in it).

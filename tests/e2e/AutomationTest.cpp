@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "game/rules/Deal.h"
+#include "rules/Deal.h"
 #include "tests/e2e/Spawn.h"
 #include "tests/support/Process.h"
 

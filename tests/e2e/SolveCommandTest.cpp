@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/board/DealPar.h"
-#include "game/rules/Board.h"
+#include "rules/Board.h"
 #include "solver/Solver.h"
 #include "tests/e2e/Spawn.h"
 #include "tests/support/Process.h"

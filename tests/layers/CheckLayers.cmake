@@ -5,7 +5,7 @@
 # Each case: library, header, whether the include must compile.
 set(cases
   "gf_board|game/state/GameManage.h|found"
-  "gf_board|game/rules/Board.h|found"
+  "gf_board|rules/Board.h|found"
   "gf_board|game/dialogs/GameJieSuanLayer.h|refused"
   "gf_base|game/state/GameManage.h|refused"
   "gf_state|game/board/GameBoardLayer.h|refused"
@@ -14,7 +14,7 @@ set(cases
   "gf_modes|game/app/LoginLayer.h|refused"
   "gf_rules|engine/core/Node.h|refused"
   "gf_rules|solver/Solver.h|refused"
-  "gf_solver|game/rules/Board.h|found"
+  "gf_solver|rules/Board.h|found"
   "gf_solver|engine/core/Node.h|refused"
   "gf_solver|game/board/GameBoardLayer.h|refused"
   "gf_board|solver/Solver.h|found"

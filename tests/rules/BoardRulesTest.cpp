@@ -5,7 +5,7 @@
 #include <set>
 #include <unordered_set>
 
-#include "game/rules/Board.h"
+#include "rules/Board.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "game/board/DealPar.h"
-#include "game/rules/Deal.h"
+#include "rules/Deal.h"
 #include "solver/Solver.h"
 
 namespace {

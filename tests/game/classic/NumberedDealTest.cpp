@@ -3,7 +3,7 @@
 // in it), and the result dialog shows the number.
 #include <gtest/gtest.h>
 
-#include "game/rules/Deal.h"
+#include "rules/Deal.h"
 #include "game/state/GameRecords.h"
 #include "tests/game/classic/ModeFixture.h"
 

@@ -9,7 +9,7 @@
 #include "game/dialogs/GamePauseLayer.h"
 #include "game/dialogs/GameScoresLayer.h"
 #include "game/modes/GameLayer_Casual.h"
-#include "game/rules/Deal.h"
+#include "rules/Deal.h"
 #include "game/state/GameRecords.h"
 #include "tests/game/classic/ModeFixture.h"
 

@@ -1,5 +1,5 @@
 // The tiles of a numbered deal.
-#include "game/rules/Deal.h"
+#include "rules/Deal.h"
 
 namespace rules {
 

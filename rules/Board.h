@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "game/rules/CellMask.h"
+#include "rules/CellMask.h"
 
 namespace rules {
 

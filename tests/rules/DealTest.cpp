@@ -5,7 +5,7 @@
 #include <array>
 #include <set>
 
-#include "game/rules/Deal.h"
+#include "rules/Deal.h"
 
 namespace {
 

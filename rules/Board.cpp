@@ -1,5 +1,5 @@
 // The board's rules on a value.
-#include "game/rules/Board.h"
+#include "rules/Board.h"
 
 #include <algorithm>
 
