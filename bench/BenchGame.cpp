@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "desktop/GameProbe.h"
+#include "runner/GameProbe.h"
 #include "engine/assets/FileSystem.h"
 #include "engine/core/Log.h"
 #include "engine/particles/ParticleSystem.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/Driver.h"
+#include "runner/Driver.h"
 #include "engine/sdl/SdlAudio.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Renderer.h"

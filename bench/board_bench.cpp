@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "desktop/Driver.h"
+#include "runner/Driver.h"
 #include "engine/anim/Armature.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"

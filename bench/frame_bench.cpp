@@ -16,7 +16,7 @@
 #include "bench/BenchGame.h"
 #include "desktop/Bot.h"
 #include "desktop/FrameStats.h"
-#include "desktop/GameProbe.h"
+#include "runner/GameProbe.h"
 #include "engine/anim/Armature.h"
 #include "engine/core/Node.h"
 #include "engine/particles/ParticleSystem.h"

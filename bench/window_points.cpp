@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "desktop/Driver.h"
-#include "desktop/GameProbe.h"
+#include "runner/Driver.h"
+#include "runner/GameProbe.h"
 #include "engine/assets/FileSystem.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/core/Engine.h"

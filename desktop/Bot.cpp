@@ -7,8 +7,8 @@
 #include <numeric>
 #include <sstream>
 
-#include "desktop/Driver.h"
-#include "desktop/GameProbe.h"
+#include "runner/Driver.h"
+#include "runner/GameProbe.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Touch.h"
 #include "game/base/AutomationInfo.h"

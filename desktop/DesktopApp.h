@@ -1,7 +1,7 @@
 // Puts the program together: the engine, its backends, the game, and the loop that drives them.
 #pragma once
 
-#include "desktop/Options.h"
+#include "runner/Options.h"
 
 namespace gf::desktop {
 

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <vector>
 
-#include "desktop/Driver.h"
-#include "desktop/GameProbe.h"
+#include "runner/Driver.h"
+#include "runner/GameProbe.h"
 #include "engine/core/Engine.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Widget.h"

@@ -3,7 +3,7 @@
 
 #include <iosfwd>
 
-#include "desktop/Options.h"
+#include "runner/Options.h"
 
 namespace gf::desktop {
 

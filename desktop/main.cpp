@@ -6,7 +6,7 @@
 #endif
 
 #include "desktop/DesktopApp.h"
-#include "desktop/Options.h"
+#include "runner/Options.h"
 
 int main(int argc, char** argv) {
 #ifdef __GLIBC__

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "desktop/Recorder.h"
-#include "desktop/Script.h"
+#include "runner/Script.h"
 #include "engine/core/Layer.h"
 #include "tests/support/Harness.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "desktop/FrameStats.h"
-#include "desktop/Options.h"
+#include "runner/Options.h"
 #include "tests/desktop/TestFiles.h"
 
 namespace gf::test {

@@ -17,7 +17,7 @@
 #include "engine/core/Layer.h"
 #include "engine/core/Object.h"
 #include "engine/render/Renderer.h"
-#include "desktop/Driver.h"
+#include "runner/Driver.h"
 #include "engine/store/MemoryStore.h"
 #include "game/app/ScreenFactories.h"
 #include "game/base/GameEnv.h"

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "desktop/Script.h"
+#include "runner/Script.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // store, stepped by hand at 1/60 s through the runners' driver.
 #pragma once
 
-#include "desktop/Driver.h"
+#include "runner/Driver.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Renderer.h"

@@ -3,7 +3,7 @@
 // the window's loop can sleep through them.
 #include <gtest/gtest.h>
 
-#include "desktop/Driver.h"
+#include "runner/Driver.h"
 #include "game/modes/GameLayer_Classic.h"
 #include "tests/game/classic/ModeFixture.h"
 

@@ -1,5 +1,5 @@
 // The state line and the taps on audio and platform calls.
-#include "desktop/GameProbe.h"
+#include "runner/GameProbe.h"
 
 #include "engine/store/SettingsStore.h"
 

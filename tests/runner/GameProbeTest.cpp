@@ -1,6 +1,6 @@
 // The state line tells the game as it is: every field against the live object it reports, at
 // rest and in the middle of a burst, while the points still fly and the shown score lags behind.
-#include "desktop/GameProbe.h"
+#include "runner/GameProbe.h"
 
 #include <gtest/gtest.h>
 

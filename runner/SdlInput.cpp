@@ -1,5 +1,5 @@
 // SDL events to the engine's input queue.
-#include "desktop/SdlInput.h"
+#include "runner/SdlInput.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Services.h"

@@ -1,5 +1,5 @@
 // SDL's mouse, finger and key events as the game's touches and keys.
-#include "desktop/SdlInput.h"
+#include "runner/SdlInput.h"
 
 #include <gtest/gtest.h>
 

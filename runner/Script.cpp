@@ -1,5 +1,5 @@
 // Parsing and running automation scripts.
-#include "desktop/Script.h"
+#include "runner/Script.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,13 +1,13 @@
 // The window's events as the app's life cycle: minimised is the background, restored the
 // foreground, closing is the background and then the end, once each.
-#include "desktop/WindowEvents.h"
+#include "runner/WindowEvents.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "desktop/SdlInput.h"
+#include "runner/SdlInput.h"
 #include "engine/core/Layer.h"
 #include "engine/input/Touch.h"
 #include "tests/support/Harness.h"

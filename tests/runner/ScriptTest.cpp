@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "desktop/Script.h"
+#include "runner/Script.h"
 #include "engine/core/Layer.h"
 #include "engine/ui/Widget.h"
 #include "tests/support/Harness.h"

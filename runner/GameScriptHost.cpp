@@ -1,5 +1,5 @@
 // The real game as seen by scripts.
-#include "desktop/GameScriptHost.h"
+#include "runner/GameScriptHost.h"
 
 #include "engine/core/Engine.h"
 #include "game/app/NativeHooks.h"

@@ -2,7 +2,7 @@
 // pacing of a loop on the wall clock.
 #include <gtest/gtest.h>
 
-#include "desktop/Driver.h"
+#include "runner/Driver.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Layer.h"
 #include "engine/input/Touch.h"

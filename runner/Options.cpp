@@ -1,5 +1,5 @@
 // Command-line parsing.
-#include "desktop/Options.h"
+#include "runner/Options.h"
 
 #include <algorithm>
 #include <cerrno>

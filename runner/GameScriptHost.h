@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "desktop/GameProbe.h"
-#include "desktop/Script.h"
+#include "runner/GameProbe.h"
+#include "runner/Script.h"
 
 namespace gf::desktop {
 

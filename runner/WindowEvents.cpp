@@ -1,7 +1,7 @@
 // The window's events.
-#include "desktop/WindowEvents.h"
+#include "runner/WindowEvents.h"
 
-#include "desktop/SdlInput.h"
+#include "runner/SdlInput.h"
 #include "engine/core/Engine.h"
 #include "engine/sdl/SdlRenderer.h"
 #include "engine/store/SettingsStore.h"

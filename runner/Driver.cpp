@@ -1,5 +1,5 @@
 // The runners' driver.
-#include "desktop/Driver.h"
+#include "runner/Driver.h"
 
 #include <cmath>
 #include <vector>

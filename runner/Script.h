@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "desktop/Driver.h"
+#include "runner/Driver.h"
 #include "engine/core/Types.h"
 
 namespace gf {
