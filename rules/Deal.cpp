@@ -36,4 +36,11 @@ std::vector<std::int32_t> Deal::board(std::uint32_t number, std::uint32_t part, 
 
 std::uint32_t Deal::fromRandom(std::uint32_t random31) { return kFirst + random31 % (kLast - kFirst + 1); }
 
+std::uint32_t Deal::ofDay(std::int64_t daysSinceEpoch) {
+    // The day mixed with a constant of its own, so that the day's deal is no neighbour of the
+    // deals numbered near the day count.
+    std::uint64_t state = static_cast<std::uint64_t>(daysSinceEpoch) ^ 0x6461696c79646561ULL;
+    return fromRandom(static_cast<std::uint32_t>(splitmix(state) >> 33));
+}
+
 }  // namespace rules

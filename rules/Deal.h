@@ -36,6 +36,9 @@ public:
 
     // A deal number (kFirst to kLast) made of a 31-bit random value, as the game's generator gives.
     static std::uint32_t fromRandom(std::uint32_t random31);
+    // The deal number of a day (days since 1970-01-01, UTC): one deal a day, the same for every
+    // player, known without asking a server.
+    static std::uint32_t ofDay(std::int64_t daysSinceEpoch);
 
 private:
     std::uint64_t state_;
