@@ -181,18 +181,21 @@ MoveCheck checkMove(const Grid& grid, Stones stones) {
     return check;
 }
 
-// The hint: the largest group of two or more (stones a sixth colour), found walking the board
+// The hint: the largest group of two or more (stones a sixth colour unless inert), found walking the board
 // column by column from the left, each from the bottom up; of groups of equal size the one reached
 // first. No cells when there is no group.
+// With Stones::Inert a stone is in no group (a tap on it bursts nothing), so the hint never shows one.
 template <class Grid>
-Group largestGroup(const Grid& grid) {
+Group largestGroup(const Grid& grid, Stones stones = Stones::Match) {
     Group best, group;
     Seen seen{};
     const int rows = grid.rows(), cols = grid.cols();
     for (int col = 0; col < cols; ++col) {
         for (int row = 0; row < rows; ++row) {
             const int index = row * cols + col;
-            if (seen[static_cast<std::size_t>(index)] || grid.atIndex(index) == kEmpty) continue;
+            const Tile tile = grid.atIndex(index);
+            if (seen[static_cast<std::size_t>(index)] || tile == kEmpty) continue;
+            if (tile == kStone && stones == Stones::Inert) continue;
             floodGroup(grid, index, group, seen);
             if (group.size() >= 2 && group.size() > best.size()) best = group;
         }
@@ -251,7 +254,7 @@ public:
     bool hasMove(Stones stones) const { return checkMove(stones).moveLeft; }
 
     // The hint's group (see rules::largestGroup).
-    Group largestGroup() const { return rules::largestGroup(*this); }
+    Group largestGroup(Stones stones = Stones::Match) const { return rules::largestGroup(*this, stones); }
 
     // Empties the cells of `group`.
     void remove(const Group& group);
@@ -300,11 +303,21 @@ private:
     std::uint8_t cols_ = 0;
 };
 
-// The points of a burst of `tiles` tiles: 5 × n², the tiles paying 5, 15, 25, … in turn.
+// The points of the k-th tile (from 1) of a burst, in the order the tiles go: 5, 15, 25, …
+constexpr int burstTilePoints(int k) { return 10 * k - 5; }
+// The points of a burst of `tiles` tiles: 5 × n², the sum of its tiles' points.
 constexpr int burstPoints(int tiles) { return 5 * tiles * tiles; }
-// The bonus at the end of a game with `tilesLeft` tiles on the board: 2000 less 20, 60, 100, …
-// for each of the first ten tiles left, 2000 − 20 × n² (nothing from ten tiles on).
-constexpr int endBonus(int tilesLeft) { return tilesLeft >= 10 ? 0 : 2000 - 20 * tilesLeft * tilesLeft; }
+static_assert(burstTilePoints(1) + burstTilePoints(2) + burstTilePoints(3) == burstPoints(3));
+
+// The end bonus starts at 2000; the first ten tiles left on the board take 20, 60, 100, … off it
+// as they burst at the end (the k-th, from 0, takes endBonusTileValue(k)); later tiles take nothing.
+constexpr int kEndBonusStart = 2000;
+constexpr int kEndBonusTiles = 10;
+constexpr int endBonusTileValue(int k) { return k < kEndBonusTiles ? 20 + 40 * k : 0; }
+// The bonus at the end of a game with `tilesLeft` tiles on the board: 2000 − 20 × n², nothing from
+// ten tiles on.
+constexpr int endBonus(int tilesLeft) { return tilesLeft >= kEndBonusTiles ? 0 : kEndBonusStart - 20 * tilesLeft * tilesLeft; }
+static_assert(kEndBonusStart - endBonusTileValue(0) - endBonusTileValue(1) == endBonus(2));
 
 }  // namespace rules
 

@@ -20,17 +20,17 @@ Deal::Deal(std::uint32_t number, std::uint32_t part, std::uint32_t drawn)
     for (std::uint32_t i = 0; i < drawn; ++i) nextKind();
 }
 
-int Deal::nextKind() {
+int Deal::nextKind(int colours) {
     ++drawn_;
-    // The top 32 bits scaled to 0..4 (multiply and shift): the same on every machine.
+    // The top 32 bits scaled to 0..colours − 1 (multiply and shift): the same on every machine.
     const std::uint64_t high = splitmix(state_) >> 32;
-    return static_cast<int>((high * 5) >> 32);
+    return static_cast<int>((high * static_cast<std::uint64_t>(colours < 1 ? 1 : colours)) >> 32);
 }
 
-std::vector<std::int32_t> Deal::board(std::uint32_t number, std::uint32_t part, int rows, int cols) {
+std::vector<std::int32_t> Deal::board(std::uint32_t number, std::uint32_t part, int rows, int cols, int colours) {
     Deal deal(number, part);
     std::vector<std::int32_t> cells(static_cast<std::size_t>(rows > 0 && cols > 0 ? rows * cols : 0));
-    for (std::int32_t& cell : cells) cell = deal.nextKind();
+    for (std::int32_t& cell : cells) cell = deal.nextKind(colours);
     return cells;
 }
 

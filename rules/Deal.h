@@ -14,6 +14,8 @@ public:
     static constexpr std::uint32_t kFirst = 1;
     static constexpr std::uint32_t kLast = 999'999'999;
     static constexpr bool valid(std::int64_t number) { return number >= kFirst && number <= kLast; }
+    // The colours a board is dealt in unless told otherwise.
+    static constexpr int kColours = 5;
 
     // The tiles of deal `number`, in part `part` (the level mode deals part level − 1 for each
     // level; the classic and survival modes deal part 0, so one number is one board in both), with
@@ -22,8 +24,9 @@ public:
     // it still deals tiles.
     explicit Deal(std::uint32_t number = 0, std::uint32_t part = 0, std::uint32_t drawn = 0);
 
-    // The colour of the next tile dealt, 0 to 4.
-    int nextKind();
+    // The colour of the next tile dealt, 0 to colours − 1 (a board of fewer colours than the five
+    // takes the same draws, scaled to its count).
+    int nextKind(int colours = kColours);
 
     std::uint32_t number() const { return number_; }
     std::uint32_t part() const { return part_; }
@@ -32,7 +35,8 @@ public:
 
     // The board a deal starts with: rows × cols colours, row-major with row 0 (the bottom row)
     // first, in the order the board is dealt.
-    static std::vector<std::int32_t> board(std::uint32_t number, std::uint32_t part, int rows, int cols);
+    static std::vector<std::int32_t> board(std::uint32_t number, std::uint32_t part, int rows, int cols,
+                                           int colours = kColours);
 
     // A deal number (kFirst to kLast) made of a 31-bit random value, as the game's generator gives.
     static std::uint32_t fromRandom(std::uint32_t random31);
