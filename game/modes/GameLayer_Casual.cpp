@@ -31,13 +31,10 @@
 #include "game/dialogs/GamePauseLayer.h"
 #include "game/platform/GlobalPlatform.h"
 #include "game/state/GameManage.h"
+#include "play/ModeRules.h"
 
 using gf::ui::TouchEventType;
 using gf::ui::Widget;
-
-const std::int32_t GameLayer_Casual::someModeTargetSclore[29] = {
-    1000,  3000,  5500,  8000,  10000, 12500, 15000, 17000, 19500, 22000, 25000, 27500, 30500, 33500, 36000,
-    39500, 42500, 45000, 48000, 51000, 54500, 57500, 61000, 64500, 67500, 71000, 74500, 77000, 80500};
 
 namespace {
 
@@ -70,20 +67,6 @@ GameLayer_Casual::~GameLayer_Casual() {
     if (gWorkingLayer.get() == this) gWorkingLayer = nullptr;
 }
 
-int GameLayer_Casual::getTargetScore_SomeMode(int level) {
-    if (level <= 0) return 0;
-    if (level <= 29) return someModeTargetSclore[level - 1];
-    const std::int64_t n = level;
-    std::int64_t target = n <= 81 ? (10 * n + 2690) * (n - 30) + 84500 : 263000 + 4000 * (n - 81);
-    return static_cast<int>(std::min<std::int64_t>(target, std::numeric_limits<std::int32_t>::max()));
-}
-
-int GameLayer_Casual::remainingBonus(int tilesLeft) {
-    int bonus = 2000;
-    for (int k = 0; k < std::min(tilesLeft, 10); ++k) bonus -= 20 + 40 * k;
-    return std::max(bonus, 0);
-}
-
 bool GameLayer_Casual::init() {
     if (!gf::ColorLayer::initWithColor({0, 0, 0, 0})) return false;
     restoreSaved = GameManage::matrixProgressValid;
@@ -105,7 +88,7 @@ bool GameLayer_Casual::init() {
     currentLevel = GameManage::playerData.curLevel;
     displayScore = GameManage::playerData.curScore;
     committedScore = displayScore;
-    targetScore = getTargetScore_SomeMode(currentLevel);
+    targetScore = play::ModeRules::levelTarget(currentLevel);
     targetReached = false;
     settleStep = &GameBoardLayer::tickClassic;
     itemMode = itemmode::kNone;
@@ -182,7 +165,7 @@ void GameLayer_Casual::restart() {
     displayScore = GameManage::playerData.curScore;
     endBonus = 2000;
     targetReached = false;
-    targetScore = getTargetScore_SomeMode(currentLevel);
+    targetScore = play::ModeRules::levelTarget(currentLevel);
     panelUpAction.stop();
     panelUpAction = {};
     DialogSupport::setNumber(targetScoreLabel, targetScore);
@@ -241,7 +224,7 @@ void GameLayer_Casual::fillBanner() {
         s->setPosition(win.width * 0.5f - 90, win.height * 0.47f);
         bannerLayer->addChild(s, 1000);
     }
-    const std::string target = StringConverter::toString(getTargetScore_SomeMode(currentLevel));
+    const std::string target = StringConverter::toString(play::ModeRules::levelTarget(currentLevel));
     if (gf::LabelAtlas* l = gf::LabelAtlas::create(target, "scoreOshuzi_46064.png", 46, 64, '0')) {
         l->setAnchorPoint({0.0f, 0.5f});
         l->setPosition(win.width * 0.5f + 60, win.height * 0.47f);
@@ -390,7 +373,7 @@ void GameLayer_Casual::noMoveLeft(int tilesLeft) {
     GameManage::resetMatrixData();
     GameManage::saveData();
     rewardCoins = computeRewardCoins(tilesLeft);
-    endBonus = remainingBonus(tilesLeft);
+    endBonus = rules::endBonus(tilesLeft);
 
     // The level is settled in the profile before any animation runs. The points of the last
     // burst still flying to the score label belong to the level.
@@ -452,7 +435,7 @@ void GameLayer_Casual::rewardLastCoin(gf::Vec2 from, int coins, float delay) {
 }
 
 void GameLayer_Casual::checkOver() {
-    if (displayScore < getTargetScore_SomeMode(currentLevel)) {
+    if (displayScore < play::ModeRules::levelTarget(currentLevel)) {
         GameManage::playSoundEffect("plinkett_fail.mp3");
         GameManage::setCurLevel(1);
         GameManage::setCurScore(0);

@@ -29,9 +29,6 @@ class GameLayer_Casual : public GameBoardLayer,
                          public RestorableModeLayer,
                          public IChangeColorOwner {
 public:
-    // Target scores of levels 1 to 29 (entry n − 1 for level n).
-    static const std::int32_t someModeTargetSclore[29];
-
     // A new scene holding a new, initialised level-mode layer (without it if init fails).
     static gf::Scene* createScene();
     // A new, initialised layer (autoreleased), or null when it cannot be initialised.
@@ -42,11 +39,6 @@ public:
 
     // Builds the screen and starts the first level (the saved one when there is progress).
     bool init() override;
-
-    // Target of a level: the table up to level 29, then a quadratic rise to level 81, then
-    // 4000 more per level. Level 0 needs 0; a negative level has no target (0).
-    static int getTargetScore_SomeMode(int level);
-    static int getTargetScore(int level) { return getTargetScore_SomeMode(level); }
 
     // The progress prompt's "continue": whether the first board is the saved one. In time when
     // called before the board is laid (0.8 s after init).
@@ -83,8 +75,6 @@ public:
     bool keyShortcut(int keyCode) override;
     // At the first start of the level mode (for this profile) the help opens on its own, once.
     void showHelpOnce();
-    // 2000 − 20 × n² for n ≤ 10 remaining tiles, 0 from ten on.
-    static int remainingBonus(int tilesLeft);
 
     // ---- buttons ----
     void onBtnPause(gf::ui::Widget* sender, gf::ui::TouchEventType type);

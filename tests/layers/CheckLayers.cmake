@@ -18,6 +18,11 @@ set(cases
   "gf_solver|engine/core/Node.h|refused"
   "gf_solver|game/board/GameBoardLayer.h|refused"
   "gf_board|solver/Solver.h|found"
+  "gf_play|rules/Board.h|found"
+  "gf_play|engine/core/Node.h|refused"
+  "gf_play|solver/Solver.h|refused"
+  "gf_play|game/board/GameBoardLayer.h|refused"
+  "gf_rules|play/Session.h|refused"
 )
 
 file(MAKE_DIRECTORY ${WORK})

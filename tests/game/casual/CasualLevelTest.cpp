@@ -32,21 +32,6 @@ std::string shown(gf::Node* label) {
     return "?";
 }
 
-TEST(CasualTargets, TableThenQuadraticThenFourThousandALevel) {
-    const struct {
-        int level, target;
-    } cases[] = {{0, 0},      {1, 1000},    {2, 3000},    {29, 80500},  {30, 84500}, {31, 87500},
-                 {32, 90520}, {81, 263000}, {82, 267000}, {100, 339000}, {-3, 0}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.level);
-        EXPECT_EQ(GameLayer_Casual::getTargetScore_SomeMode(c.level), c.target);
-        EXPECT_EQ(GameLayer_Casual::getTargetScore(c.level), c.target);
-    }
-    // The closed form from level 82 on keeps rising by 4000 and never wraps.
-    EXPECT_EQ(GameLayer_Casual::getTargetScore_SomeMode(10081), 263000 + 4000 * 10000);
-    EXPECT_GT(GameLayer_Casual::getTargetScore_SomeMode(2000000000), 0);
-}
-
 TEST(CasualBoard, TenByTenAtPitchSixtyTwoWithTilesAtPointEightyNine) {
     CasualFixture f;
     GameLayer_Casual* layer = f.startCasual();

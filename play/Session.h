@@ -1,0 +1,192 @@
+// A game apart from its drawing: the session owns the board, the deal, the score, the mode's
+// rules and the history of positions (undo is a step back, redo a step forward). Each move is one
+// call that returns what happened as an Outcome — the group, each tile's points in the order the
+// tiles go, the falls, the columns closing up, and the end of the board — for a front end to
+// animate, a bot or a server to check, a replay to compare. No engine, no clock, no globals: every
+// random draw that changes the game comes from the deal, so a deal and its moves replay exactly.
+//
+// Cells are given as (row, col), row 0 the bottom row and column 0 the left one, on the board as it
+// stands before the move (as `glimmerfold --solve` prints its moves and the script's `cell` taps).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "play/ModeRules.h"
+#include "rules/Board.h"
+#include "rules/Deal.h"
+
+namespace play {
+
+// What a session is set up with: the mode, the board's size and colours, and the deal.
+struct Setup {
+    Mode mode = Mode::Classic;
+    // The board: at most rules::kMaxRows × rules::kMaxCols (15 × 15; a cell index fits in a byte).
+    // The game's own boards are 14 rows of 12 (classic, survival) and 10 × 10 (the level mode).
+    int rows = 14;
+    int cols = 12;
+    // Colours dealt, 1 to rules::kColourCount.
+    int colours = rules::kColourCount;
+    // The deal number (rules::Deal); 0 still deals tiles, it is only no number a player can name.
+    std::uint32_t deal = 0;
+    // The level mode's level, from 1: it deals part level − 1 of the deal and sets the target.
+    int level = 1;
+
+    // The game's own boards for a mode.
+    static Setup forMode(Mode mode, std::uint32_t deal, int level = 1);
+    // Whether the size and colours are ones a session can play.
+    bool valid() const;
+};
+
+struct Cell {
+    int row = 0;
+    int col = 0;
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// One tile of a burst or of the end of a board: its cell (index as rules::Board numbers them) and
+// the points it pays (a burst) or takes off the end bonus (the end).
+struct TileValue {
+    std::uint8_t cell = 0;
+    int value = 0;
+    friend bool operator==(const TileValue&, const TileValue&) = default;
+};
+
+// A tile put on the board by the session (survival's new tiles).
+struct NewTile {
+    std::uint8_t cell = 0;
+    rules::Tile kind = rules::kEmpty;
+    friend bool operator==(const NewTile&, const NewTile&) = default;
+};
+
+// What happens when a board has no move left. Survival turns every tile to stone and deals new
+// tiles into the empty cells while there is room; the other modes burst the tiles left, paying
+// the end bonus less what each of the first ten takes off it.
+struct Ending {
+    bool reached = false;     // the board has no move left
+    bool gameOver = false;    // nothing more to play on this session
+    int tilesLeft = 0;        // tiles on the board when it ended (stones not counted)
+    int bonus = 0;            // the end bonus added to the score
+    // The tiles left, in the order they burst at the end (top row first, each row from the left),
+    // each with what it takes off the bonus (rules::endBonusTileValue).
+    std::vector<TileValue> bonusTiles;
+    // The level mode: whether the score with the bonus reached the target, and the coins paid.
+    bool levelPassed = false;
+    int coins = 0;
+    // Survival: every tile turned to stone, and the tiles dealt into the empty cells (column by
+    // column from the left, each from the bottom up); a board that still has no move then, or that
+    // had no room for new tiles, ends the game.
+    bool stones = false;
+    std::vector<NewTile> newTiles;
+};
+
+// What a move did. A move that does nothing (a cell with no group of two or more, a stone, a cell
+// off the board, a finished game) is not `accepted` and changes nothing.
+struct Outcome {
+    bool accepted = false;
+    rules::Tile kind = rules::kEmpty;
+    // The tiles that burst, in the order they go (cell order), each with its points.
+    std::vector<TileValue> burst;
+    int points = 0;  // the burst's points, the sum of its tiles'
+    std::vector<rules::Fall> falls;
+    std::vector<rules::ColumnShift> shifts;
+    Ending ending;
+};
+
+// A move of a replay: a tap on a cell, or a step back or forward in the history.
+struct Move {
+    enum class Kind : std::uint8_t { Tap, Undo, Redo };
+    Kind kind = Kind::Tap;
+    Cell cell;
+    static Move tap(int row, int col) { return {Kind::Tap, {row, col}}; }
+    static Move undo() { return {Kind::Undo, {}}; }
+    static Move redo() { return {Kind::Redo, {}}; }
+    friend bool operator==(const Move&, const Move&) = default;
+};
+
+// Moves as text: "R,C" a tap (row from the bottom; "R C" and the solver's "[R, C]" read the same),
+// "undo", "redo", apart by spaces, commas or line breaks. A word that is none of these gives
+// nullopt and names it in `error`.
+std::optional<std::vector<Move>> parseMoves(const std::string& text, std::string* error = nullptr);
+std::string formatMoves(const std::vector<Move>& moves);
+
+class Session {
+public:
+    // Deals a new board of `setup` (setup.valid() must hold; an invalid size is cut to fit).
+    explicit Session(const Setup& setup);
+    // Goes on with a board saved mid-game: its tiles, its score, and the deal with `drawn` tiles
+    // already dealt (survival's new tiles continue from there).
+    Session(const Setup& setup, const rules::Board& board, int score, std::uint32_t drawn);
+
+    const Setup& setup() const { return setup_; }
+    const ModeRules& modeRules() const { return rules_; }
+    const rules::Board& board() const { return current().board; }
+    int score() const { return current().score; }
+    // The points the bursts of this board made (the level mode's coins are counted from them).
+    int boardPoints() const { return current().boardPoints; }
+    // The deal as far as it has dealt (to save it and go on later).
+    const rules::Deal& deal() const { return current().deal; }
+    // The level mode's target for this level (0 in the other modes).
+    int target() const;
+    // The board is over (no move left, and no stones to go on with), and, beyond that, the game.
+    bool boardOver() const { return ending_.reached && (ending_.gameOver || ending_.levelPassed); }
+    bool gameOver() const { return ending_.gameOver; }
+    const Ending& lastEnding() const { return ending_; }
+
+    // Whether a tap on `cell` would burst a group.
+    bool canBurst(Cell cell) const;
+    // The group a tap on `cell` would burst (no cells when it bursts nothing).
+    rules::Group groupAt(Cell cell) const;
+    // The idle hint: the largest group a tap bursts (never stones), none when no move is left.
+    rules::Group hint() const;
+
+    // Bursts the group at `cell`: its tiles go, tiles fall, columns close up, and a board left
+    // without moves ends. A burst of the player's own forgets what was undone.
+    Outcome tap(Cell cell);
+    // A step back or forward in the history: false when there is none (or the mode keeps none).
+    bool canUndo() const { return rules_.keepsHistory() && !boardOver() && position_ > 0; }
+    bool canRedo() const { return rules_.keepsHistory() && !boardOver() && position_ + 1 < history_.size(); }
+    bool undo();
+    bool redo();
+    // Positions that undo can go back to, and that redo can go forward to.
+    int undoDepth() const { return canUndo() ? static_cast<int>(position_) : 0; }
+    int redoDepth() const { return canRedo() ? static_cast<int>(history_.size() - 1 - position_) : 0; }
+    // Forgets the history: the board as it stands is the first position.
+    void clearHistory();
+
+    // The level mode: the next level after a passed one (part level of the deal, the score
+    // carried on). False when the last board did not pass its level.
+    bool startNextLevel();
+
+    // Plays one move of a replay; a tap that bursts nothing, or an undo or redo with nothing to
+    // step to, is not accepted.
+    Outcome play(const Move& move);
+
+    // Replays `moves` on a new session of `setup`. Stops at the first move that is not accepted
+    // and names it in `error` (if given); the level mode goes on to the next level after a passed
+    // one.
+    static Session replay(const Setup& setup, const std::vector<Move>& moves, std::string* error = nullptr);
+
+private:
+    struct Position {
+        rules::Board board;
+        int score = 0;
+        int boardPoints = 0;
+        rules::Deal deal = rules::Deal(0);
+    };
+    const Position& current() const { return history_[position_]; }
+    Position& current() { return history_[position_]; }
+    void pushPosition();
+    void endBoard(Position& now, Ending& ending);
+    void dealBoard();
+
+    Setup setup_;
+    ModeRules rules_;
+    std::vector<Position> history_;
+    std::size_t position_ = 0;
+    Ending ending_;
+};
+
+}  // namespace play
