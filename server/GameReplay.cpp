@@ -1,8 +1,7 @@
-// Replaying a submitted game on the board's rules.
+// Replaying a submitted game with the session, the same code that plays it in the window.
 #include "server/GameReplay.h"
 
-#include "rules/Board.h"
-#include "rules/Deal.h"
+#include "play/Session.h"
 
 namespace gf::scores {
 
@@ -14,35 +13,37 @@ std::string moveText(std::size_t index, const Move& move) {
 
 ReplayResult replayClassicGame(const rules::DealId& deal, const std::vector<Move>& moves) {
     ReplayResult result;
-    if (!deal.classicBoard()) {
-        result.error = "deal " + deal.text() + " is not on the classic board, which is the only one ranked";
+    play::Setup setup = play::Setup::forMode(play::Mode::Classic, deal.number);
+    setup.rows = deal.rows;
+    setup.cols = deal.cols;
+    setup.colours = deal.colours;
+    if (!setup.valid()) {
+        result.error = "deal " + deal.text() + " is not a board this build can play";
         return result;
     }
-    const std::vector<std::int32_t> kinds = rules::Deal::board(deal.number, 0, deal.rows, deal.cols);
-    rules::Board board = rules::Board::fromKinds(deal.rows, deal.cols, kinds.data());
+    play::Session session(setup);
     for (std::size_t i = 0; i < moves.size(); ++i) {
         const Move& move = moves[i];
-        if (!board.hasMove(rules::Stones::Match)) {
+        if (session.gameOver()) {
             result.error = moveText(i, move) + " comes after the end of the game";
             return result;
         }
+        const rules::Board& board = session.board();
         if (!board.inside(move.row, move.col)) {
             result.error = moveText(i, move) + " is off the " + std::to_string(deal.rows) + "x" + std::to_string(deal.cols) + " board";
             return result;
         }
-        const rules::Group group = board.groupAt(move.row, move.col);
-        if (group.size() < 2) {
-            result.error = moveText(i, move) + (group.size() == 0 ? " taps an empty cell" : " taps a tile with no neighbour of its colour");
+        const bool empty = board.at(move.row, move.col) == rules::kEmpty;
+        if (!session.tap({move.row, move.col}).accepted) {
+            result.error = moveText(i, move) + (empty ? " taps an empty cell" : " taps a tile with no neighbour of its colour");
             return result;
         }
-        result.score += rules::burstPoints(group.size());
-        board.burst(group);
     }
-    if (board.hasMove(rules::Stones::Match)) {
+    if (!session.gameOver()) {
         result.error = "the game is not over: a move is left after the last of its " + std::to_string(moves.size()) + " moves";
         return result;
     }
-    result.score += rules::endBonus(board.tileCount());
+    result.score = session.score();
     result.finished = true;
     return result;
 }

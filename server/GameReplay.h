@@ -21,7 +21,7 @@ struct ReplayResult {
     std::string error;      // otherwise, one line: which move is wrong and why
 };
 
-// Replays a classic game of `deal` from `moves`.
+// Replays a classic game of `deal` (any board size and colours the session plays) from `moves`.
 ReplayResult replayClassicGame(const rules::DealId& deal, const std::vector<Move>& moves);
 
 // The most moves a game on a board of `rows` × `cols` can have (each takes two tiles at least).

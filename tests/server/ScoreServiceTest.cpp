@@ -11,6 +11,7 @@
 #include <set>
 #include <thread>
 
+#include "play/Session.h"
 #include "rules/Board.h"
 #include "rules/Deal.h"
 #include "rules/DealId.h"
@@ -180,14 +181,50 @@ TEST_F(ScoreService, BadQueriesAreRefusedWithOneLineSayingWhy) {
     for (const Case& c : cases) expectRefused(gf::test::get(*client, c.path), c.status, c.reason, c.path);
 }
 
+// The session's own score of a game: what the window shows at its end.
+long sessionScore(const std::string& deal, const json& moves) {
+    const rules::DealId id = *rules::parseDealId(deal).id;
+    play::Setup setup = play::Setup::forMode(play::Mode::Classic, id.number);
+    setup.rows = id.rows, setup.cols = id.cols, setup.colours = id.colours;
+    std::vector<play::Move> taps;
+    for (const json& move : moves) taps.push_back(play::Move::tap(move[0], move[1]));
+    std::string error;
+    const play::Session session = play::Session::replay(setup, taps, &error);
+    EXPECT_TRUE(error.empty() && session.gameOver()) << deal << ": " << error;
+    return session.score();
+}
+
+// A game played to its end by always taking the session's hint (the largest group).
+TestGame hintGame(const std::string& deal) {
+    const rules::DealId id = *rules::parseDealId(deal).id;
+    play::Setup setup = play::Setup::forMode(play::Mode::Classic, id.number);
+    setup.rows = id.rows, setup.cols = id.cols, setup.colours = id.colours;
+    play::Session session(setup);
+    TestGame game{deal, json::array(), 0};
+    while (!session.gameOver()) {
+        const rules::Group group = session.hint();
+        const int cell = group.cells[0];
+        const int row = session.board().rowOf(cell), col = session.board().colOf(cell);
+        game.moves.push_back({row, col});
+        if (!session.tap({row, col}).accepted) break;
+    }
+    game.score = session.score();
+    return game;
+}
+
 TEST_F(ScoreService, TheServerScoresEveryGameByItsOwnReplay) {
-    // Games of several deals, poor and good; the claimed score is never read.
-    for (int i = 0; i < 4; ++i) {
-        const TestGame game = gf::test::finishedGame(gf::test::freshDeal(10 + i), i % 2 ? 5000 : 50);
+    // Games of several deals, poor and good, and on boards of other sizes and colours; the
+    // claimed score is never read.
+    std::vector<TestGame> games;
+    for (int i = 0; i < 4; ++i) games.push_back(gf::test::finishedGame(gf::test::freshDeal(10 + i), i % 2 ? 5000 : 50));
+    for (const char* variant : {"-10x10-4", "-15x15-5", "-6x9-3"}) games.push_back(hintGame("1-" + std::to_string(gf::test::freshDeal(15)) + variant));
+    for (std::size_t i = 0; i < games.size(); ++i) {
+        const TestGame& game = games[i];
         json body = json::parse(gf::test::submission(game, "Replay " + std::to_string(i), gf::test::freshId()));
         body["score"] = 9999999;
         const Answer answer = submit(body.dump());
-        ASSERT_EQ(answer.status, 200) << answer.text;
+        ASSERT_EQ(answer.status, 200) << game.deal << ": " << answer.text;
+        EXPECT_EQ(answer.body["score"].get<long>(), sessionScore(game.deal, game.moves)) << game.deal;
         EXPECT_EQ(answer.body["score"].get<long>(), game.score) << game.deal;
         EXPECT_EQ(answer.body["rank"].get<long>(), 1);
         EXPECT_EQ(answer.body["deal"], game.deal);
