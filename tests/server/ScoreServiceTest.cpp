@@ -38,6 +38,9 @@ protected:
         service = std::make_unique<ServiceProcess>(gf::test::testStore(folder), folder + "/service.log", std::vector<std::string>{"--rate", "0"});
         ASSERT_TRUE(service->started()) << service->startError() << "\n" << logOf(folder);
         client = service->client();
+        // The run against PostgreSQL is one: the service says which store it keeps.
+        const char* url = std::getenv("GF_SCORES_TEST_DB");
+        EXPECT_EQ(gf::test::get(*client, "/api/v1/health").body["store"], url && *url ? "postgresql" : "sqlite");
     }
     Answer submit(const std::string& body) { return gf::test::post(*client, "/api/v1/scores", body); }
     Answer board(const std::string& deal, int limit = 10) {
