@@ -2,6 +2,7 @@
 #include "bench/BenchGame.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -51,8 +52,14 @@ BenchGame::BenchGame() {
     FileSystem::setResourceRoot(GF_BENCH_ROOT);
     GlobalPlatform::setBridge(&platform());
     audio = std::make_unique<SdlAudio>();
-    engine.getView().setFrameSize({kWidth, kHeight});
-    offscreen = SdlRenderer::createOffscreen(engine.getView(), kWidth, kHeight);
+    // GF_BENCH_SIZE=WxH draws at another size (the window's default is 384x512).
+    int width = kWidth, height = kHeight;
+    if (const char* size = std::getenv("GF_BENCH_SIZE")) {
+        int w = 0, h = 0;
+        if (std::sscanf(size, "%dx%d", &w, &h) == 2 && w > 0 && h > 0) width = w, height = h;
+    }
+    engine.getView().setFrameSize({static_cast<float>(width), static_cast<float>(height)});
+    offscreen = SdlRenderer::createOffscreen(engine.getView(), width, height);
     engine.setAudio(audio.get());
     engine.setSettingsStore(&store);
     engine.setRenderer(offscreen.get());

@@ -1,6 +1,7 @@
 // The whole game, launched once in the benchmark process the way the program launches it: real
 // content from the build tree, its mixer on SDL's silent device, an in-memory store, and a 640 × 1136
-// frame drawn either by the null renderer (headless) or into an offscreen surface.
+// frame (GF_BENCH_SIZE=WxH for another) drawn either by the null renderer (headless) or into an
+// offscreen surface.
 #pragma once
 
 #include <cstdint>
