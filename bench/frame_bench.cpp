@@ -10,6 +10,7 @@
 
 #include <sys/resource.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,25 @@
 #include "game/board/GameBoardLayer.h"
 #include "game/board/GameElementPool.h"
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define GF_PROFILED_LOOP_TOGGLE() CALLGRIND_TOGGLE_COLLECT
+#else
+#define GF_PROFILED_LOOP_TOGGLE() ((void)0)
+#endif
+
 namespace {
 
 using gf::bench::BenchGame;
+
+// Under `valgrind --tool=callgrind --collect-atstart=no`, only the measured steps of a benchmark
+// are counted (its launch and set-up left out); elsewhere it does nothing.
+struct ProfiledLoop {
+    ProfiledLoop() { GF_PROFILED_LOOP_TOGGLE(); }
+    ~ProfiledLoop() { GF_PROFILED_LOOP_TOGGLE(); }
+    ProfiledLoop(const ProfiledLoop&) = delete;
+    ProfiledLoop& operator=(const ProfiledLoop&) = delete;
+};
 
 void reportFrames(benchmark::State& state, const std::vector<double>& ms) {
     state.counters["median_ms"] = gf::desktop::FrameStats::quantile(ms, 0.5);
@@ -162,6 +179,7 @@ void burstFrames(benchmark::State& state, BenchGame::Drawing drawing, bool whole
     startBurst();
     const std::uint64_t tiles0 = pool->elementsBuiltOnDemand(), particles0 = pool->particlesBuiltOnDemand();
     int sinceTap = 0;
+    std::optional<ProfiledLoop> profiled(std::in_place);
     for (auto _ : state) {
         const double t0 = gf::bench::threadCpuMs();
         g.step();
@@ -174,6 +192,7 @@ void burstFrames(benchmark::State& state, BenchGame::Drawing drawing, bool whole
             sinceTap = 0;
         }
     }
+    profiled.reset();
     reportFrames(state, ms);
     redraw.report(state);
     state.counters["bursts"] = bursts;
@@ -217,6 +236,7 @@ void restFrames(benchmark::State& state, BenchGame::Drawing drawing, bool whole 
     };
     std::uint64_t drawn = 0, timed = 0;
     int frame = 0;
+    std::optional<ProfiledLoop> profiled(std::in_place);
     for (auto _ : state) {
         const std::uint64_t before = drawnSoFar();
         const double t0 = gf::bench::threadCpuMs();
@@ -232,6 +252,7 @@ void restFrames(benchmark::State& state, BenchGame::Drawing drawing, bool whole 
             frame = 0;
         }
     }
+    profiled.reset();
     state.counters["drawnShare"] = timed ? static_cast<double>(drawn) / static_cast<double>(timed) : 0;
     reportFrames(state, ms);
     redraw.report(state);
@@ -268,6 +289,7 @@ void pulseFrames(benchmark::State& state, BenchGame::Drawing drawing) {
     }
     std::vector<double> ms;
     double total = 0, drawnTotal = 0;
+    std::optional<ProfiledLoop> profiled(std::in_place);
     for (auto _ : state) {
         const long drawnBefore = redraw.frames;
         const double t0 = gf::bench::threadCpuMs();
@@ -279,6 +301,7 @@ void pulseFrames(benchmark::State& state, BenchGame::Drawing drawing) {
         redraw.note();
         if (redraw.frames != drawnBefore) drawnTotal += t;
     }
+    profiled.reset();
     reportFrames(state, ms);
     redraw.report(state);
     // Per second of game time: the frames drawn, and the mean cost of a step that drew and of
