@@ -72,10 +72,15 @@ struct Redraw {
         ++frames;
     }
     void report(benchmark::State& state) const {
-        if (r) state.counters["redrawnShare"] = frames ? pixels / frames : 0;
+        if (!r) return;
+        state.counters["redrawnShare"] = frames ? pixels / frames : 0;
+        // Rectangles copied from an earlier drawing of the same operations, and what is kept for it.
+        state.counters["repeatedRects"] = static_cast<double>(r->repeatedPixels().copies() - copies);
+        state.counters["repeatKept_KiB"] = static_cast<double>(r->repeatedPixels().keptPixels()) * 4 / 1024;
     }
     gf::SdlRenderer* r;
     std::uint64_t drawn = r ? r->framesDrawn() : 0;
+    std::uint64_t copies = r ? r->repeatedPixels().copies() : 0;
     double pixels = 0;
     long frames = 0;
 };

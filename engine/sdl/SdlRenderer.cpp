@@ -36,6 +36,21 @@ constexpr float kRegrowth = 1.0625f;
 
 SDL_Color toSdl(Color4B c) { return {c.r, c.g, c.b, c.a}; }
 
+// std::round without the library call: halves away from zero (a pixel edge lands where it did).
+inline float roundHalfAway(float x) {
+    if (!(std::fabs(x) < 8388608.0f)) return x;  // 2^23 and above are whole already (or not numbers)
+    const float whole = static_cast<float>(static_cast<std::int32_t>(x));  // towards zero
+    const float part = x - whole;                                            // exact
+    return part >= 0.5f ? whole + 1.0f : part <= -0.5f ? whole - 1.0f : whole;
+}
+inline int roundToInt(float x) { return static_cast<int>(roundHalfAway(x)); }
+
+// Whether two rectangles share a pixel (SDL_HasIntersection, without its checks and call).
+inline bool overlaps(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h &&
+           b.y < a.y + a.h;
+}
+
 // The whole pixels a rectangle of fractional pixel edges may touch, with a pixel to spare for
 // the renderer's rounding and filtering.
 SDL_Rect coverOf(float left, float top, float right, float bottom) {
@@ -55,6 +70,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* sdl, SDL_Surface* surface, SDL_Window* wi
       texts_(sdl),
       stretched_(sdl),
       rotated_(sdl) {
+    takeViewGeometry();
     initImageCodecs();
     // From now on every texture the game names is decoded ahead, off the frame that draws it.
     // The scale they are decoded at is the one the newest renderer's view shows them at.
@@ -132,8 +148,15 @@ void SdlRenderer::outputSize(int& width, int& height) const {
 }
 
 SDL_FPoint SdlRenderer::toPixels(Vec2 d) const {
-    const Vec2 p = view_.designToPixel(d);
-    return {p.x, p.y};
+    // View::designToPixel with the view's scale and offset taken once a frame.
+    return {pixelOffsetX_ + d.x * pixelScale_, pixelBottom_ - d.y * pixelScale_};
+}
+
+void SdlRenderer::takeViewGeometry() {
+    pixelScale_ = view_.getScale();
+    const Vec2 offset = view_.getCanvasOffset();
+    pixelOffsetX_ = offset.x;
+    pixelBottom_ = view_.getFrameSize().height - offset.y;
 }
 
 float SdlRenderer::pictureScale() const {
@@ -143,7 +166,10 @@ float SdlRenderer::pictureScale() const {
     return std::clamp(view_.getScale(), 0.05f, 1.0f);
 }
 
-void SdlRenderer::beginFrame() { ops_.clear(); }
+void SdlRenderer::beginFrame() {
+    ops_.clear();
+    takeViewGeometry();
+}
 
 void SdlRenderer::endFrame() {
     ++frames_;
@@ -165,14 +191,28 @@ void SdlRenderer::endFrame() {
         // Each changed rectangle is cleared and everything that reaches into it drawn again,
         // clipped to it, in the frame's order: the same pixels as drawing the frame whole.
         lastFramePixels_ = 0;
+        SDL_Surface* target = repeat_ ? targetSurface() : nullptr;
+        // As many pixels kept as the target has, within 0.75 to 4 MiB.
+        repeated_.setLimit(std::clamp(static_cast<long>(width) * height, 192L * 1024, 1024L * 1024));
+        const SDL_Color clear = toSdl(clear_);
         for (const SDL_Rect& r : changed_.rects()) {
+            lastFramePixels_ += static_cast<long>(r.w) * r.h;
+            inRect_.clear();
+            for (std::size_t i = 0; i < ops_.size(); ++i)
+                if (overlaps(ops_[i].bounds, r)) inRect_.push_back(static_cast<std::uint32_t>(i));
+            if (target) {
+                SDL_RenderFlush(sdl_.get());  // the rectangles before it are in the target
+                if (repeated_.copyKept(r, clear, ops_, inRect_, target, frames_)) continue;
+            }
             SDL_RenderSetClipRect(sdl_.get(), &r);
             SDL_SetRenderDrawBlendMode(sdl_.get(), SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(sdl_.get(), clear_.r, clear_.g, clear_.b, clear_.a);
             SDL_RenderFillRect(sdl_.get(), &r);
-            for (const DrawOp& op : ops_)
-                if (SDL_HasIntersection(&op.bounds, &r)) run(op, r);
-            lastFramePixels_ += static_cast<long>(r.w) * r.h;
+            for (std::uint32_t i : inRect_) run(ops_[i], r);
+            if (target) {
+                SDL_RenderFlush(sdl_.get());
+                repeated_.drawn(target, frames_);
+            }
         }
         SDL_RenderSetClipRect(sdl_.get(), nullptr);
     }
@@ -192,15 +232,20 @@ void SdlRenderer::endFrame() {
         }
     }
     ops_.swap(lastOps_);
+    repeated_.frameDone(frames_);
     stretched_.frameDone(frames_);
     texts_.frameDone();
+}
+
+SDL_Surface* SdlRenderer::targetSurface() const {
+    if (!software_) return nullptr;
+    return surface_ ? surface_.get() : (window_ ? SDL_GetWindowSurface(window_) : nullptr);
 }
 
 void SdlRenderer::run(const DrawOp& op, const SDL_Rect& clip) {
     static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
     if (op.pixels) {
-        SDL_Surface* target = surface_ ? surface_.get() : (window_ ? SDL_GetWindowSurface(window_) : nullptr);
-        if (rotated_.fill(op, clip, target)) return;
+        if (rotated_.fill(op, clip, targetSurface())) return;
     }
     switch (op.kind) {
         case DrawOp::Kind::Copy:
@@ -356,17 +401,16 @@ bool SdlRenderer::drawUpright(SDL_Texture* t, std::uint64_t id, bool opaque, con
     SDL_FPoint p0 = toPixels(world.apply({0, 0})), p1 = toPixels(world.apply({size.width, size.height}));
     // Edges rounded to whole pixels: a pixel is covered when its centre is inside, as with the
     // triangles, and neighbouring quads meet without a gap.
-    const float left = std::round(std::min(p0.x, p1.x)), right = std::round(std::max(p0.x, p1.x));
-    const float top = std::round(std::min(p0.y, p1.y)), bottom = std::round(std::max(p0.y, p1.y));
+    const float left = roundHalfAway(std::min(p0.x, p1.x)), right = roundHalfAway(std::max(p0.x, p1.x));
+    const float top = roundHalfAway(std::min(p0.y, p1.y)), bottom = roundHalfAway(std::max(p0.y, p1.y));
     if (right <= left || bottom <= top) return true;  // covers no pixel centre
     // Local (0,0) is the bottom-left and shows the bottom of the source: drawn upright when it
     // lands left of and below (larger pixel y than) the opposite corner.
     int flip = SDL_FLIP_NONE;
     if (p1.x < p0.x) flip |= SDL_FLIP_HORIZONTAL;
     if (p1.y > p0.y) flip |= SDL_FLIP_VERTICAL;
-    const int rx0 = static_cast<int>(std::lround(reduced.minX())), ry0 = static_cast<int>(std::lround(reduced.minY()));
-    SDL_Rect src{rx0, ry0, std::max(1, static_cast<int>(std::lround(reduced.maxX())) - rx0),
-                 std::max(1, static_cast<int>(std::lround(reduced.maxY())) - ry0)};
+    const int rx0 = roundToInt(reduced.minX()), ry0 = roundToInt(reduced.minY());
+    SDL_Rect src{rx0, ry0, std::max(1, roundToInt(reduced.maxX()) - rx0), std::max(1, roundToInt(reduced.maxY()) - ry0)};
     SDL_FRect dst{left, top, right - left, bottom - top};
     // A texture shown at the same size frame after frame is stretched once and then copied.
     DrawOp op;

@@ -12,6 +12,7 @@
 #include "engine/sdl/ChangedCells.h"
 #include "engine/sdl/DrawOp.h"
 #include "engine/sdl/FrameCapture.h"
+#include "engine/sdl/RepeatedPixels.h"
 #include "engine/sdl/RotatedFill.h"
 #include "engine/sdl/StretchedCopies.h"
 #include "engine/sdl/TextCache.h"
@@ -57,6 +58,13 @@ public:
     void invalidate() { fullNext_ = true; }
     // Pixels the last frame redrew (the whole target when it was drawn whole).
     long lastFramePixels() const { return lastFramePixels_; }
+    // A rectangle redrawn by the same operations as some time before has its pixels copied from
+    // then (RepeatedPixels); on by default. Off, every changed rectangle is drawn.
+    void setRepeatedPixels(bool on) {
+        repeat_ = on;
+        if (!on) repeated_.clear();
+    }
+    const RepeatedPixels& repeatedPixels() const { return repeated_; }
     // On a software target, rotated textures are filled by the renderer's own loop (several
     // times faster than SDL's triangles); off, SDL draws them. On by default.
     void setOwnRotatedFill(bool on) { ownRotatedFill_ = on; }
@@ -96,6 +104,9 @@ private:
     bool drawUpright(SDL_Texture* t, std::uint64_t id, bool opaque, const Rect& source, const Rect& reduced,
                      const Affine& world, Size size, Color4B tint, BlendMode blend);
     SDL_FPoint toPixels(Vec2 design) const;
+    void takeViewGeometry();
+    // The surface a software renderer draws into (the offscreen one, or the window's image).
+    SDL_Surface* targetSurface() const;
     void writeCapture();
 
     // The target first, so that it goes last: everything below was made with it.
@@ -103,6 +114,8 @@ private:
     std::unique_ptr<SDL_Renderer, RendererDeleter> sdl_;
     SDL_Window* window_ = nullptr;  // the window drawn into, or null offscreen
     const View& view_;
+    // The view's design-to-pixel mapping, taken when a frame begins (and when the renderer is made).
+    float pixelScale_ = 1.0f, pixelOffsetX_ = 0.0f, pixelBottom_ = 0.0f;
     // Alive as long as this renderer; a texture's backend slot holds a weak handle to it, so it
     // knows whether its SDL texture still exists.
     std::shared_ptr<int> token_;
@@ -120,6 +133,9 @@ private:
 
     std::vector<DrawOp> ops_, lastOps_;  // this frame's operations and the last frame's
     ChangedCells changed_;
+    RepeatedPixels repeated_;
+    bool repeat_ = true;
+    std::vector<std::uint32_t> inRect_;  // the operations reaching into the rectangle being drawn
     bool partial_ = true;
     bool fullNext_ = true;
     int lastWidth_ = 0, lastHeight_ = 0;

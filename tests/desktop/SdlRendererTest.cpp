@@ -5,6 +5,7 @@
 
 #include <SDL_image.h>
 
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -512,6 +513,67 @@ TEST_F(SdlRendererTest, RedrawingOnlyWhatChangedGivesTheFramesDrawnWhole) {
     h.engine.drawFrame();
     EXPECT_EQ(r->lastFramePixels(), 320L * 568);
     h.engine.setRenderer(nullptr);
+}
+
+TEST_F(SdlRendererTest, RectanglesDrawnAsBeforeAreCopiedFromThenPixelForPixel) {
+    // A loop of six looks (a pulse: a picture that rises, grows and fades, one turned and added
+    // over it, the picture under both unchanged) shown over and over, with a picture that moves
+    // on through it every frame: a renderer that copies the rectangles it has drawn the same way
+    // before must show the same pixels, to the bit, as one that draws every rectangle.
+    struct Look {
+        Vec2 at;
+        float scale;
+        std::uint8_t opacity;
+        float turn;
+    };
+    const Look loop[] = {{{200, 500}, 8, 255, 0},  {{200, 510}, 9, 220, 15}, {{200, 520}, 10, 180, 30},
+                         {{200, 530}, 11, 140, 45}, {{200, 520}, 10, 180, 30}, {{200, 510}, 9, 220, 15}};
+    auto play = [&](SdlRenderer& r, const std::function<void(int)>& afterFrame) {
+        scene = Scene::create();
+        background(kBlack);
+        sprite("quarters.png", {200, 520}, 14);
+        Sprite* pulse = sprite("quarters.png", {200, 500}, 8);
+        Sprite* shine = sprite("white.png", {200, 500}, 6);
+        shine->setBlendMode(BlendMode::Additive);
+        Sprite* passing = sprite("red.png", {20, 200}, 6);
+        h.engine.replaceScene(scene);
+        h.engine.setRenderer(&r);
+        for (int frame = 0; frame < 48; ++frame) {
+            const Look& look = loop[frame % 6];
+            pulse->setPosition(look.at);
+            pulse->setScale(look.scale);
+            pulse->setOpacity(look.opacity);
+            shine->setPosition(look.at);
+            shine->setRotation(look.turn);
+            shine->setOpacity(look.opacity);
+            passing->setPosition({20.0f + 12.0f * static_cast<float>(frame), 200});
+            h.frames(1);
+            afterFrame(frame);
+        }
+        h.engine.setRenderer(nullptr);
+    };
+    auto drawing = SdlRenderer::createOffscreen(h.engine.getView(), 320, 568);
+    ASSERT_NE(drawing, nullptr);
+    drawing->setRepeatedPixels(false);
+    std::vector<SurfacePtr> expected;
+    play(*drawing, [&](int) { expected.push_back(drawing->copyFrame()); });
+    EXPECT_EQ(drawing->repeatedPixels().copies(), 0u);
+
+    auto copying = SdlRenderer::createOffscreen(h.engine.getView(), 320, 568);
+    ASSERT_NE(copying, nullptr);
+    play(*copying, [&](int frame) {
+        SurfacePtr kept = copying->copyFrame();
+        ASSERT_NE(kept, nullptr);
+        const SDL_Surface* want = expected[static_cast<std::size_t>(frame)].get();
+        for (int y = 0; y < 568; ++y)
+            ASSERT_EQ(std::memcmp(static_cast<const std::uint8_t*>(kept->pixels) + y * kept->pitch,
+                                  static_cast<const std::uint8_t*>(want->pixels) + y * want->pitch, 320 * 4),
+                      0)
+                << "frame " << frame << ", row " << y;
+    });
+    // From the third round of the loop on, the pulse's rectangles come from what was kept.
+    EXPECT_GT(copying->repeatedPixels().copies(), 20u);
+    EXPECT_GT(copying->repeatedPixels().keptPixels(), 0);
 }
 
 TEST_F(SdlRendererTest, RenderingAtAnotherSizeLeavesTheViewAsItWas) {
