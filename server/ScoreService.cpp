@@ -76,6 +76,19 @@ private:
     std::vector<std::thread> workers_;
 };
 
+}  // namespace
+
+// cpp-httplib's server, with the one thing it keeps to itself that the service needs: its
+// listening socket, to give it a longer queue of connections than the library's five.
+class ScoreService::HttpServer : public httplib::Server {
+public:
+    void widenBacklog() {
+        if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, SOMAXCONN);
+    }
+};
+
+namespace {
+
 void answer(httplib::Response& res, int status, const json& body) {
     res.status = status;
     res.set_content(body.dump(), "application/json");
@@ -150,7 +163,7 @@ std::string nowUtcText() {
 
 ScoreService::ScoreService(std::unique_ptr<ScoreStore> store, ServiceLimits limits, std::FILE* log)
     : store_(std::move(store)), limits_(limits), log_(log), limiter_(limits.requestsPerMinute, limits.burst),
-      server_(std::make_unique<httplib::Server>()) {
+      server_(std::make_unique<HttpServer>()) {
     server_->new_task_queue = [limits] { return new BoundedPool(limits.threads, limits.queuedConnections); };
     server_->set_payload_max_length(kMaxBodyBytes);
     server_->set_read_timeout(limits.timeoutSeconds, 0);
@@ -234,7 +247,12 @@ int ScoreService::bind(const std::string& host, int port) {
     return server_->bind_to_port(host, port) ? port : -1;
 }
 
-bool ScoreService::run() { return server_->listen_after_bind(); }
+bool ScoreService::run() {
+    // Fifty clients connecting at once would overflow a queue of five, and the kernel would make
+    // the rest wait a second to try again.
+    server_->widenBacklog();
+    return server_->listen_after_bind();
+}
 
 void ScoreService::stop() { server_->stop(); }
 

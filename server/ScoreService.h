@@ -45,12 +45,13 @@ public:
     ScoreStore& store() { return *store_; }
 
 private:
+    class HttpServer;
     void addRoutes();
     std::unique_ptr<ScoreStore> store_;
     ServiceLimits limits_;
     std::FILE* log_;
     RateLimiter limiter_;
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<HttpServer> server_;
 };
 
 // Today's day number (days since 1970-01-01) by the UTC clock.

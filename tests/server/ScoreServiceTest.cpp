@@ -61,17 +61,6 @@ void expectRefused(const Answer& answer, int status, const std::string& reasonPa
     EXPECT_EQ(error.find('\n'), std::string::npos) << what;
 }
 
-// A cell of a lone tile on the deal's first board (a tap there bursts nothing).
-json loneTile(const std::string& deal) {
-    const auto id = rules::parseDealId(deal).id;
-    const auto kinds = rules::Deal::board(id->number, 0, 14, 12);
-    const rules::Board board = rules::Board::fromKinds(14, 12, kinds.data());
-    for (int index = 0; index < board.cellCount(); ++index) {
-        if (board.groupAt(index).size() == 1) return json::array({board.rowOf(index), board.colOf(index)});
-    }
-    return json::array({0, 0});
-}
-
 TEST_F(ScoreService, BadSubmissionsAreRefusedWithOneLineSayingWhy) {
     const TestGame game = gf::test::finishedGame(gf::test::freshDeal(0), 200);
     const json good = json::parse(gf::test::submission(game, "Ada", gf::test::freshId()));
@@ -90,7 +79,7 @@ TEST_F(ScoreService, BadSubmissionsAreRefusedWithOneLineSayingWhy) {
     afterTheEnd.push_back({0, 0});
     unfinished.erase(unfinished.end() - 1);
     for (int i = 0; i < 85; ++i) tooMany.push_back({0, 0});
-    lone[0] = loneTile(game.deal);
+    lone[0] = gf::test::loneTile(game.deal);
     const std::string deep = std::string(5000, '[') + std::string(5000, ']');
 
     struct Case {
@@ -254,7 +243,7 @@ TEST_F(ScoreService, ATamperedMoveListIsRefused) {
         {"the last move dropped", [](json& m) { m.erase(m.end() - 1); }, "not over"},
         {"half the game dropped", [](json& m) { m.erase(m.begin() + static_cast<long>(m.size() / 2), m.end()); }, "not over"},
         {"a move added at the end", [](json& m) { m.push_back(m.back()); }, "after the end"},
-        {"the first move on a lone tile", [&](json& m) { m[0] = loneTile(game.deal); }, "no neighbour"},
+        {"the first move on a lone tile", [&](json& m) { m[0] = gf::test::loneTile(game.deal); }, "no neighbour"},
         {"a move off the board", [](json& m) { m[1] = json::array({14, 0}); }, "off the 14x12 board"},
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 
 #include "rules/Board.h"
 #include "rules/Deal.h"
+#include "rules/DealId.h"
 #include "solver/Solver.h"
 
 namespace gf::test {
@@ -24,6 +25,16 @@ TestGame finishedGame(std::uint32_t number, long long effort) {
     for (const solver::Move& move : solution.moves) game.moves.push_back({move.row, move.col});
     game.score = solution.score;
     return game;
+}
+
+nlohmann::json loneTile(const std::string& deal) {
+    const auto id = rules::parseDealId(deal).id;
+    const auto kinds = rules::Deal::board(id->number, 0, 14, 12);
+    const rules::Board board = rules::Board::fromKinds(14, 12, kinds.data());
+    for (int index = 0; index < board.cellCount(); ++index) {
+        if (board.groupAt(index).size() == 1) return nlohmann::json::array({board.rowOf(index), board.colOf(index)});
+    }
+    return nlohmann::json::array({0, 0});
 }
 
 std::uint32_t freshDeal(int offset) {

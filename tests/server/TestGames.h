@@ -21,6 +21,8 @@ TestGame finishedGame(std::uint32_t number, long long effort = 2000);
 // A deal number no earlier run of the tests has used (with near certainty), `offset` past this
 // run's first.
 std::uint32_t freshDeal(int offset);
+// A cell [row, col] of a lone tile on the first board of `deal` (a tap there bursts nothing).
+nlohmann::json loneTile(const std::string& deal);
 // A fresh idempotency key.
 std::string freshId();
 // The submission's body.
