@@ -29,8 +29,18 @@ DealIdParse refuse(std::string error) { return DealIdParse{std::nullopt, std::mo
 }  // namespace
 
 std::string DealId::text() const {
-    std::string out = std::to_string(version) + "-" + std::to_string(number);
-    if (!classicBoard()) out += "-" + std::to_string(rows) + "x" + std::to_string(cols) + "-" + std::to_string(colours);
+    // Appended piece by piece (GCC 12 at -O3 warns wrongly about a chain of + on strings here).
+    std::string out = std::to_string(version);
+    out += '-';
+    out += std::to_string(number);
+    if (!classicBoard()) {
+        out += '-';
+        out += std::to_string(rows);
+        out += 'x';
+        out += std::to_string(cols);
+        out += '-';
+        out += std::to_string(colours);
+    }
     return out;
 }
 

@@ -53,7 +53,10 @@ ServiceProcess::ServiceProcess(const std::string& db, const std::string& logFile
     posix_spawn_file_actions_addclose(&actions, out[1]);
     std::vector<std::string> args = {"--host", "127.0.0.1", "--port", "0", "--db", db};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-    const std::string program = std::string(GF_BINARY_DIR) + "/glimmerfold-scores";
+    // The program built beside the tests, or another build's (GF_SCORES_PROGRAM: the figures of
+    // bench/README.md are of the release build's).
+    const char* other = std::getenv("GF_SCORES_PROGRAM");
+    const std::string program = other && *other ? other : std::string(GF_BINARY_DIR) + "/glimmerfold-scores";
     CStringArray argv(commandLine(program, args)), envp(environmentWith({}));
     const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
