@@ -37,6 +37,21 @@ std::uint32_t partOf(const Setup& setup) {
     return setup.mode == Mode::Level ? static_cast<std::uint32_t>(setup.level - 1) : 0u;
 }
 
+// One step of splitmix64, the game's generator (rules::Deal draws the tiles with it too).
+std::uint64_t splitmix(std::uint64_t& state) {
+    std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
+// The session's own stream starts apart from the deal's tiles: the same number and part, mixed
+// with a constant of its own.
+std::uint64_t drawsSeed(std::uint32_t deal, std::uint32_t part) {
+    std::uint64_t state = ((static_cast<std::uint64_t>(deal) << 32) | part) ^ 0x5265636f6c6f7572ULL;
+    return splitmix(state);
+}
+
 int clampedAdd(int a, int b) {
     const long long sum = static_cast<long long>(a) + b;
     return static_cast<int>(std::clamp<long long>(sum, INT32_MIN, INT32_MAX));
@@ -54,6 +69,7 @@ Session::Session(const Setup& setup, const rules::Board& board, int score, std::
     start.board = board;
     start.score = score;
     start.deal = rules::Deal(setup_.deal, partOf(setup_), drawn);
+    start.draws = drawsSeed(setup_.deal, partOf(setup_));
     history_.push_back(start);
 }
 
@@ -61,6 +77,7 @@ void Session::dealBoard() {
     Position& start = current();
     start.board = rules::Board(setup_.rows, setup_.cols);
     start.deal = rules::Deal(setup_.deal, partOf(setup_));
+    start.draws = drawsSeed(setup_.deal, partOf(setup_));
     start.boardPoints = 0;
     // Row-major from the bottom row, the order the board layer deals its cells.
     for (int index = 0; index < start.board.cellCount(); ++index)
@@ -114,9 +131,55 @@ Outcome Session::tap(Cell cell) {
     rules::ColumnShifts shifts;
     now.board.closeColumns(&shifts);
     out.shifts.assign(shifts.begin(), shifts.end());
+    settleEnding(out);
+    return out;
+}
+
+void Session::settleEnding(Outcome& out) {
     ending_ = {};
+    Position& now = current();
     if (!now.board.hasMove(rules_.stones())) endBoard(now, ending_);
     out.ending = ending_;
+}
+
+int Session::drawColour() {
+    const std::uint64_t high = splitmix(current().draws) >> 32;
+    return static_cast<int>((high * static_cast<std::uint64_t>(setup_.colours)) >> 32);
+}
+
+Outcome Session::useItem(Item item, Cell cell, int colour) {
+    Outcome out;
+    const rules::Board& before = board();
+    if (setup_.mode != Mode::Level || boardOver() || ending_.gameOver || !before.inside(cell.row, cell.col)) return out;
+    const int index = before.indexOf(cell.row, cell.col);
+    if (before.atIndex(index) == rules::kEmpty) return out;
+    if (item == Item::ColourPicker && (colour < 0 || colour >= setup_.colours)) return out;
+    const std::vector<std::uint8_t> block =
+        item == Item::ColourPicker ? std::vector<std::uint8_t>{static_cast<std::uint8_t>(index)} : blockAround(before, index);
+    pushPosition();
+    Position& now = current();
+    out.accepted = true;
+    out.kind = now.board.atIndex(index);
+    if (item == Item::Hammer) {
+        for (std::uint8_t c : block) out.burst.push_back({c, c == index ? kHammerPointsPerTile * static_cast<int>(block.size()) : 0});
+        out.points = kHammerPointsPerTile * static_cast<int>(block.size());
+        now.score = clampedAdd(now.score, out.points);
+        now.boardPoints = clampedAdd(now.boardPoints, out.points);
+        for (std::uint8_t c : block) now.board.setIndex(c, rules::kEmpty);
+        rules::Falls falls;
+        now.board.fall(&falls);
+        out.falls.assign(falls.begin(), falls.end());
+        rules::ColumnShifts shifts;
+        now.board.closeColumns(&shifts);
+        out.shifts.assign(shifts.begin(), shifts.end());
+    } else {
+        const auto kind = static_cast<rules::Tile>(item == Item::BlockRecolour ? drawColour() : colour);
+        for (std::uint8_t c : block) {
+            now.board.setIndex(c, kind);
+            out.painted.push_back({c, kind});
+        }
+    }
+    settleEnding(out);
     return out;
 }
 
@@ -209,6 +272,9 @@ Outcome Session::play(const Move& move) {
         case Move::Kind::Tap: return tap(move.cell);
         case Move::Kind::Undo: out.accepted = undo(); break;
         case Move::Kind::Redo: out.accepted = redo(); break;
+        case Move::Kind::Hammer: return useItem(Item::Hammer, move.cell);
+        case Move::Kind::Recolour: return useItem(Item::BlockRecolour, move.cell);
+        case Move::Kind::Paint: return useItem(Item::ColourPicker, move.cell, move.colour);
     }
     return out;
 }
@@ -227,31 +293,50 @@ Session Session::replay(const Setup& setup, const std::vector<Move>& moves, std:
 
 std::optional<std::vector<Move>> parseMoves(const std::string& text, std::string* error) {
     // Words are apart by spaces, commas and brackets, so that "3,4", "3, 4" and the solver's
-    // "[3, 4]" all read as a tap; two numbers in a row make one.
+    // "[3, 4]" all read as a tap. A cell is two numbers; an item's name comes before its cell, and
+    // the colour picker's colour after it.
     std::string spaced = text;
     for (char& ch : spaced)
         if (ch == ',' || ch == '[' || ch == ']') ch = ' ';
-    std::istringstream words(spaced);
+    std::istringstream in(spaced);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    auto number = [&](std::size_t i, int& value) {
+        if (i >= words.size() || words[i].empty() || words[i].size() > 3) return false;
+        for (char ch : words[i])
+            if (!std::isdigit(static_cast<unsigned char>(ch))) return false;
+        value = std::stoi(words[i]);
+        return true;
+    };
     std::vector<Move> moves;
-    std::optional<int> row;
-    std::string word;
-    while (words >> word) {
-        const bool number = word.size() <= 3 && std::all_of(word.begin(), word.end(), [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)); });
-        if (number) {
-            if (!row) row = std::stoi(word);
-            else moves.push_back(Move::tap(*std::exchange(row, std::nullopt), std::stoi(word)));
-            continue;
-        }
-        if (!row && (word == "undo" || word == "redo")) {
+    for (std::size_t i = 0; i < words.size();) {
+        const std::string& word = words[i];
+        Move move;
+        int row = 0, col = 0;
+        if (word == "undo" || word == "redo") {
             moves.push_back(word == "undo" ? Move::undo() : Move::redo());
+            ++i;
             continue;
         }
-        if (error) *error = "\"" + word + "\" is no move (a cell R,C, undo or redo)";
-        return std::nullopt;
-    }
-    if (row) {
-        if (error) *error = "a row without its column at the end";
-        return std::nullopt;
+        std::size_t at = i;
+        if (word == "hammer") move.kind = Move::Kind::Hammer, ++at;
+        else if (word == "recolour") move.kind = Move::Kind::Recolour, ++at;
+        else if (word == "paint") move.kind = Move::Kind::Paint, ++at;
+        if (!number(at, row) || !number(at + 1, col)) {
+            if (error) *error = "\"" + word + "\" is no move (a cell R,C, undo, redo, hammer R,C, recolour R,C or paint R,C K)";
+            return std::nullopt;
+        }
+        move.cell = {row, col};
+        at += 2;
+        if (move.kind == Move::Kind::Paint) {
+            if (!number(at, move.colour)) {
+                if (error) *error = "paint " + std::to_string(row) + "," + std::to_string(col) + " without its colour";
+                return std::nullopt;
+            }
+            ++at;
+        }
+        moves.push_back(move);
+        i = at;
     }
     return moves;
 }
@@ -261,10 +346,15 @@ std::string formatMoves(const std::vector<Move>& moves) {
     for (const Move& move : moves) {
         if (!text.empty()) text += ' ';
         switch (move.kind) {
-            case Move::Kind::Tap: text += std::to_string(move.cell.row) + "," + std::to_string(move.cell.col); break;
-            case Move::Kind::Undo: text += "undo"; break;
-            case Move::Kind::Redo: text += "redo"; break;
+            case Move::Kind::Undo: text += "undo"; continue;
+            case Move::Kind::Redo: text += "redo"; continue;
+            case Move::Kind::Hammer: text += "hammer "; break;
+            case Move::Kind::Recolour: text += "recolour "; break;
+            case Move::Kind::Paint: text += "paint "; break;
+            case Move::Kind::Tap: break;
         }
+        text += std::to_string(move.cell.row) + "," + std::to_string(move.cell.col);
+        if (move.kind == Move::Kind::Paint) text += " " + std::to_string(move.colour);
     }
     return text;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "play/ModeRules.h"
+#include "play/PlayItems.h"
 #include "rules/Board.h"
 #include "rules/Deal.h"
 
@@ -92,23 +93,30 @@ struct Outcome {
     int points = 0;  // the burst's points, the sum of its tiles'
     std::vector<rules::Fall> falls;
     std::vector<rules::ColumnShift> shifts;
+    // The cells a recolour or the colour picker painted, with their new colour.
+    std::vector<NewTile> painted;
     Ending ending;
 };
 
-// A move of a replay: a tap on a cell, or a step back or forward in the history.
+// A move of a replay: a tap on a cell, a step back or forward in the history, or a play item on a
+// cell (the colour picker with the colour picked).
 struct Move {
-    enum class Kind : std::uint8_t { Tap, Undo, Redo };
+    enum class Kind : std::uint8_t { Tap, Undo, Redo, Hammer, Recolour, Paint };
     Kind kind = Kind::Tap;
     Cell cell;
+    int colour = -1;
     static Move tap(int row, int col) { return {Kind::Tap, {row, col}}; }
     static Move undo() { return {Kind::Undo, {}}; }
     static Move redo() { return {Kind::Redo, {}}; }
+    static Move hammer(int row, int col) { return {Kind::Hammer, {row, col}}; }
+    static Move recolour(int row, int col) { return {Kind::Recolour, {row, col}}; }
+    static Move paint(int row, int col, int colour) { return {Kind::Paint, {row, col}, colour}; }
     friend bool operator==(const Move&, const Move&) = default;
 };
 
 // Moves as text: "R,C" a tap (row from the bottom; "R C" and the solver's "[R, C]" read the same),
-// "undo", "redo", apart by spaces, commas or line breaks. A word that is none of these gives
-// nullopt and names it in `error`.
+// "undo", "redo", "hammer R,C", "recolour R,C", "paint R,C K" (K the colour), apart by spaces,
+// commas or line breaks. A word that is none of these gives nullopt and names it in `error`.
 std::optional<std::vector<Move>> parseMoves(const std::string& text, std::string* error = nullptr);
 std::string formatMoves(const std::vector<Move>& moves);
 
@@ -156,6 +164,14 @@ public:
     // Forgets the history: the board as it stands is the first position.
     void clearHistory();
 
+    // The level mode's play items (the screen has had them paid, see payForItem). The hammer
+    // bursts the tile at `cell` and its neighbours (blockAround), the tile itself paying 10 for
+    // each of them, then tiles fall and columns close up; the block recolour paints the same cells
+    // one colour drawn from the session's stream; the colour picker paints the tile `colour`.
+    // Not accepted on an empty cell, on a finished board or outside the level mode.
+    Outcome useItem(Item item, Cell cell, int colour = -1);
+    static constexpr int kHammerPointsPerTile = 10;
+
     // The level mode: the next level after a passed one (part level of the deal, the score
     // carried on). False when the last board did not pass its level.
     bool startNextLevel();
@@ -175,11 +191,17 @@ private:
         int score = 0;
         int boardPoints = 0;
         rules::Deal deal = rules::Deal(0);
+        // The stream of the session's other random draws (the block recolour's colour), seeded
+        // from the deal.
+        std::uint64_t draws = 0;
     };
     const Position& current() const { return history_[position_]; }
     Position& current() { return history_[position_]; }
     void pushPosition();
     void endBoard(Position& now, Ending& ending);
+    // The end of a move that changed the board: a board left without moves ends.
+    void settleEnding(Outcome& out);
+    int drawColour();
     void dealBoard();
 
     Setup setup_;

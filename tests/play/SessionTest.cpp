@@ -2,6 +2,8 @@
 // line is row 0; a digit is a tile, 5 a stone, '.' an empty cell), moves, and what they give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "play/Session.h"
 #include "rules/Deal.h"
 #include "solver/Solver.h"
@@ -203,6 +205,80 @@ TEST(Session, AGreedyGameScoresAsTheSolversReplayOfItsTaps) {
     }
 }
 
+TEST(Session, PlayItemsActOnATileAndItsNeighbours) {
+    struct ItemCase {
+        const char* name;
+        Mode mode;
+        int colours;
+        Picture start;
+        Move move;
+        bool accepted;
+        int points;
+        Picture board;
+    };
+    const ItemCase cases[] = {
+        // The hammer's tile pays 10 for each tile of its block, the others nothing.
+        {"hammer, centre", Mode::Level, 5, {"012", "340", "123"}, Move::hammer(1, 1), true, 90, {}},
+        {"hammer, corner", Mode::Level, 5, {"012", "340", "123"}, Move::hammer(0, 0), true, 40, {"..2", "..0", "013"}},
+        {"hammer, empty cell", Mode::Level, 5, {"0..", "340", "123"}, Move::hammer(2, 2), false, 0, {"0..", "340", "123"}},
+        {"recolour, one colour", Mode::Level, 1, {"123", "412"}, Move::recolour(0, 0), true, 0, {"003", "002"}},
+        {"paint", Mode::Level, 5, {"123", "412"}, Move::paint(0, 0, 1), true, 0, {"123", "112"}},
+        {"paint, no such colour", Mode::Level, 5, {"123", "412"}, Move::paint(0, 0, 5), false, 0, {"123", "412"}},
+        {"no items in the classic mode", Mode::Classic, 5, {"123", "412"}, Move::hammer(0, 0), false, 0, {"123", "412"}},
+    };
+    for (const ItemCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int rows = static_cast<int>(c.start.size()), cols = static_cast<int>(c.start[0].size());
+        Session session = fromPicture(small(c.mode, rows, cols, c.colours), c.start);
+        const play::Outcome out = session.play(c.move);
+        EXPECT_EQ(out.accepted, c.accepted);
+        EXPECT_EQ(out.points, c.points);
+        EXPECT_EQ(session.board().picture(), c.board);
+    }
+}
+
+TEST(Session, TheBlockRecolourDrawsFromTheSessionsOwnStreamSoAReplayRepeatsIt) {
+    std::vector<int> colours;
+    for (std::uint32_t deal = 1; deal <= 40; ++deal) {
+        play::Setup setup = play::Setup::forMode(Mode::Level, deal);
+        Session first(setup), second(setup);
+        const play::Outcome a = first.useItem(play::Item::BlockRecolour, {5, 5});
+        const play::Outcome b = second.useItem(play::Item::BlockRecolour, {5, 5});
+        ASSERT_TRUE(a.accepted);
+        ASSERT_EQ(a.painted.size(), 9u);
+        EXPECT_EQ(a.painted, b.painted);
+        colours.push_back(a.painted[0].kind);
+        const Session replayed = Session::replay(setup, {Move::recolour(5, 5)});
+        EXPECT_EQ(replayed.board(), first.board());
+    }
+    // Every colour comes up over forty deals.
+    for (int colour = 0; colour < 5; ++colour) EXPECT_NE(std::count(colours.begin(), colours.end(), colour), 0) << colour;
+}
+
+TEST(PlayItems, AUseIsPaidByAHeldItemOrByCoinsNeverBoth) {
+    struct Case {
+        play::Item item;
+        int stock, coins;
+        bool paid;
+        int stockAfter, coinsAfter;
+    };
+    const Case cases[] = {
+        {play::Item::Hammer, 1, 500, true, 0, 500},
+        {play::Item::Hammer, 0, 500, true, 0, 480},
+        {play::Item::BlockRecolour, 0, 50, true, 0, 0},
+        {play::Item::ColourPicker, 0, 99, false, 0, 99},
+        {play::Item::ColourPicker, 2, 0, true, 1, 0},
+        {play::Item::Hammer, -3, 10, false, 0, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.item) * 1000 + c.stock * 100 + c.coins);
+        const play::ItemPayment p = play::payForItem(c.item, c.stock, c.coins);
+        EXPECT_EQ(p.paid, c.paid);
+        EXPECT_EQ(p.stockAfter, c.stockAfter);
+        EXPECT_EQ(p.coinsAfter, c.coinsAfter);
+    }
+}
+
 TEST(Session, MovesReadFromTextAsTheSolverAndTheScriptWriteThem) {
     struct Case {
         const char* text;
@@ -216,6 +292,9 @@ TEST(Session, MovesReadFromTextAsTheSolverAndTheScriptWriteThem) {
         {"3", std::nullopt},
         {"3 undo 4", std::nullopt},
         {"-1,2", std::nullopt},
+        {"hammer 2,3 recolour 0,0 paint 4,5 1", std::vector<Move>{Move::hammer(2, 3), Move::recolour(0, 0), Move::paint(4, 5, 1)}},
+        {"paint 4,5", std::nullopt},
+        {"hammer", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -223,7 +302,7 @@ TEST(Session, MovesReadFromTextAsTheSolverAndTheScriptWriteThem) {
         EXPECT_EQ(play::parseMoves(c.text, &error), c.moves);
         EXPECT_EQ(error.empty(), c.moves.has_value());
     }
-    const std::vector<Move> moves{Move::tap(3, 4), Move::undo(), Move::tap(10, 0)};
+    const std::vector<Move> moves{Move::tap(3, 4), Move::undo(), Move::tap(10, 0), Move::paint(1, 2, 3), Move::hammer(0, 0)};
     EXPECT_EQ(play::parseMoves(play::formatMoves(moves)), moves);
 }
 
