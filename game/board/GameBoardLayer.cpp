@@ -741,7 +741,8 @@ bool GameBoardLayer::checkCanCrush(int& count) const {
 
 void GameBoardLayer::showTips() {
     const TileGrid grid = tileGrid(ExplodingTiles::Gone);
-    const rules::Group hint = rules::largestGroup(grid);
+    // Only a group a tap bursts: the survival mode's stones are never hinted.
+    const rules::Group hint = rules::largestGroup(grid, params.stonesInert ? rules::Stones::Inert : rules::Stones::Match);
     if (hint.size() > static_cast<int>(tipsArray.size())) {
         tipsArray.clear();
         for (int index : hint.cells) tipsArray.push_back(grid.tileAt(index));

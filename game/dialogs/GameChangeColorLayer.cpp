@@ -14,8 +14,6 @@ using gf::ui::TouchEventType;
 using gf::ui::Widget;
 
 namespace {
-constexpr int kPrice = 100;
-
 std::string colourFrame(int colour) { return std::string(elementNormal[colour]) + ".png"; }
 }  // namespace
 
@@ -113,11 +111,9 @@ void GameChangeColorLayer::changeToColor(int colour, gf::Vec2 from) {
 }
 
 void GameChangeColorLayer::land(int colour) {
-    // Paid only when the tile did take the colour (it may have left the board meanwhile).
+    // Paid (by the owner) only when the tile did take the colour (it may have left the board meanwhile).
     if (owner && owner->changeElementColor(tile, colour)) {
         owner->spawnChangeColorEffect();
-        GameManage::addJinBi(-kPrice);
-        owner->updateItemCount();
         GameManage::playSoundEffect("item3.mp3");
     }
     if (tile) tile->setLocalZOrder(0);

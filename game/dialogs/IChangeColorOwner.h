@@ -7,8 +7,8 @@ class GameElement;
 class IChangeColorOwner {
 public:
     virtual ~IChangeColorOwner() = default;
-    // Replaces the tile by one of `colour`; false (nothing done) when the tile is null, already
-    // bursting or no longer on the board.
+    // Replaces the tile by one of `colour` and pays the use; false (nothing done or paid) when the
+    // tile is null, already bursting or no longer on the board, or the use cannot be paid.
     virtual bool changeElementColor(GameElement* tile, int colour) = 0;
     // The burst of colour over the repainted cell.
     virtual void spawnChangeColorEffect() = 0;

@@ -89,10 +89,12 @@ public:
     void updateItemCount() override;
     bool itemTouch(GameElement* touched) override;
     void bombSelectItem(GameElement* tile);
+    // The hammer lands on `tile`: paid (payForUse), then the block bursts.
     void useComboItem(GameElement* tile);
     void changeMatrixColor(GameElement* tile);
-    // Replaces a tile standing on the board by a tile of `colour`; false (nothing done) when the
-    // tile is null, already bursting or no longer on the board.
+    // Replaces a tile standing on the board by a tile of `colour`, paid as a use of the colour
+    // picker; false (nothing done or paid) when the tile is null, already bursting or no longer
+    // on the board.
     bool changeElementColor(GameElement* tile, int colour) override;
     void spawnChangeColorEffect() override;
     // The colour picker closed: its button stops pulsing and no item is armed.
@@ -136,6 +138,9 @@ private:
     void initItemHints();
     void attachItemWidgets(gf::ui::Widget* root);
     void onBtnItem(int k, gf::ui::TouchEventType type);
+    // Pays one use of item k: one held item when the player has any, else its price in coins
+    // (play::payForItem); false when the player has neither.
+    bool payForUse(int k);
     void disarmItem(int k);
     void armItem(int k);
     void openColourPicker(GameElement* tile);

@@ -1,7 +1,8 @@
 // The level mode's three play items: the hammer bursts a tile and its eight neighbours, the
 // block recolour paints a tile and its neighbours one random colour, and the colour picker
 // repaints one tile in the colour the player picks. An item is armed by its button (when the
-// player has its price in coins), acts on the next tile tapped, and is paid when it acts.
+// player holds one or has its price in coins), acts on the next tile tapped, and is paid when it
+// acts: by a held one, else by coins, never both.
 #include "game/modes/PlayItems.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "game/dialogs/GameChangeColorLayer.h"
 #include "game/modes/GameLayer_Casual.h"
 #include "game/state/GameManage.h"
+#include "play/PlayItems.h"
 
 using gf::ui::TouchEventType;
 using gf::ui::Widget;
@@ -27,9 +29,9 @@ namespace {
 constexpr const char* kClick = "plinkett_click2.mp3";
 
 constexpr PlayItemTerms kItems[kPlayItemCount] = {
-    {itemmode::kHammer, 20, "daoju_shiyong_1.png"},
-    {itemmode::kBlockRecolour, 50, "daoju_shiyong_2.png"},
-    {itemmode::kColourPicker, 100, "daoju_shiyong_3.png"},
+    {itemmode::kHammer, "daoju_shiyong_1.png"},
+    {itemmode::kBlockRecolour, "daoju_shiyong_2.png"},
+    {itemmode::kColourPicker, "daoju_shiyong_3.png"},
 };
 }  // namespace
 
@@ -84,8 +86,8 @@ void GameLayer_Casual::onBtnItem(int k, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
     GameManage::playSoundEffect(kClick);
     const PlayItemTerms& terms = playItemTerms(k);
-    // The price is only tested here; the item is paid when it acts.
-    if (GameManage::playerData.jinBi < terms.price) return;
+    // Only tested here; the item is paid when it acts.
+    if (!play::canPayForItem(static_cast<play::Item>(k), GameManage::getItemCount(k), GameManage::playerData.jinBi)) return;
     for (gf::Node* n : {tipScoreLabel, tipCountLabel, tipTextSprite})
         if (n) n->setVisible(false);
     if (itemMode == terms.mode) {
@@ -161,9 +163,17 @@ void GameLayer_Casual::clearHintAndSelection() {
     updateTipScore();
 }
 
-void GameLayer_Casual::bombSelectItem(GameElement* tile) {
-    GameManage::setItemCount(1, GameManage::getItemCount(1) - 1);
+bool GameLayer_Casual::payForUse(int k) {
+    const int stock = GameManage::getItemCount(k), coins = GameManage::playerData.jinBi;
+    const play::ItemPayment payment = play::payForItem(static_cast<play::Item>(k), stock, coins);
+    if (!payment.paid) return false;
+    if (payment.stockAfter != stock) GameManage::setItemCount(k, payment.stockAfter);
+    if (payment.coinsAfter != coins) GameManage::addJinBi(payment.coinsAfter - coins);
     updateItemCount();
+    return true;
+}
+
+void GameLayer_Casual::bombSelectItem(GameElement* tile) {
     hammerRow = tile->getRow();
     hammerCol = tile->getCol();
     hammerInFlight = true;
@@ -186,7 +196,7 @@ void GameLayer_Casual::landHammer() {
 }
 
 void GameLayer_Casual::useComboItem(GameElement* tile) {
-    if (!tile) return;
+    if (!tile || !payForUse(1)) return;
     clearHintAndSelection();
     const std::vector<GameElement*> block = blockAround(tile);
     for (GameElement* t : block) t->burstScore = 0;
@@ -202,10 +212,10 @@ void GameLayer_Casual::useComboItem(GameElement* tile) {
     // Another item armed while the hammer was in the air stays armed.
     if (itemMode == itemmode::kHammer) itemMode = itemmode::kNone;
     disarmItem(1);
-    GameManage::addJinBi(-playItemTerms(1).price);
 }
 
 void GameLayer_Casual::changeMatrixColor(GameElement* tile) {
+    if (!payForUse(2)) return;
     clearHintAndSelection();
     const std::vector<GameElement*> block = blockAround(tile);
     recolourIndex = gf::Random::next() % 5;
@@ -232,8 +242,6 @@ void GameLayer_Casual::changeMatrixColor(GameElement* tile) {
     if (gf::Audio* audio = gameAudio()) audio->playEffect("item2.mp3", false, 1.0f, 0.0f, 1.0f);
     if (itemMode == itemmode::kBlockRecolour) itemMode = itemmode::kNone;
     disarmItem(2);
-    GameManage::addJinBi(-playItemTerms(2).price);
-    updateItemCount();
 }
 
 void GameLayer_Casual::repaintCell(int row, int col, int colour) {
@@ -283,6 +291,7 @@ bool GameLayer_Casual::changeElementColor(GameElement* tile, int colour) {
     if (!tile || tile->exploding || colour < 0 || colour > 4) return false;
     const int row = tile->getRow(), col = tile->getCol();
     if (elementAt(row, col) != tile) return false;  // gone back to the pool meanwhile
+    if (!payForUse(3)) return false;
     repaintCell(row, col, colour);
     changedRow_ = row;
     changedCol_ = col;

@@ -11,11 +11,10 @@ class Widget;
 
 inline constexpr int kPlayItemCount = 3;
 
-// What sets a play item apart: the item mode while it is armed, the coins needed to arm it (and
-// paid when it acts) and the picture of its hint.
+// What sets a play item apart on the screen: the item mode while it is armed and the picture of
+// its hint (its price and how a use is paid are play::itemPrice and play::payForItem).
 struct PlayItemTerms {
     int mode;
-    int price;
     const char* hintFrame;
 };
 

@@ -25,6 +25,7 @@ protected:
         ASSERT_NE(layer, nullptr);
         // Column 0 red over yellow, the rest of the bottom rows in pairs.
         BoardFixture::setBoard(layer, {"4112233", "0112233"});
+        GameManage::setItemCount(3, 0);  // each use is paid by coins (a held picker would pay instead)
     }
     // Arms the colour picker and taps the tile at (row, col).
     GameChangeColorLayer* open(int row, int col) {

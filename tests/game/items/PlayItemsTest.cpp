@@ -58,19 +58,22 @@ protected:
     GameLayer_Casual* layer = nullptr;
 };
 
-TEST_F(PlayItems, TheButtonArmsOnlyWithEnoughCoinsAndNothingIsPaidThen) {
+TEST_F(PlayItems, TheButtonArmsOnlyWithAHeldItemOrEnoughCoinsAndNothingIsPaidThen) {
     const struct {
-        int item, coins, mode;
-    } cases[] = {{1, 19, 0}, {1, 20, 1}, {2, 49, 0}, {2, 50, 3}, {3, 99, 0}, {3, 100, 2}};
+        int item, stock, coins, mode;
+    } cases[] = {{1, 0, 19, 0}, {1, 0, 20, 1}, {2, 0, 49, 0}, {2, 0, 50, 3}, {3, 0, 99, 0}, {3, 0, 100, 2},
+                 {1, 1, 0, 1},  {3, 2, 0, 2}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "item " << c.item << " with " << c.coins);
+        SCOPED_TRACE(testing::Message() << "item " << c.item << " with " << c.stock << " held and " << c.coins << " coins");
         layer->itemMode = 0;
         setCoins(c.coins);
+        GameManage::setItemCount(c.item, c.stock);
         f->h.audio.clear();
         pressItem(c.item);
         EXPECT_EQ(layer->itemMode, c.mode);
         EXPECT_EQ(f->h.audio.countEffect("plinkett_click2.mp3"), 1);
         EXPECT_EQ(GameManage::playerData.jinBi, c.coins);
+        EXPECT_EQ(GameManage::getItemCount(c.item), c.stock);
         gf::ui::Widget* button = CasualFixture::widget(layer, kButtons[c.item]);
         EXPECT_EQ(button->getNumberOfRunningActions() > 0, c.mode != 0);  // the pulse of an armed item
         if (c.mode) {
@@ -129,11 +132,12 @@ TEST_F(PlayItems, TheHammerBurstsTheBlockForTenPointsATileAndIsPaidWhenItLands) 
         const int before = BoardFixture::tileCount(layer);
         const int score = layer->displayScore;
         setCoins(20);
+        GameManage::setItemCount(1, 0);  // paid by coins
         pressItem(1);
         f->h.audio.clear();
         f->tapCell(layer, c.row, c.col);
         f->h.frames(2);
-        // Stock taken at the tap; the coins and the board wait for the blow.
+        // The payment and the board wait for the blow.
         EXPECT_EQ(layer->itemMode, 1);
         EXPECT_EQ(GameManage::playerData.jinBi, 20);
         EXPECT_EQ(BoardFixture::tileCount(layer), before);
@@ -152,7 +156,8 @@ TEST_F(PlayItems, TheHammerBurstsTheBlockForTenPointsATileAndIsPaidWhenItLands) 
     }
 }
 
-TEST_F(PlayItems, OneBlowAtATimeAndTheStockBadgeHidesFromZeroOn) {
+// A use is paid by a held item or by coins, never both, and the stock never goes below zero.
+TEST_F(PlayItems, OneBlowAtATimeEachPaidOnceAndTheStockBadgeHidesFromZeroOn) {
     lay(layer, fullBoard('3'));
     gf::ui::Widget* badge = CasualFixture::widget(layer, "item1nowcount");
     gf::ui::Widget* count = CasualFixture::widget(layer, "item1curcount");
@@ -164,16 +169,18 @@ TEST_F(PlayItems, OneBlowAtATimeAndTheStockBadgeHidesFromZeroOn) {
     f->tapCell(layer, 9, 9);
     f->tapCell(layer, 9, 8);  // a second tap while the hammer is in the air is ignored
     f->h.frames(3);
-    EXPECT_EQ(GameManage::getItemCount(1), 0);
-    EXPECT_FALSE(badge->isVisible());
+    EXPECT_EQ(GameManage::getItemCount(1), 1) << "paid when the blow lands";
     ASSERT_TRUE(f->h.until([this] { return layer->itemMode == 0; }, 3));
-    EXPECT_EQ(GameManage::playerData.jinBi, 480);
+    EXPECT_EQ(GameManage::getItemCount(1), 0) << "the held hammer pays";
+    EXPECT_EQ(GameManage::playerData.jinBi, 500) << "and no coins with it";
+    EXPECT_FALSE(badge->isVisible());
 
     f->h.seconds(0.5);
     pressItem(1);
     f->tapCell(layer, 0, 0);
-    f->h.frames(2);
-    EXPECT_EQ(GameManage::getItemCount(1), -1);  // the coins are the real price
+    ASSERT_TRUE(f->h.until([this] { return layer->itemMode == 0; }, 3));
+    EXPECT_EQ(GameManage::getItemCount(1), 0) << "none held: the coins pay, the stock stays at zero";
+    EXPECT_EQ(GameManage::playerData.jinBi, 480);
     EXPECT_FALSE(badge->isVisible());
     GameManage::setItemCount(1, 4);
     layer->updateItemCount();
@@ -192,6 +199,7 @@ TEST_F(PlayItems, TheBlockRecolourPaintsTheBlockOneColourAsEachAnimationEnds) {
         lay(layer, fullBoard(c.board));
         std::vector<GameElement*> before(layer->matrix);
         setCoins(50);
+        GameManage::setItemCount(2, 0);  // paid by coins
         pressItem(2);
         GameManage::SoundOn = false;  // the recolour sound is heard all the same
         f->h.audio.clear();

@@ -150,11 +150,9 @@ TEST_F(SurviveModeTest, StonesAreNoMoveEvenWhereTheyTouch) {
     BoardFixture::setBoard(layer, {"555", "555"});
     h.frames(1);
     EXPECT_EQ(layer->gameState, 4);
-    // The hint still takes stones for a sixth colour.
+    // The hint shows only a group a tap bursts: never stones.
     layer->showTips();
-    int stonesHinted = 0;
-    for (GameElement* t : layer->tipsArray) stonesHinted += t->getImgIndex() == GameLayer_Survive::kStone;
-    EXPECT_GE(stonesHinted, 2);
+    EXPECT_TRUE(layer->tipsArray.empty());
     layer->clearTips();
 }
 
@@ -163,10 +161,11 @@ TEST_F(SurviveModeTest, TouchingAStoneKeepsTheSelectionAndTheHint) {
     ASSERT_NE(layer, nullptr);
     GameManage::setClickPattern(0);
     BoardFixture::setBoard(layer, {"115", "555"});
-    h.seconds(5.2);
-    ASSERT_EQ(layer->tipsArray.size(), 4u) << "the hint shows the four stones";
+    ASSERT_TRUE(h.until([layer] { return !layer->tipsArray.empty(); }, 6));
+    ASSERT_EQ(layer->tipsArray.size(), 2u) << "the hint shows the pair, not the four stones";
+    for (GameElement* t : layer->tipsArray) EXPECT_EQ(t->getImgIndex(), 1);
     tapCell(layer, 0, 0, 1);
-    EXPECT_EQ(layer->tipsArray.size(), 4u) << "a touch on a stone leaves the hint";
+    EXPECT_EQ(layer->tipsArray.size(), 2u) << "a touch on a stone leaves the hint";
 
     tapCell(layer, 1, 0, 1);
     ASSERT_EQ(layer->pendingArray.size(), 2u);
