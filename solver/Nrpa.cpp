@@ -343,6 +343,8 @@ Solution Search::run(const std::vector<Move>* start) {
             gamesPerPiece = (limits_.seconds - before) / std::max(1e-9, (elapsed() - before) / kFirstGames);
     }
     const int below = chooseLevel(gamesPerPiece);
+    // A board without a move has one game, the empty one: every round would only play it again.
+    const bool nothingToSearch = !start_.hasMove(rules::Stones::Inert);
 
     struct Piece {
         Policy policy;
@@ -354,7 +356,7 @@ Solution Search::run(const std::vector<Move>* start) {
     Line topBest;
     int rounds = 0;
     for (std::uint64_t round = 0;; ++round, ++rounds) {
-        if (outOfTime() || (byNodes && nodes >= limits_.nodes)) break;
+        if (nothingToSearch || outOfTime() || (byNodes && nodes >= limits_.nodes)) break;
         if (rounds == options_.iterations || round == 0) {
             // A fresh start: the rounds so far have settled on their line.
             rounds = 0;
@@ -406,7 +408,8 @@ Solution solveNrpa(const Board& board, RuleSet rules, const SolveLimits& limits,
 Solution solveBeamThenNrpa(const Board& board, RuleSet rules, const SolveLimits& limits, const NrpaOptions& options) {
     SolveLimits first = limits;
     first.seconds = limits.seconds / 2;
-    first.nodes = limits.nodes / 2;
+    // Half the budget, but never none: a budget of 0 would mean the clock alone.
+    first.nodes = limits.nodes > 0 ? std::max(1LL, limits.nodes / 2) : 0;
     const Solution beam = solve(board, rules, first);
     SolveLimits rest = limits;
     rest.seconds = std::max(0.0, limits.seconds - beam.seconds);

@@ -83,6 +83,42 @@ TEST(Solver, ANodeBudgetFixesTheResult) {
     }
 }
 
+TEST(Solver, ASearchWithNothingLeftToSpendEndsLongBeforeItsClock) {
+    // Each search given ten minutes: a board without a move, or a budget of a single position,
+    // must end it at once instead of spending the clock.
+    const Board noMove = Board::fromPicture(2, 3, {"010", "101"});
+    const Board full = standardPosition(2);
+    struct Case {
+        const char* what;
+        const Board* board;
+        long long nodes;
+    } cases[] = {{"a board without a move", &noMove, 0}, {"a budget of one position", &full, 1}};
+    for (const auto& method : gf::solver::testing::kMethods) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(method.name) + ", " + c.what);
+            std::atomic<bool> cancel{false}, done{false};
+            SolveLimits limits = nodeBudget(c.nodes, 2);
+            limits.cancel = &cancel;
+            Solution s;
+            std::thread search([&] {
+                s = method.solve(*c.board, RuleSet::Standard, limits);
+                done = true;
+            });
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!done && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_TRUE(done.load()) << "still searching a minute later";
+            cancel = true;
+            search.join();
+            EXPECT_EQ(gf::solver::replay(*c.board, RuleSet::Standard, s.moves), s.score);
+            if (c.board == &noMove) {
+                EXPECT_TRUE(s.moves.empty());
+                EXPECT_EQ(s.score, -2);  // three tiles of each colour left: (3 − 2)² off for each
+            }
+        }
+    }
+}
+
 TEST(Solver, ItStopsWithinItsTimeAndWhenItIsCancelled) {
     const Board board = standardPosition(5);
     for (const auto& method : gf::solver::testing::kMethods) {
