@@ -97,9 +97,6 @@ std::unique_ptr<SettingsStore> makeStore(const Options& options) {
 
 // Starts the game on an engine whose services are plugged in; `frame` is the window in pixels.
 // The game's own delegate decides the design canvas and its policy from the frame size.
-// The window's par budget: about 2 s of one core.
-constexpr long long kWindowParNodes = 8'000'000;
-
 void setUp(Engine& engine, AppDelegate& delegate, const Options& options, Size frame) {
     engine.getView().setFrameSize(frame);
     AppDelegate::fixedSeed = options.seed;
@@ -108,7 +105,7 @@ void setUp(Engine& engine, AppDelegate& delegate, const Options& options, Size f
     // The par of each deal: in the window on a worker thread, one core for a few seconds; headless
     // only when asked for, found at once so that a run goes through the same states every time.
     if (!options.headless)
-        DealPar::configure(DealPar::Mode::Worker, options.par.value_or(kWindowParNodes), 8.0);
+        DealPar::configure(DealPar::Mode::Worker, options.par.value_or(DealPar::kPlayBudget), 8.0);
     else if (options.par)
         DealPar::configure(DealPar::Mode::Inline, *options.par, 600.0);
     if (probeWanted()) {

@@ -335,7 +335,9 @@ std::string stateLine(Engine& engine, TappedAudio* audio, TappedPlatform* platfo
                           {"finalScore", result->finalScore},
                           {"deal", result->deal},
                           {"place", result->place}};
-        if (DealPar::mode() == DealPar::Mode::Inline && result->resultMode != kModeCasual) {
+        // Known at once with --par; in the browser once the page's worker has answered (null until then).
+        const DealPar::Mode parMode = DealPar::mode();
+        if ((parMode == DealPar::Mode::Inline || parMode == DealPar::Mode::Elsewhere) && result->resultMode != kModeCasual) {
             const std::optional<DealPar::Outcome> outcome = DealPar::lastOutcome();
             line["result"]["bestFound"] = outcome ? json(outcome->bestFound) : json(nullptr);
             line["result"]["beatBestFound"] = outcome ? json(outcome->beat) : json(nullptr);

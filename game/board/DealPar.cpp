@@ -36,6 +36,7 @@ struct State {
     long long nodes = 4'000'000;
     double seconds = 8.0;
     std::atomic<bool> stopping{false};
+    DealPar::Finder finder;
     // The last game over, and its outcome once settled.
     std::optional<DealPar::Key> lastKey;
     int lastScore = 0;
@@ -138,12 +139,36 @@ void DealPar::request(const Key& key, int recordBest) {
         s.entries[key].par = par;
         return;
     }
+    if (s.mode == Mode::Elsewhere) {
+        if (!s.finder) return;
+        e.queued = true;
+        const DealPar::Finder finder = s.finder;
+        const long long nodes = s.nodes;
+        const double seconds = s.seconds;
+        lock.unlock();
+        finder(key, nodes, seconds);
+        return;
+    }
 #if GF_PAR_HAS_THREADS
     e.queued = true;
     s.queue.push_front(key);
     if (!s.worker.joinable()) s.worker = std::thread(work);
     s.wake.notify_one();
 #endif
+}
+
+void DealPar::setFinder(Finder finder) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.finder = std::move(finder);
+}
+
+void DealPar::found(const Key& key, int par) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    Entry& e = s.entries[key];
+    e.par = par;
+    e.queued = false;
 }
 
 std::optional<int> DealPar::par(const Key& key) {

@@ -1,19 +1,23 @@
 // The par of a numbered deal: the best score the solver finds for the board the deal starts
 // with, under the game's own scoring, and whether a player has since done better. A mode asks for
-// it when it deals a board; a worker thread finds it with one core for a few seconds, so that no
-// frame ever waits for it; the result screen shows it as "best found".
+// it when it deals a board; a worker thread (in the browser: a Web Worker of the page) finds it
+// with one core for a few seconds, so that no frame ever waits for it; the result screen shows it
+// as "best found".
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class DealPar {
 public:
     enum class Mode {
-        Off,     // no pars (the web build, which has no threads; headless runs by default)
-        Worker,  // found on a worker thread (the window)
-        Inline,  // found at once when asked, the same on every run (headless runs with --par)
+        Off,        // no pars (headless runs by default)
+        Worker,     // found on a worker thread (the window)
+        Inline,     // found at once when asked, the same on every run (headless runs with --par)
+        Elsewhere,  // handed to the finder set by setFinder, which answers through found() (the
+                    // browser, whose build has no threads: a Web Worker of the page)
     };
     // Which board of which deal, and whether the end bonus counts (not in the survival mode).
     struct Key {
@@ -24,9 +28,18 @@ public:
         bool operator<(const Key& o) const;
     };
 
+    // The budget of a par found while the game is played (the window's, the browser's): about a
+    // second of one core.
+    static constexpr long long kPlayBudget = 8'000'000;
     // The program chooses the mode and the budget in positions (the same budget gives the same par
     // on every machine; a worker also stops after `seconds`).
     static void configure(Mode mode, long long nodes, double seconds);
+    // Where Mode::Elsewhere sends a deal to find its par, with the budget; called without a lock
+    // held, once a deal.
+    using Finder = std::function<void(const Key&, long long nodes, double seconds)>;
+    static void setFinder(Finder finder);
+    // The par of a deal handed to the finder (a par no one asked for is kept all the same).
+    static void found(const Key& key, int par);
     static Mode mode();
     // Starts finding the par of a deal unless it is known or being found (deal 0 has none).
     // `recordBest` is the best score players have made on this board before (0 if none).

@@ -303,3 +303,29 @@ gameTest("the rating button opens the configured store page in a new tab", PHONE
   const tab = await opened;
   assert.equal(tab.url(), "https://play.google.com/store/apps/details?id=com.Tamberlox.glimmerfold");
 });
+
+gameTest("a classic game's result shows the par the page's worker found, as in the window", PHONE_1X, {}, async (page) => {
+  await command(page, "wait 5\npress btnitem\nwait 6\npress btnclassic\nwait 3");
+  let s = await state(page);
+  assert.equal(s.scene, "classic");
+  // The deal went to the page's worker: the game's own thread never runs the solver.
+  assert.ok(await page.evaluate(() => window.Module.gfParWorker instanceof Worker), "no par worker");
+  // The largest group each time, to the end (far below what the solver finds).
+  for (let moves = 0; !s.result && moves < 200; moves++) {
+    const group = largestGroup(s.mode.board);
+    if (group.length < 2) {
+      s = await until(page, (s) => !!s.result);
+      break;
+    }
+    const [r, c] = group[0];
+    await command(page, `cell ${r} ${c}\n` + (s.profile.clickPattern ? "" : `wait 0.3\ncell ${r} ${c}\n`) + "wait 1");
+    s = await until(page, (s) => !!s.result || (s.mode.gameState === 0 && s.mode.pending.length === 0));
+  }
+  assert.ok(s.result, "the game ended");
+  assert.equal(s.result.resultMode, 1);
+  s = await until(page, (s) => s.result && s.result.bestFound !== null);
+  assert.equal(s.result.beatBestFound, false);
+  assert.ok(s.result.bestFound > s.result.finalScore, `best found ${s.result.bestFound}, the game ${s.result.finalScore}`);
+  await command(page, "wait 1");
+  await screenshot(page, "phone-result-best-found");
+});

@@ -33,6 +33,7 @@
 #include "engine/store/MemoryStore.h"
 #include "engine/store/SqliteStore.h"
 #include "game/app/AppDelegate.h"
+#include "game/board/DealPar.h"
 #include "game/board/GameBoardLayer.h"
 #include "game/platform/GlobalPlatform.h"
 #include "web/src/WebBridge.h"
@@ -49,6 +50,26 @@ double seconds() { return emscripten_get_now() / 1000.0; }
 EM_JS(int, gf_page_store_persistent, (), { return Module.gfStore && Module.gfStore.persistent ? 1 : 0; });
 EM_JS(void, gf_page_started, (int ok, const char* why), {
     if (Module.gfStarted) Module.gfStarted(!!ok, UTF8ToString(why));
+});
+// A deal's par is found by a Web Worker of the page with its own instance of the solver
+// (par-worker.js, glimmerfold-par.js), so that no frame waits for it; its answer comes back
+// through gf_web_par_found. A browser that cannot start the worker shows no par.
+EM_JS(void, gf_page_find_par, (double deal, int part, int rows, int cols, int endBonus, double nodes, double seconds), {
+    if (!Module.gfParWorker) {
+        try {
+            Module.gfParWorker = new Worker("par-worker.js");
+        } catch (e) {
+            console.warn("glimmerfold: no par worker:", e);
+            Module.gfParWorker = { postMessage() {} };
+            return;
+        }
+        Module.gfParWorker.onmessage = (e) => {
+            const d = e.data;
+            Module._gf_web_par_found(d.deal, d.part, d.rows, d.cols, d.endBonus, d.par);
+        };
+        Module.gfParWorker.onerror = (e) => console.warn("glimmerfold: the par worker failed:", e.message);
+    }
+    Module.gfParWorker.postMessage({deal, part, rows, cols, endBonus, nodes, seconds});
 });
 // Marks on the page's performance timeline, for the benchmarks.
 EM_JS(void, gf_page_mark, (const char* name), { performance.mark(UTF8ToString(name)); });
@@ -88,6 +109,11 @@ public:
 
         Size frame = frameSize();
         engine_.getView().setFrameSize(frame);
+        DealPar::setFinder([](const DealPar::Key& key, long long nodes, double limit) {
+            gf_page_find_par(key.deal, static_cast<int>(key.part), key.rows, key.cols, key.endBonus ? 1 : 0,
+                             static_cast<double>(nodes), limit);
+        });
+        DealPar::configure(DealPar::Mode::Elsewhere, o_.par.value_or(DealPar::kPlayBudget), 60.0);
         AppDelegate::fixedSeed = o_.seed ? o_.seed : std::optional<std::uint32_t>(static_cast<std::uint32_t>(Clock::nowSeconds()));
         if (o_.date) Clock::setFixedDate(*o_.date);
         engine_.launch(&delegate_);
@@ -299,6 +325,11 @@ EMSCRIPTEN_KEEPALIVE int gf_web_bench_running() { return gApp && gApp->burstRunn
 EMSCRIPTEN_KEEPALIVE const char* gf_web_step_times(int start) { return reply(gApp ? gApp->stepTimes(start) : "[]"); }
 EMSCRIPTEN_KEEPALIVE void gf_web_wake() {
     if (gApp) gApp->wake();
+}
+// The page's par worker answers for a deal.
+EMSCRIPTEN_KEEPALIVE void gf_web_par_found(double deal, int part, int rows, int cols, int endBonus, int par) {
+    DealPar::found({static_cast<std::uint32_t>(deal), static_cast<std::uint32_t>(part), rows, cols, endBonus != 0}, par);
+    if (gApp) gApp->wake();  // a result screen waiting for it shows it now
 }
 EMSCRIPTEN_KEEPALIVE void gf_web_visibility(int visible) {
     if (gApp) gApp->setVisible(visible != 0);

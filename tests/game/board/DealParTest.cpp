@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "game/board/DealPar.h"
 #include "rules/Deal.h"
@@ -74,6 +75,34 @@ TEST(DealPar, AGameThatBeatsTheBestFoundBecomesIt) {
     const DealPar::Key other{4322, 0, 14, 12, true};
     DealPar::request(other, 1'000'000);
     EXPECT_EQ(*DealPar::bestFound(other), 1'000'000);
+    DealPar::configure(DealPar::Mode::Off, kNodes, 600);
+}
+
+TEST(DealPar, AFinderElsewhereGetsEachDealOnceAndItsAnswerIsThePar) {
+    // The browser's way: the deal goes to the page's Web Worker, whose answer comes back later.
+    std::vector<DealPar::Key> asked;
+    DealPar::setFinder([&](const DealPar::Key& key, long long nodes, double) {
+        EXPECT_EQ(nodes, kNodes);
+        asked.push_back(key);
+    });
+    DealPar::configure(DealPar::Mode::Elsewhere, kNodes, 600);
+    const DealPar::Key key{5150, 0, 14, 12, true};
+    DealPar::request(key, 0);
+    DealPar::request(key, 0);
+    ASSERT_EQ(asked.size(), 1u) << "a deal being found is not asked for again";
+    EXPECT_EQ(asked[0].deal, 5150u);
+    EXPECT_FALSE(DealPar::par(key));
+    DealPar::gameOver(key, 900);
+    EXPECT_FALSE(DealPar::lastOutcome()) << "no outcome before the par";
+
+    DealPar::found(key, 4000);
+    EXPECT_EQ(*DealPar::par(key), 4000);
+    ASSERT_TRUE(DealPar::lastOutcome());
+    EXPECT_EQ(DealPar::lastOutcome()->bestFound, 4000);
+    EXPECT_FALSE(DealPar::lastOutcome()->beat);
+    DealPar::request(key, 0);
+    EXPECT_EQ(asked.size(), 1u) << "a known par is not asked for again";
+    DealPar::setFinder(nullptr);
     DealPar::configure(DealPar::Mode::Off, kNodes, 600);
 }
 
