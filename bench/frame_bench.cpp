@@ -324,6 +324,50 @@ void pulseFrames(benchmark::State& state, BenchGame::Drawing drawing) {
 void BM_HintPulseOffscreen(benchmark::State& state) { pulseFrames(state, BenchGame::Drawing::Offscreen); }
 BENCHMARK(BM_HintPulseOffscreen)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(60 * 20);
 
+// A game played the way scripts/bench plays the window: a pair of taps on one cell (the second
+// confirms a selection where the game asks for one) 0.1 s apart, 2.5 pairs a second, over the
+// board's cells in turn from the bottom row up, every step drawn as the window draws it.
+// `cpuShare` is the thread CPU per second of game time, in % of a core.
+void playFrames(benchmark::State& state, BenchGame::Drawing drawing) {
+    BenchGame& g = BenchGame::get();
+    GameBoardLayer* b = openBoard(state, g, drawing);
+    if (!b) return;
+    Redraw redraw(g, drawing, false);
+    const auto kinds = gf::bench::dealtBoard(b->rowCount, b->colCount, 7);
+    g.stepUntil([b] { return !gf::bench::burstRunning(*b) && !gf::bench::particlesOut(*b); }, 10);
+    b->layBoard(kinds.data(), static_cast<int>(kinds.size()));
+    b->refreshSnapshot();
+    b->idleTime = 0;
+    for (int i = 0; i < 30; ++i) g.step();
+    double total = 0;
+    long steps = 0, cell = 0;
+    std::optional<ProfiledLoop> profiled(std::in_place);
+    for (auto _ : state) {
+        const long inPair = steps % 24;  // 0.4 s a pair
+        if (inPair == 0 || inPair == 6) {
+            const int n = b->rowCount * b->colCount;
+            const int at = static_cast<int>(cell % n);
+            g.tapCell(at / b->colCount, at % b->colCount);
+            if (inPair == 6) ++cell;
+        }
+        const double t0 = gf::bench::threadCpuMs();
+        g.step();
+        const double t = gf::bench::threadCpuMs() - t0;
+        state.SetIterationTime(t / 1000.0);
+        total += t;
+        redraw.note();
+        ++steps;
+    }
+    profiled.reset();
+    redraw.report(state);
+    state.counters["cpuShare"] = steps ? 100.0 * total / (static_cast<double>(steps) * 1000.0 / 60.0) : 0;
+    state.counters["drawnPerSecond"] = steps ? static_cast<double>(redraw.frames) * 60.0 / static_cast<double>(steps) : 0;
+    g.setDrawing(BenchGame::Drawing::Headless);
+}
+
+void BM_PlayByTapsOffscreen(benchmark::State& state) { playFrames(state, BenchGame::Drawing::Offscreen); }
+BENCHMARK(BM_PlayByTapsOffscreen)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(60 * 30);
+
 // What one on-demand build costs during play: a tile (its armature) and a burst particle system
 // (its file read and parsed).
 void BM_BuildTileOnDemand(benchmark::State& state) {
