@@ -53,12 +53,13 @@ private:
 
 }  // namespace
 
-bool RepeatedPixels::copyKept(const SDL_Rect& r, SDL_Color clear, const std::vector<DrawOp>& ops,
+bool RepeatedPixels::copyKept(const SDL_Rect& r, SDL_Color clear, std::size_t base, const std::vector<DrawOp>& ops,
                               const std::vector<std::uint32_t>& indices, SDL_Surface* target, std::uint64_t frame) {
     Mix m;
     m.add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.x)) << 32 | static_cast<std::uint32_t>(r.y));
     m.add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.w)) << 32 | static_cast<std::uint32_t>(r.h));
     m.add(clear);
+    m.add(static_cast<std::uint64_t>(base));
     for (std::uint32_t i : indices) {
         const DrawOp& op = ops[i];
         m.add(static_cast<std::uint64_t>(op.kind) << 40 ^ static_cast<std::uint64_t>(op.mode) << 48 ^ op.textureId);
@@ -82,6 +83,7 @@ bool RepeatedPixels::copyKept(const SDL_Rect& r, SDL_Color clear, const std::vec
     key_ = m.v;
     rect_ = r;
     clear_ = clear;
+    base_ = base;
     ops_ = &ops;
     indices_ = &indices;
     auto it = kept_.find(key_);
@@ -96,7 +98,7 @@ bool RepeatedPixels::copyKept(const SDL_Rect& r, SDL_Color clear, const std::vec
 }
 
 bool RepeatedPixels::matches(const Entry& e) const {
-    if (!sameRect(e.rect, rect_) || !sameColor(e.clear, clear_) || e.ops.size() != indices_->size()) return false;
+    if (!sameRect(e.rect, rect_) || !sameColor(e.clear, clear_) || e.base != base_ || e.ops.size() != indices_->size()) return false;
     for (std::size_t k = 0; k < e.ops.size(); ++k) {
         const DrawOp& op = (*ops_)[(*indices_)[k]];
         if (!e.ops[k].sameAs(op) || !sameRect(e.ops[k].bounds, op.bounds)) return false;
@@ -118,7 +120,7 @@ void RepeatedPixels::drawn(SDL_Surface* target, std::uint64_t frame) {
     // The block is reserved whole once (no pages touched until used) and never moves.
     if (pixels_.capacity() < static_cast<std::size_t>(maxPixels_)) pixels_.reserve(static_cast<std::size_t>(maxPixels_));
     pixels_.resize(static_cast<std::size_t>(usedPixels_ + n));
-    Entry e{rect_, clear_, {}, usedPixels_, frame};
+    Entry e{rect_, clear_, base_, {}, usedPixels_, frame};
     e.ops.reserve(indices_->size());
     for (std::uint32_t i : *indices_) {
         e.ops.push_back((*ops_)[i]);

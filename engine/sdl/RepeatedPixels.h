@@ -25,9 +25,10 @@ public:
     void setLimit(long maxPixels) {
         if (kept_.empty()) maxPixels_ = maxPixels;
     }
-    // The operations of a rectangle about to be drawn: `indices` into `ops`, in order.
-    // True when its pixels were kept and are now copied into `target` at `r`.
-    bool copyKept(const SDL_Rect& r, SDL_Color clear, const std::vector<DrawOp>& ops,
+    // The operations of a rectangle about to be drawn: `indices` into `ops`, in order, the first
+    // `base` operations of the frame taken from the renderer's base. True when its pixels were
+    // kept and are now copied into `target` at `r`.
+    bool copyKept(const SDL_Rect& r, SDL_Color clear, std::size_t base, const std::vector<DrawOp>& ops,
                   const std::vector<std::uint32_t>& indices, SDL_Surface* target, std::uint64_t frame);
     // After the same rectangle was drawn into `target`: kept when it was seen before.
     void drawn(SDL_Surface* target, std::uint64_t frame);
@@ -42,6 +43,7 @@ private:
     struct Entry {
         SDL_Rect rect;
         SDL_Color clear;
+        std::size_t base;
         std::vector<DrawOp> ops;  // what drew it (without read-back pixels)
         long offset;              // where its pixels are in `pixels_`
         std::uint64_t lastFrame;
@@ -57,6 +59,7 @@ private:
     std::uint64_t key_ = 0;
     SDL_Rect rect_{};
     SDL_Color clear_{};
+    std::size_t base_ = 0;
     const std::vector<DrawOp>* ops_ = nullptr;
     const std::vector<std::uint32_t>* indices_ = nullptr;
 

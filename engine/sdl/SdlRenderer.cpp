@@ -6,6 +6,8 @@
 #include <cmath>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "engine/assets/Texture.h"
 #include "engine/core/Log.h"
 #include "engine/core/View.h"
@@ -44,6 +46,18 @@ inline float roundHalfAway(float x) {
     return part >= 0.5f ? whole + 1.0f : part <= -0.5f ? whole - 1.0f : whole;
 }
 inline int roundToInt(float x) { return static_cast<int>(roundHalfAway(x)); }
+
+// Copies the pixels of `r` from one 32-bit surface to another of the same size.
+void copyRect(SDL_Surface* from, SDL_Surface* to, const SDL_Rect& r) {
+    const bool lockFrom = SDL_MUSTLOCK(from) && SDL_LockSurface(from) == 0;
+    const bool lockTo = SDL_MUSTLOCK(to) && SDL_LockSurface(to) == 0;
+    for (int y = r.y; y < r.y + r.h; ++y)
+        std::memcpy(static_cast<std::uint8_t*>(to->pixels) + static_cast<std::ptrdiff_t>(y) * to->pitch + r.x * 4,
+                    static_cast<const std::uint8_t*>(from->pixels) + static_cast<std::ptrdiff_t>(y) * from->pitch + r.x * 4,
+                    static_cast<std::size_t>(r.w) * 4);
+    if (lockTo) SDL_UnlockSurface(to);
+    if (lockFrom) SDL_UnlockSurface(from);
+}
 
 // Whether two rectangles share a pixel (SDL_HasIntersection, without its checks and call).
 inline bool overlaps(const SDL_Rect& a, const SDL_Rect& b) {
@@ -178,20 +192,31 @@ void SdlRenderer::endFrame() {
     // A software target keeps what was drawn into it; a GPU's back buffer is undefined once
     // shown, so there every frame is drawn whole.
     const bool keeps = software_ && partial_;
-    const bool whole = !keeps || fullNext_ || width != lastWidth_ || height != lastHeight_ || !(clear_ == lastClear_) ||
-                       !changed_.find(ops_, lastOps_, width, height);
+    SDL_Surface* target = software_ ? targetSurface() : nullptr;
+    bool baseMade = false;
+    const std::size_t base = baseFor(target, width, height, baseMade);
+    lastBase_ = base;
+    const bool whole = !keeps || fullNext_ || baseMade || width != lastWidth_ || height != lastHeight_ ||
+                       !(clear_ == lastClear_) || !changed_.find(ops_, lastOps_, width, height);
     SDL_SetRenderDrawBlendMode(sdl_.get(), SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl_.get(), clear_.r, clear_.g, clear_.b, clear_.a);
     if (whole) {
-        SDL_RenderClear(sdl_.get());
         const SDL_Rect all{0, 0, width, height};
-        for (const DrawOp& op : ops_) run(op, all);
+        if (base) {
+            SDL_RenderFlush(sdl_.get());
+            copyRect(base_.get(), target, all);
+        } else {
+            SDL_RenderClear(sdl_.get());
+        }
+        for (std::size_t i = base; i < ops_.size(); ++i) run(ops_[i], all);
         lastFramePixels_ = static_cast<long>(width) * height;
     } else {
         // Each changed rectangle is cleared and everything that reaches into it drawn again,
-        // clipped to it, in the frame's order: the same pixels as drawing the frame whole.
+        // clipped to it, in the frame's order: the same pixels as drawing the frame whole. Where
+        // the frame begins with the operations of the kept base, the rectangle starts from the
+        // base's pixels instead of the clear colour and those operations.
         lastFramePixels_ = 0;
-        SDL_Surface* target = repeat_ ? targetSurface() : nullptr;
+        SDL_Surface* repeatTarget = repeat_ ? target : nullptr;
         // As many pixels kept as the target has, within 0.75 to 4 MiB.
         repeated_.setLimit(std::clamp(static_cast<long>(width) * height, 192L * 1024, 1024L * 1024));
         const SDL_Color clear = toSdl(clear_);
@@ -200,18 +225,24 @@ void SdlRenderer::endFrame() {
             inRect_.clear();
             for (std::size_t i = 0; i < ops_.size(); ++i)
                 if (overlaps(ops_[i].bounds, r)) inRect_.push_back(static_cast<std::uint32_t>(i));
-            if (target) {
+            if (repeatTarget) {
                 SDL_RenderFlush(sdl_.get());  // the rectangles before it are in the target
-                if (repeated_.copyKept(r, clear, ops_, inRect_, target, frames_)) continue;
+                if (repeated_.copyKept(r, clear, base, ops_, inRect_, repeatTarget, frames_)) continue;
             }
             SDL_RenderSetClipRect(sdl_.get(), &r);
-            SDL_SetRenderDrawBlendMode(sdl_.get(), SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(sdl_.get(), clear_.r, clear_.g, clear_.b, clear_.a);
-            SDL_RenderFillRect(sdl_.get(), &r);
-            for (std::uint32_t i : inRect_) run(ops_[i], r);
-            if (target) {
+            if (base) {
                 SDL_RenderFlush(sdl_.get());
-                repeated_.drawn(target, frames_);
+                copyRect(base_.get(), target, r);
+            } else {
+                SDL_SetRenderDrawBlendMode(sdl_.get(), SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(sdl_.get(), clear_.r, clear_.g, clear_.b, clear_.a);
+                SDL_RenderFillRect(sdl_.get(), &r);
+            }
+            for (std::uint32_t i : inRect_)
+                if (i >= base) run(ops_[i], r);
+            if (repeatTarget) {
+                SDL_RenderFlush(sdl_.get());
+                repeated_.drawn(repeatTarget, frames_);
             }
         }
         SDL_RenderSetClipRect(sdl_.get(), nullptr);
@@ -235,6 +266,58 @@ void SdlRenderer::endFrame() {
     repeated_.frameDone(frames_);
     stretched_.frameDone(frames_);
     texts_.frameDone();
+}
+
+std::size_t SdlRenderer::baseFor(SDL_Surface* target, int width, int height, bool& made) {
+    // How many of the frame's first operations are the same as the frame before's.
+    std::size_t common = 0;
+    while (common < ops_.size() && common < lastOps_.size() && ops_[common].sameAs(lastOps_[common])) ++common;
+    if (!target || !partial_ || target->format->BytesPerPixel != 4) {
+        dropBase();
+        return 0;
+    }
+    // The shortest such run over a while of frames: what stays put while the rest moves.
+    steadyNow_ = std::min(steadyNow_, common);
+    if (++steadyFrames_ >= kBaseSettleFrames) {
+        steady_ = steadyNow_;
+        steadyNow_ = SIZE_MAX;
+        steadyFrames_ = 0;
+    }
+    const bool fits = base_ && base_->w == width && base_->h == height && clear_ == baseClear_ &&
+                      baseOps_.size() <= ops_.size();
+    bool valid = fits && baseWasValid_ && common >= baseOps_.size();
+    if (fits && !baseWasValid_) {
+        valid = true;
+        for (std::size_t k = 0; k < baseOps_.size() && valid; ++k) valid = ops_[k].sameAs(baseOps_[k]);
+    }
+    if (!valid && steady_ >= kMinBaseOps && steady_ != SIZE_MAX && common >= steady_) {
+        // A new base: the clear colour and the steady operations, drawn whole into the target
+        // (this frame is then drawn whole) and kept.
+        if (!base_ || base_->w != width || base_->h != height)
+            base_.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, target->format->format));
+        if (!base_) return baseWasValid_ = false, 0;
+        SDL_SetRenderDrawBlendMode(sdl_.get(), SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl_.get(), clear_.r, clear_.g, clear_.b, clear_.a);
+        SDL_RenderClear(sdl_.get());
+        const SDL_Rect all{0, 0, width, height};
+        baseOps_.assign(ops_.begin(), ops_.begin() + static_cast<std::ptrdiff_t>(steady_));
+        for (const DrawOp& op : baseOps_) run(op, all);
+        SDL_RenderFlush(sdl_.get());
+        copyRect(target, base_.get(), all);
+        for (DrawOp& op : baseOps_) op.pixels.reset(), op.texture = nullptr;
+        baseClear_ = clear_;
+        made = true;  // the target holds only the base now: the frame is drawn whole over it
+        baseWasValid_ = true;
+        return baseOps_.size();
+    }
+    baseWasValid_ = valid;
+    return valid ? baseOps_.size() : 0;
+}
+
+void SdlRenderer::dropBase() {
+    base_.reset();
+    baseOps_.clear();
+    baseWasValid_ = false;
 }
 
 SDL_Surface* SdlRenderer::targetSurface() const {

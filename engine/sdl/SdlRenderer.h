@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,8 @@ public:
         if (!on) repeated_.clear();
     }
     const RepeatedPixels& repeatedPixels() const { return repeated_; }
+    // How many of the last frame's first operations came from the kept base (0: none).
+    std::size_t baseOperations() const { return lastBase_; }
     // On a software target, rotated textures are filled by the renderer's own loop (several
     // times faster than SDL's triangles); off, SDL draws them. On by default.
     void setOwnRotatedFill(bool on) { ownRotatedFill_ = on; }
@@ -107,6 +110,11 @@ private:
     void takeViewGeometry();
     // The surface a software renderer draws into (the offscreen one, or the window's image).
     SDL_Surface* targetSurface() const;
+    // How many of this frame's first operations the kept base holds (0: none), making a new base
+    // when the frame's first operations have stayed the same for a while (`made`: this frame's
+    // target then holds only the base).
+    std::size_t baseFor(SDL_Surface* target, int width, int height, bool& made);
+    void dropBase();
     void writeCapture();
 
     // The target first, so that it goes last: everything below was made with it.
@@ -134,6 +142,18 @@ private:
     std::vector<DrawOp> ops_, lastOps_;  // this frame's operations and the last frame's
     ChangedCells changed_;
     RepeatedPixels repeated_;
+    // The base: the pixels of the clear colour and the frame's first operations while they stay
+    // the same frame after frame (the background and the board's grid under the moving tiles). A
+    // redrawn rectangle starts from its pixels instead of drawing those operations again.
+    static constexpr int kBaseSettleFrames = 30;
+    static constexpr std::size_t kMinBaseOps = 2;
+    SurfacePtr base_;
+    std::vector<DrawOp> baseOps_;
+    Color4B baseClear_{0, 0, 0, 0};
+    bool baseWasValid_ = false;
+    std::size_t steady_ = SIZE_MAX, steadyNow_ = SIZE_MAX;  // the shortest run of same first operations
+    int steadyFrames_ = 0;
+    std::size_t lastBase_ = 0;
     bool repeat_ = true;
     std::vector<std::uint32_t> inRect_;  // the operations reaching into the rectangle being drawn
     bool partial_ = true;

@@ -515,6 +515,53 @@ TEST_F(SdlRendererTest, RedrawingOnlyWhatChangedGivesTheFramesDrawnWhole) {
     h.engine.setRenderer(nullptr);
 }
 
+TEST_F(SdlRendererTest, RectanglesRedrawnOverTheKeptBaseGiveTheFramesDrawnWhole) {
+    // A still background of pictures under a picture that moves: once the first operations have
+    // stayed the same a while they are kept as the base that redrawn rectangles start from. A
+    // picture of the base that fades (frames 75 to 84) ends the base until the rest stays put
+    // again. Every frame must match the same frame drawn whole, in step after step.
+    auto play = [&](SdlRenderer& r, const std::function<void(int)>& afterFrame) {
+        scene = Scene::create();
+        background(kBlack);
+        for (int k = 0; k < 6; ++k) sprite(k % 2 ? "quarters.png" : "white.png", {60.0f + 100.0f * k, 400}, 9);
+        Sprite* fading = sprite("red.png", {300, 700}, 12);
+        Sprite* moving = sprite("quarters.png", {40, 380}, 6);
+        moving->setBlendMode(BlendMode::Additive);
+        h.engine.replaceScene(scene);
+        h.engine.setRenderer(&r);
+        for (int frame = 0; frame < 140; ++frame) {
+            moving->setPosition({40.0f + 4.0f * static_cast<float>(frame), 380.0f + static_cast<float>(frame % 7)});
+            if (frame >= 75 && frame < 85) fading->setOpacity(static_cast<std::uint8_t>(255 - 20 * (frame - 74)));
+            h.frames(1);
+            afterFrame(frame);
+        }
+        h.engine.setRenderer(nullptr);
+    };
+    auto whole = SdlRenderer::createOffscreen(h.engine.getView(), 320, 568);
+    ASSERT_NE(whole, nullptr);
+    whole->setPartialRedraw(false);
+    std::vector<SurfacePtr> expected;
+    play(*whole, [&](int) { expected.push_back(whole->copyFrame()); });
+
+    auto r = SdlRenderer::createOffscreen(h.engine.getView(), 320, 568);
+    ASSERT_NE(r, nullptr);
+    std::vector<std::size_t> base;
+    play(*r, [&](int frame) {
+        base.push_back(r->baseOperations());
+        SurfacePtr kept = r->copyFrame();
+        ASSERT_NE(kept, nullptr);
+        const SDL_Surface* want = expected[static_cast<std::size_t>(frame)].get();
+        for (int y = 0; y < 568; ++y)
+            for (int x = 0; x < 320; ++x)
+                ASSERT_PRED3(near, pixelAt(kept.get(), x, y), pixelAt(want, x, y), 2)
+                    << "frame " << frame << " at " << x << "," << y;
+    });
+    // The background, the six pictures and the red one; none while it fades; then a base again.
+    EXPECT_EQ(base[70], 8u);
+    EXPECT_EQ(base[80], 0u);
+    EXPECT_GE(base[139], 7u);
+}
+
 TEST_F(SdlRendererTest, RectanglesDrawnAsBeforeAreCopiedFromThenPixelForPixel) {
     // A loop of six looks (a pulse: a picture that rises, grows and fades, one turned and added
     // over it, the picture under both unchanged) shown over and over, with a picture that moves
