@@ -186,6 +186,9 @@ protected:
         if (c.fault == Fault::ReadOnlyForNobody || c.fault == Fault::HiddenFromNobody) {
             if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand the file to nobody";
             if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to drop to nobody";
+            // The copy lies in the same temporary folder as this case's files, so nobody reaches both.
+            std::string why;
+            if (programForAnyUser(why).empty()) GTEST_SKIP() << why;
             ASSERT_EQ(::chmod(dir.path().c_str(), 0711), 0);
             ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
             ASSERT_EQ(::chown(store.c_str(), kNobody, kNobody), 0);

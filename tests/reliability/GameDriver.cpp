@@ -1,10 +1,63 @@
 // The script driver of the reliability tests.
 #include "tests/reliability/GameDriver.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "tests/reliability/StoreFiles.h"
 #include "tests/support/Process.h"
 
 namespace gf::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+// The first folder on the way to `path` that other users may not pass through, or "".
+std::string firstClosedFolder(const fs::path& path) {
+    for (fs::path dir = fs::absolute(path).parent_path();; dir = dir.parent_path()) {
+        struct stat st {};
+        if (::stat(dir.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return dir.string();
+        if (dir == dir.root_path()) return "";
+    }
+}
+
+struct ProgramCopy {
+    TempDir folder{"any_user"};
+    std::string program, why;
+    ProgramCopy() {
+        if (folder.path().empty()) {
+            why = "no temporary folder for a copy of the program";
+            return;
+        }
+        std::error_code ec;
+        fs::copy_file(programPath(), folder / "glimmerfold", ec);
+        if (!ec) fs::copy(std::string(GF_BINARY_DIR) + "/res", folder / "res", fs::copy_options::recursive, ec);
+        if (ec) {
+            why = "cannot copy the program and its content to " + folder.path() + ": " + ec.message();
+            return;
+        }
+        // Readable by all whatever the umask the build ran under.
+        const auto everyone = fs::perms::others_read | fs::perms::group_read;
+        const auto through = fs::perms::others_exec | fs::perms::group_exec;
+        fs::permissions(folder.path(), everyone | through, fs::perm_options::add, ec);
+        fs::permissions(folder / "glimmerfold", everyone | through, fs::perm_options::add, ec);
+        for (const auto& entry : fs::recursive_directory_iterator(folder / "res", ec))
+            fs::permissions(entry.path(), entry.is_directory() ? everyone | through : everyone, fs::perm_options::add, ec);
+        program = folder / "glimmerfold";
+        if (std::string closed = firstClosedFolder(program); !closed.empty()) {
+            why = "other users cannot enter " + closed + ", which holds the temporary folder";
+            program.clear();
+        }
+    }
+};
+}  // namespace
+
+std::string programForAnyUser(std::string& why) {
+    static ProgramCopy copy;
+    why = copy.why;
+    return copy.program;
+}
 
 GameDriver::GameDriver(const std::vector<std::string>& args, const std::string& stderrFile,
                        const std::vector<std::string>& env)
@@ -17,7 +70,8 @@ GameDriver::GameDriver(const std::vector<std::string>& args, const std::string& 
     s.args.insert(s.args.end(), args.begin(), args.end());
     if (launch.asNobody) {
         // setpriv drops to nobody in the child before the program starts.
-        s.args.insert(s.args.begin(), {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "--", programPath()});
+        std::string why;
+        s.args.insert(s.args.begin(), {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "--", programForAnyUser(why)});
         s.program = "/usr/bin/setpriv";
     }
     s.env = launch.env;

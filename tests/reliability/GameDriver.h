@@ -19,7 +19,8 @@ public:
     struct Launch {
         std::vector<std::string> env;  // "NAME=value" added to the environment
         int fd3 = -1;                  // handed over as descriptor 3 (the store's write log)
-        bool asNobody = false;         // run as the unprivileged user nobody (the test runs as root)
+        bool asNobody = false;         // run as the unprivileged user nobody (the test runs as root),
+                                       // from programForAnyUser()'s copy
     };
     // Starts `glimmerfold --headless --script - ARGS...` (standard error into `stderrFile`).
     GameDriver(const std::vector<std::string>& args, const std::string& stderrFile,
@@ -42,6 +43,13 @@ private:
     std::unique_ptr<ProgramRun> run_;
     std::string err_;
 };
+
+// The program and its content copied into a folder of the temporary folder that every user can
+// enter and read (made on first use, removed when the test program ends): a run as another user
+// must not depend on where the build tree lies, which may be a folder only its owner can enter.
+// Empty, with the reason in `why`, when that user could still not reach the copy (a temporary
+// folder inside a private one).
+std::string programForAnyUser(std::string& why);
 
 // Steps until the menu is up and half a second more (the bonus dialog may open over it); the
 // state then, or null when the menu never came.
