@@ -136,6 +136,24 @@ function colourOf([r, g, b]) {
   return -1;
 }
 
+// Where where() puts each cell of the board in play, by row and column (run in the page).
+function cellPoints() {
+  const g = window.glimmerfold, mode = g.state().mode;
+  return mode.board.map((row, r) => row.map((_, c) => g.where(`cell ${r} ${c}`)));
+}
+
+// The cells that a screenshot does not show in the colour the state gives them, at the points
+// cellPoints() named.
+function misdrawn(png, board, points, scale) {
+  const wrong = [];
+  board.forEach((row, r) => row.forEach((kind, c) => {
+    const q = points[r][c];
+    const seen = colourOf(png.pixel(Math.round(q.x * scale), Math.round(q.y * scale)));
+    if (seen !== kind) wrong.push(`cell ${r} ${c} at ${Math.round(q.x)}, ${Math.round(q.y)}: state ${kind}, drawn ${seen}`);
+  }));
+  return wrong;
+}
+
 async function screenshot(page, name) {
   const file = path.join(shots, name + ".png");
   await page.screenshot({ path: file });
@@ -160,15 +178,7 @@ gameTest("a phone plays with real touches: the daily bonus, the classic board as
 
   // Every cell shows the colour the state gives it, at the point where() names.
   const png = await screenshot(page, "phone-classic");
-  const wrong = [];
-  for (let r = 0; r < s.mode.rows; r++) {
-    for (let c = 0; c < s.mode.cols; c++) {
-      const q = await where(page, `cell ${r} ${c}`);
-      const seen = colourOf(png.pixel(Math.round(q.x * PHONE.deviceScaleFactor), Math.round(q.y * PHONE.deviceScaleFactor)));
-      if (seen !== s.mode.board[r][c]) wrong.push(`cell ${r} ${c}: state ${s.mode.board[r][c]}, drawn ${seen}`);
-    }
-  }
-  assert.deepEqual(wrong, []);
+  assert.deepEqual(misdrawn(png, s.mode.board, await page.evaluate(cellPoints), PHONE.deviceScaleFactor), []);
 
   // A touch on the largest group bursts it (a second touch when the first only selects it).
   const group = largestGroup(s.mode.board);
@@ -267,31 +277,52 @@ gameTest("a landscape window lays the game out centred, and the mouse plays", LA
 
 gameTest("a phone turned to landscape in play keeps the board centred and sharp", PHONE_1X, {}, async (page) => {
   await command(page, "wait 5\npress btnitem\nwait 6\npress btnclassic\nwait 3");
+  // Turned while the board is still, when the game's loop sleeps between the frames that change
+  // something (no frame for a fifth of a second).
+  await page.waitForFunction(() => {
+    const frame = window.glimmerfold.where("cell 0 0").frame, still = frame === window.__frame;
+    window.__frame = frame;
+    return still;
+  }, { timeout: LONG, polling: 200 });
   const turned = { ...PHONE, width: PHONE.height, height: PHONE.width, deviceScaleFactor: 2 };
   await page.setViewport(turned);
-  // The canvas follows the window at the device's pixel ratio.
-  await page.waitForFunction((w, h) => {
+  // The canvas follows the window at the device's pixel ratio, and the game's view follows the
+  // canvas at once: the cells are placed in the moment the canvas is first seen at its new size.
+  const turn = await (await page.waitForFunction((w, h, places) => {
     const c = document.getElementById("canvas");
-    return c.width === w && c.height === h;
-  }, { timeout: LONG }, turned.width * 2, turned.height * 2);
-  await command(page, "frames 2");
-  const s = await state(page);
-  const left = await where(page, "cell 0 0"), right = await where(page, `cell 0 ${s.mode.cols - 1}`);
+    if (c.width !== w * 2 || c.height !== h * 2) return false;
+    return { drawn: Module._gf_web_frames_drawn(), board: window.glimmerfold.state().mode.board, points: eval(places)() };
+  }, { timeout: LONG, polling: 10 }, turned.width, turned.height, `(${cellPoints})`)).jsonValue();
+  const row = turn.points[0], left = row[0], right = row[row.length - 1];
   assert.ok(Math.abs((left.x + right.x) / 2 - turned.width / 2) < 2, `board from ${left.x} to ${right.x}`);
-  assert.ok(left.y > 0 && left.y < turned.height);
-  await screenshot(page, "phone-turned");
+  assert.ok(left.y > 0 && left.y < turned.height, `board at y ${left.y}`);
+  // The next frame drawn shows every cell there.
+  await page.waitForFunction((n) => Module._gf_web_frames_drawn() > n, { timeout: LONG }, turn.drawn);
+  const png = await screenshot(page, "phone-turned");
+  assert.equal(png.width, turned.width * 2, "the canvas is drawn at the device's pixels");
+  assert.deepEqual(misdrawn(png, turn.board, turn.points, 2), []);
 });
 
 gameTest("without IndexedDB the game plays with its settings in memory and says so once", PHONE_1X, {
-  beforeLoad: (page) => page.evaluateOnNewDocument(() => { delete window.indexedDB; Object.defineProperty(window, "indexedDB", { value: undefined }); }),
+  beforeLoad: (page) => page.evaluateOnNewDocument(() => {
+    delete window.indexedDB;
+    Object.defineProperty(window, "indexedDB", { value: undefined });
+    // Every time the notice is shown, with its text (it hides itself after a while).
+    window.__notices = [];
+    document.addEventListener("DOMContentLoaded", () => {
+      const n = document.getElementById("notice");
+      new MutationObserver(() => { if (!n.hidden) window.__notices.push(n.textContent); })
+        .observe(n, { attributes: true, attributeFilter: ["hidden"], childList: true });
+    });
+  }),
 }, async (page) => {
-  const notice = await page.$eval("#notice", (n) => ({ hidden: n.hidden, text: n.textContent }));
-  assert.equal(notice.hidden, false);
-  assert.match(notice.text, /keep its settings/);
   await command(page, "wait 5\npress btnitem\nwait 6");
   const s = await state(page);
   assert.equal(s.scene, "menu");
   assert.ok(s.profile.jinBi > 0);
+  const notices = await page.evaluate(() => window.__notices);
+  assert.equal(notices.length, 1, `the notice was shown ${notices.length} times: ${JSON.stringify(notices)}`);
+  assert.match(notices[0], /keep its settings/);
   assert.equal(await page.evaluate(() => localStorage.getItem("glimmerfold.journal")), null);
 });
 

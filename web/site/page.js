@@ -179,7 +179,8 @@
 
   // Input wakes the game's loop from its slower pace on a still screen (after the canvas's own
   // handlers have queued the event).
-  for (const type of ["pointerdown", "touchstart", "keydown", "wheel"]) {
+  // A new size of the window wakes it too, so that the next frame is drawn at the canvas's new size.
+  for (const type of ["pointerdown", "touchstart", "keydown", "wheel", "resize"]) {
     window.addEventListener(type, () => { if (Module._gf_web_wake) Module._gf_web_wake(); }, { passive: true });
   }
 

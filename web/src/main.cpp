@@ -134,6 +134,7 @@ public:
             }
             quietSteps_ = 0;
         }
+        followCanvas();
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) handle(ev);
         const double now = seconds();
@@ -176,6 +177,7 @@ public:
 
     // Runs script lines as the desktop's --script does; {status, out, err}.
     std::string command(const std::string& lines) {
+        followCanvas();
         desktop::GameScriptHost host(engine_, audio_.get(), &platform_, [this](const std::string& file, std::string& error) {
             SurfacePtr shot = renderSceneToSurface(engine_, static_cast<int>(engine_.getView().getFrameSize().width),
                                                    static_cast<int>(engine_.getView().getFrameSize().height));
@@ -191,7 +193,10 @@ public:
         return nlohmann::ordered_json{{"status", status}, {"out", out.str()}, {"err", err.str()}}.dump();
     }
 
-    std::string state() { return desktop::stateLine(engine_, audio_.get(), &platform_); }
+    std::string state() {
+        followCanvas();
+        return desktop::stateLine(engine_, audio_.get(), &platform_);
+    }
 
     // The point of a widget (or "cell R C") in the canvas's CSS pixels from its top-left corner,
     // whether touches reach the game now, and the frame it was asked at.
@@ -200,6 +205,7 @@ public:
         std::string error;
         int row = 0, col = 0;
         char extra = 0;
+        followCanvas();
         if (std::sscanf(what.c_str(), "cell %d %d %c", &row, &col, &extra) == 2) {
             desktop::GameScriptHost host(engine_, nullptr, nullptr, nullptr);
             if (!host.cellCenter(row, col, design, error)) return nlohmann::json{{"error", error}}.dump();
@@ -254,6 +260,18 @@ private:
     }
 
     Size frameSize() { return desktop::followWindow(*renderer_, window_, input_); }
+
+    // The view takes the canvas's size as soon as anything of the game runs after it changed:
+    // the canvas is resized in the page's resize event, while the SDL event that reports it waits
+    // for the loop's next round, which a sleeping loop or a busy machine puts off.
+    void followCanvas() {
+        const Size now = frameSize();
+        const Size frame = engine_.getView().getFrameSize();
+        if (now.width == frame.width && now.height == frame.height) return;
+        renderer_->invalidate();
+        Node::markSceneChanged();
+        engine_.getView().setFrameSize(now);
+    }
 
     desktop::Options o_;
     SDL_Window* window_ = nullptr;
