@@ -1,6 +1,8 @@
 // The runners' driver.
 #include "runner/Driver.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <vector>
 
@@ -33,6 +35,27 @@ bool findPressPoint(Engine& engine, const std::string& name, Vec2& out) {
     ui::Widget* top = found.back();  // drawn last = on top
     Size s = top->getContentSize();
     out = top->convertToWorldSpace({s.width * 0.5f, s.height * 0.5f});
+    return true;
+}
+
+bool findPressRect(Engine& engine, const std::string& name, Rect& out) {
+    Scene* scene = engine.getRunningScene();
+    if (!scene) return false;
+    std::vector<ui::Widget*> found;
+    collectWidgets(scene, name, found);
+    if (found.empty()) return false;
+    ui::Widget* top = found.back();
+    const Size s = top->getContentSize();
+    const Affine world = top->nodeToWorldTransform();
+    float left = 1e9f, bottom = 1e9f, right = -1e9f, high = -1e9f;
+    for (Vec2 corner : {Vec2(0, 0), Vec2(s.width, 0), Vec2(0, s.height), Vec2(s.width, s.height)}) {
+        const Vec2 p = world.apply(corner);
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        bottom = std::min(bottom, p.y);
+        high = std::max(high, p.y);
+    }
+    out = Rect(left, bottom, right - left, high - bottom);
     return true;
 }
 

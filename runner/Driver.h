@@ -28,6 +28,8 @@ long framesFor(double seconds);
 // The point a `press NAME` taps: the centre of the topmost visible widget of that name in the
 // running scene; false when there is none.
 bool findPressPoint(Engine& engine, const std::string& name, Vec2& out);
+// The rectangle of that widget (its touch area) in design units; false when there is none.
+bool findPressRect(Engine& engine, const std::string& name, Rect& out);
 
 class Driver {
 public:

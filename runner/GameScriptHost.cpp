@@ -22,6 +22,17 @@ bool GameScriptHost::cellCenter(int row, int col, Vec2& out, std::string& error)
     return true;
 }
 
+bool GameScriptHost::cellRect(int row, int col, Rect& out, std::string& error) {
+    Vec2 centre;
+    if (!cellCenter(row, col, centre, error)) return false;
+    const GameBoardLayer* board = runningBoard(engine_);
+    const float half = board->params.pitch * 0.5f;
+    const Vec2 low = board->convertToWorldSpace(board->positionOfElement(row, col) - Vec2(half, half));
+    const Vec2 high = board->convertToWorldSpace(board->positionOfElement(row, col) + Vec2(half, half));
+    out = Rect(low.x, low.y, high.x - low.x, high.y - low.y);
+    return true;
+}
+
 bool GameScriptHost::screenshot(const std::string& file, std::string& error) {
     if (!screenshot_) {
         error = "screenshots need a renderer";

@@ -16,6 +16,7 @@ public:
 
     Engine& engine() override { return engine_; }
     bool cellCenter(int row, int col, Vec2& out, std::string& error) override;
+    bool cellRect(int row, int col, Rect& out, std::string& error) override;
     std::string stateLine() override { return gf::desktop::stateLine(engine_, audio_, platform_); }
     bool screenshot(const std::string& file, std::string& error) override;
     void quit() override;

@@ -96,8 +96,17 @@ bool parseScriptLine(const std::string& raw, std::optional<ScriptCommand>& out, 
         command.kind = ScriptCommand::Cell;
         command.row = static_cast<int>(row);
         command.col = static_cast<int>(col);
+    } else if (verb == "where" && tokens.size() == 4 && tokens[1] == "cell") {
+        long row = 0, col = 0;
+        if (!whole(tokens[2], row) || !whole(tokens[3], col) || row < -100000 || row > 100000 || col < -100000 || col > 100000)
+            return error = "where cell wants two whole numbers, R and C", false;
+        command.kind = ScriptCommand::Where;
+        command.text = "cell " + tokens[2] + " " + tokens[3];
+        command.row = static_cast<int>(row);
+        command.col = static_cast<int>(col);
+        command.whereCell = true;
     } else if (verb == "press" || verb == "where") {
-        if (!wantArgs(1, verb == "press" ? "a widget name: press NAME" : "a widget name: where NAME")) return false;
+        if (!wantArgs(1, verb == "press" ? "a widget name: press NAME" : "a widget name or a cell: where NAME, where cell R C")) return false;
         command.kind = verb == "press" ? ScriptCommand::Press : ScriptCommand::Where;
         command.text = tokens[1];
     } else if (verb == "key" || verb == "keydown" || verb == "keyup") {
@@ -168,9 +177,21 @@ int runScript(std::istream& in, const std::string& name, ScriptHost& host, std::
                 break;
             }
             case ScriptCommand::Where: {
-                Vec2 point;
-                if (!findPressPoint(engine, command.text, point)) return fail("no visible widget named '" + command.text + "'");
-                out << nlohmann::ordered_json{{"where", command.text}, {"x", point.x}, {"y", point.y}}.dump() << std::endl;
+                Rect r;
+                if (command.whereCell) {
+                    if (!host.cellRect(command.row, command.col, r, error)) return fail(error);
+                } else if (!findPressRect(engine, command.text, r)) {
+                    return fail("no visible widget named '" + command.text + "'");
+                }
+                out << nlohmann::ordered_json{{"where", command.text},
+                                              {"x", r.origin.x + r.size.width / 2},
+                                              {"y", r.origin.y + r.size.height / 2},
+                                              {"left", r.origin.x},
+                                              {"bottom", r.origin.y},
+                                              {"width", r.size.width},
+                                              {"height", r.size.height}}
+                           .dump()
+                    << std::endl;
                 break;
             }
             case ScriptCommand::Key: driver.key(command.key); break;

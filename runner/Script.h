@@ -27,7 +27,8 @@ struct ScriptCommand {
     int touch = 0;        // down, move, up, cancel: the touch id
     int row = 0, col = 0; // cell
     int key = 0;          // key, keydown, keyup
-    std::string text;     // press, where: the widget name; screenshot: the file
+    std::string text;     // press, where: the widget name (where cell: "cell R C"); screenshot: the file
+    bool whereCell = false;  // where: a cell (row, col) rather than a widget
 };
 
 // Parses one line. Blank lines and `#` comments give no command and no error.
@@ -41,6 +42,14 @@ public:
     virtual Engine& engine() = 0;
     // The design point at the centre of a board cell of the running mode.
     virtual bool cellCenter(int row, int col, Vec2& out, std::string& error) = 0;
+    // The square of that cell in design units (where a touch reaches it); without a board of its
+    // own to measure, a host answers the centre alone.
+    virtual bool cellRect(int row, int col, Rect& out, std::string& error) {
+        Vec2 centre;
+        if (!cellCenter(row, col, centre, error)) return false;
+        out = Rect(centre.x, centre.y, 0, 0);
+        return true;
+    }
     // One line of JSON describing the game now.
     virtual std::string stateLine() = 0;
     virtual bool screenshot(const std::string& file, std::string& error) = 0;

@@ -29,7 +29,9 @@ Engine* Engine::get() { return g_engine; }
 
 bool Engine::launch(ApplicationDelegate* delegate) {
     delegate_ = delegate;
-    return delegate_ ? delegate_->applicationDidFinishLaunching() : false;
+    const bool launched = delegate_ ? delegate_->applicationDidFinishLaunching() : false;
+    canvasSeen_ = view_.getCanvasGeneration();  // the first screens are laid out for this canvas
+    return launched;
 }
 
 void Engine::enterBackground() {
@@ -153,6 +155,11 @@ void Engine::step(float dt) {
     }
     ++frames_;
     time_ += dt;
+    if (view_.getCanvasGeneration() != canvasSeen_) {
+        canvasSeen_ = view_.getCanvasGeneration();
+        if (canvasListener_) canvasListener_();
+        Node::markSceneChanged();
+    }
     deliverInput();
     ActionManager::instance().update(dt);
     Scheduler::instance().tick(dt);

@@ -55,6 +55,9 @@ public:
     Size getWinSize() const { return view_.getWinSize(); }
     Size getVisibleSize() const { return view_.getVisibleSize(); }
     Vec2 getVisibleOrigin() const { return view_.getVisibleOrigin(); }
+    // Called at the start of the first step after the canvas changed (a window resized, a phone
+    // turned): the game lays its screens out again there.
+    void setCanvasListener(std::function<void()> f) { canvasListener_ = std::move(f); }
     void setAnimationInterval(double seconds) { interval_ = seconds; }
     double getAnimationInterval() const { return interval_; }
 
@@ -151,6 +154,8 @@ private:
     bool keyboardActive_ = false;
     InputDispatcher input_;
     std::function<void()> afterFrame_;
+    std::function<void()> canvasListener_;
+    std::uint64_t canvasSeen_ = 0;
     std::function<void(const InputEvent&)> inputObserver_;
 
     double interval_ = 1.0 / 60.0;

@@ -2,21 +2,35 @@
 #include "engine/core/View.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace gf {
 
-void View::setFrameSize(Size pixels) { frame_ = pixels; }
+void View::setFrameSize(Size pixels) {
+    const bool changed = !(pixels == frame_);
+    frame_ = pixels;
+    if (chooser_ && changed) setDesignResolutionSize(chooser_(frame_), policy_);
+}
 
-void View::setDesignResolutionSize(Size design, ResolutionPolicy policy, float maxCanvasWidth) {
+void View::setDesignChooser(std::function<Size(Size frame)> chooser, ResolutionPolicy policy) {
+    chooser_ = std::move(chooser);
+    policy_ = policy;
+    if (chooser_) setDesignResolutionSize(chooser_(frame_), policy);
+}
+
+void View::setDesignResolutionSize(Size design, ResolutionPolicy policy) {
     design_ = design;
     policy_ = policy;
     hasDesign_ = design.width > 0 && design.height > 0 && frame_.width > 0 && frame_.height > 0;
+    ++generation_;
     if (!hasDesign_) return;
+    if (policy == ResolutionPolicy::ShowAll)
+        policy = frame_.height * design.width > frame_.width * design.height ? ResolutionPolicy::FixedWidth
+                                                                             : ResolutionPolicy::FixedHeight;
     // The policy's scale: the design's width or height spans the frame's.
     const float s = policy == ResolutionPolicy::FixedWidth ? frame_.width / design.width : frame_.height / design.height;
     canvas_ = policy == ResolutionPolicy::FixedWidth ? Size{design.width, frame_.height / s}
                                                     : Size{frame_.width / s, design.height};
-    if (maxCanvasWidth > 0 && canvas_.width > maxCanvasWidth) canvas_.width = maxCanvasWidth;
 }
 
 float View::getScale() const {

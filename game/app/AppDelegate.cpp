@@ -11,6 +11,7 @@
 #include "game/app/LoadingLayer.h"
 #include "game/app/ScreenFactories.h"
 #include "game/base/GameEnv.h"
+#include "game/base/ScreenLayout.h"
 #include "game/base/VisibleRect.h"
 #include "game/base/WorkingLayers.h"
 #include "game/board/BoardStates.h"
@@ -18,24 +19,16 @@
 #include "game/state/GameManage.h"
 
 namespace {
-constexpr gf::Size kDesignSize = VisibleRect::kDesignSize;
-// Screens taller than this (height ÷ width) keep the full design width and grow in height.
-constexpr float kTallScreenRatio = 1.8f;
-// The backgrounds are this wide: a wider screen shows the game centred on them, with dark sides
-// beyond, rather than a canvas whose side panels leave the pictures behind.
-constexpr float kMaxCanvasWidth = 1280.0f;
-
-// The design canvas and its policy: tall screens keep the full width and grow in height, with
-// GameManage::offsetY the half of the height they gain. The view's frame is the screen (or the
-// window) in pixels.
-void fixDesignCanvas(gf::View& view) {
-    const gf::Size frame = view.getFrameSize();
-    if (frame.height / frame.width > kTallScreenRatio) {
-        view.setDesignResolutionSize(kDesignSize, gf::ResolutionPolicy::FixedWidth);
-        GameManage::offsetY = (view.getVisibleSize().height - kDesignSize.height) * 0.5f;
-    } else {
-        view.setDesignResolutionSize(kDesignSize, gf::ResolutionPolicy::FixedHeight, kMaxCanvasWidth);
-    }
+// The canvas follows the frame: the design box of its shape (portrait or landscape) shows whole,
+// as large as the frame allows, and the canvas reaches to the frame's every edge. When the frame
+// changes (a window resized, a phone turned), the screens lay themselves out again.
+void fixDesignCanvas(gf::Engine& engine) {
+    engine.getView().setDesignChooser(&screen::designBoxFor, gf::ResolutionPolicy::ShowAll);
+    engine.setCanvasListener([&engine] {
+        VisibleRect::lazyInit();
+        screen::layOutTree(engine.getRunningScene());
+        screen::layOutTree(engine.getNotificationNode());
+    });
 }
 }  // namespace
 
@@ -56,7 +49,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     gf::Random::seed(fixedSeed ? *fixedSeed : static_cast<std::uint32_t>(gf::Clock::nowSeconds()));
     if (!engine) return true;
 
-    fixDesignCanvas(engine->getView());
+    fixDesignCanvas(*engine);
 
     // Sixty frames a second.
     engine->setAnimationInterval(1.0f / 60.0f);

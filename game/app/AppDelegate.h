@@ -13,7 +13,7 @@ public:
     AppDelegate();
     ~AppDelegate() override;
 
-    // Seeds the random generator, fixes the design canvas, its policy and GameManage::offsetY,
+    // Seeds the random generator, fixes the design canvas and its policy,
     // the frame interval and the search paths, loads the profile, fills gEnvObj and runs the
     // first scene. Always returns true.
     bool applicationDidFinishLaunching() override;

@@ -56,13 +56,14 @@ bool LoadingLayer::init() {
     gf::Size win = VisibleRect::winSize();
     gf::Vec2 origin = engine ? engine->getVisibleOrigin() : gf::Vec2();
 
-    // The background, at one uniform scale: the height fits, unless the texture is narrower
-    // than the window.
+    // The night background to every edge, and the loading picture (its title at the top) whole
+    // over it, as large as the canvas allows.
+    DialogSupport::addBackground(this);
     if (gf::Sprite* background = DialogSupport::createPicture("loading_di.jpg")) {
         background->setPosition(win.width / 2 + origin.x, win.height / 2 + origin.y);
-        background->setScale(win.height / 1136.0f);
-        float width = background->getContentSize().width;
-        if (width > 0 && width < win.width) background->setScale(win.width / width);
+        const gf::Size picture = background->getContentSize();
+        if (picture.width > 0 && picture.height > 0)
+            background->setScale(std::min(win.width / picture.width, win.height / picture.height));
         addChild(background, 0);
     }
 

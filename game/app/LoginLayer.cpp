@@ -9,6 +9,7 @@
 #include "game/base/DialogSupport.h"
 #include "game/base/GameEnv.h"
 #include "game/base/ModeScenes.h"
+#include "game/base/ScreenLayout.h"
 #include "game/base/VisibleRect.h"
 #include "game/dialogs/GameDailyBonusLayer.h"
 #include "game/dialogs/GameHelpLayer.h"
@@ -30,7 +31,6 @@ LoginLayer::~LoginLayer() { GameManage::unRegisterCoinListener(this); }
 
 bool LoginLayer::init() {
     if (!gf::ColorLayer::init()) return false;
-    gf::Size vs = VisibleRect::visibleSize();
 
     GameManage::registerCoinListener(this);
 
@@ -41,10 +41,6 @@ bool LoginLayer::init() {
     if (layoutRoot) addChild(layoutRoot, 3);
 
     if (Widget* middle = DialogSupport::find(layoutRoot, "middle")) {
-        middle->setPosition(vs.width * 0.5f, GameManage::offsetY * 0.5f);
-        // The two top corners follow the screen's width.
-        if (Widget* left = DialogSupport::find(layoutRoot, "middle_top_left")) left->setPositionX(-vs.width * 0.5f);
-        if (Widget* right = DialogSupport::find(layoutRoot, "middle_top_right")) right->setPositionX(vs.width * 0.5f);
 
         DialogSupport::attach(middle, "btnclassic", [this](Widget* s, TouchEventType t) { enterBtnXiuxianGame(s, t); });
         DialogSupport::attach(middle, "btncasual", [this](Widget* s, TouchEventType t) { enterBtnJingDianGame(s, t); });
@@ -54,12 +50,8 @@ bool LoginLayer::init() {
     coinLabel = DialogSupport::find(layoutRoot, "curcoincount");
     if (coinLabel) DialogSupport::setNumber(coinLabel, GameManage::playerData.jinBi);
 
-    if (gf::Sprite* background = DialogSupport::createPicture("youxijiem_di.jpg")) {
-        background->setAnchorPoint({0.5f, 0.5f});
-        background->setPosition(vs.width * 0.5f, vs.height * 0.5f);
-        background->setScale(vs.height / 1136.0f);
-        addChild(background, 0);
-    }
+    background_ = DialogSupport::addBackground(this);
+    layOut();
 
     if (Widget* sound = DialogSupport::attach(layoutRoot, "btnsound", [this](Widget* s, TouchEventType t) { onBtnSound(s, t); }))
         DialogSupport::setButtonImage(sound, GameManage::SoundOn ? "ks_button_sound1.png" : "ks_button_sound2.png");
@@ -91,6 +83,36 @@ bool LoginLayer::init() {
                                         })}));
     }
     return true;
+}
+
+void LoginLayer::layOut() {
+    screen::cover(background_);
+    Widget* middle = DialogSupport::find(layoutRoot, "middle");
+    if (!middle) return;
+    const gf::Size c = screen::canvas();
+    // The top bar at the top edge; the mode buttons and the small ones beneath them in the
+    // middle of the room below it, the title above them (portrait) or beside them (landscape).
+    constexpr float kTopBar = 120.0f;
+    // The stack of the layout, from the small buttons' bottom to the title's top, and the
+    // buttons alone (the landscape column).
+    constexpr float kStackBottom = 112.0f, kStackTop = 945.0f, kButtonsTop = 652.0f;
+    Widget* title = DialogSupport::find(middle, "menutitle");
+    if (!screen::landscape()) {
+        middle->setPosition(c.width * 0.5f, (c.height - kTopBar) * 0.5f - (kStackBottom + kStackTop) * 0.5f);
+        if (title) {
+            title->setScale(1.0f);
+            title->setPosition(0, 880);
+        }
+    } else {
+        middle->setPosition(c.width * 0.5f + 230, (c.height - kTopBar) * 0.5f - (kStackBottom + kButtonsTop) * 0.5f);
+        if (title) {
+            title->setScale(0.8f);
+            title->setPosition(-500, 440);
+        }
+    }
+    // The two top corners follow the screen's width and stand at its top edge.
+    if (Widget* left = DialogSupport::find(layoutRoot, "middle_top_left")) screen::placeAt(left, {0, c.height});
+    if (Widget* right = DialogSupport::find(layoutRoot, "middle_top_right")) screen::placeAt(right, {c.width, c.height});
 }
 
 void LoginLayer::onMenuKey(int code) {

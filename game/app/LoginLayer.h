@@ -2,13 +2,17 @@
 // and the leaderboards, and once a day the daily bonus.
 #pragma once
 
+#include "game/base/ScreenLayout.h"
+
 #include "engine/core/Layer.h"
 #include "engine/ui/Widget.h"
 #include "game/base/KeyFocus.h"
 #include "game/state/ICoinChangeListener.h"
 
-class LoginLayer : public gf::ColorLayer, public ICoinChangeListener {
+class LoginLayer : public gf::ColorLayer, public ICoinChangeListener, public screen::CanvasLayout {
 public:
+    // The top bar at the top edge, the title and the buttons in portrait or side by side.
+    void layOut() override;
     static LoginLayer* create() { return gf::createNode<LoginLayer>(); }
     // A new scene holding a new menu (the scene stays empty when the menu fails to build).
     static gf::Scene* createScene();
@@ -44,4 +48,5 @@ private:
     void openProgressTips();
 
     gf::ui::Widget* layoutRoot = nullptr;  // non-owning: the tree of "login.ExportJson"
+    gf::Node* background_ = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "engine/core/LabelAtlas.h"
 #include "engine/core/Sprite.h"
 #include "game/base/GameEnv.h"
+#include "game/base/ScreenLayout.h"
 #include "game/base/StringConverter.h"
 #include "game/base/VisibleRect.h"
 
@@ -31,21 +32,18 @@ gf::Sprite* DialogSupport::spriteOfFrameOrEmpty(const std::string& name) {
 gf::Sprite* DialogSupport::addMask(gf::Node* layer, const std::string& picture, int zOrder, bool visible) {
     gf::Sprite* mask = createPicture(picture);
     if (!mask || !layer) return nullptr;
-    gf::Size vs = VisibleRect::visibleSize();
-    mask->setScale(vs.height / 128.0f);
-    mask->setPosition(vs.width * 0.5f, vs.height * 0.5f);
     mask->setVisible(visible);
     layer->addChild(mask, zOrder);
+    screen::cover(mask);
     return mask;
 }
 
-void DialogSupport::addBackground(gf::Node* layer) {
+gf::Sprite* DialogSupport::addBackground(gf::Node* layer) {
     gf::Sprite* background = createPicture("youxijiem_di.jpg");
-    if (!background || !layer) return;
-    background->setAnchorPoint({0.5f, 0.5f});
-    background->setPosition(VisibleRect::center());
-    background->setScale(VisibleRect::visibleSize().height / VisibleRect::kDesignSize.height);
+    if (!background || !layer) return nullptr;
     layer->addChild(background, 0);
+    screen::cover(background);
+    return background;
 }
 
 void DialogSupport::addTouchBlocker(gf::Node* layer, std::function<bool(gf::Touch&)> began,
@@ -66,7 +64,12 @@ gf::ui::Widget* DialogSupport::attach(gf::Node* root, const std::string& name, H
 }
 
 void DialogSupport::setButtonImage(gf::ui::Widget* button, const std::string& frame) {
-    if (gf::ui::Button* b = asButton(button)) b->loadTextureNormal(frame, true);
+    gf::ui::Button* b = asButton(button);
+    if (!b) return;
+    // The button keeps its size (its touch area, which the layout gives), whatever the picture's.
+    const gf::Size size = b->getContentSize();
+    b->loadTextureNormal(frame, true);
+    if (size.width > 0 && size.height > 0) b->setContentSize(size);
 }
 
 void DialogSupport::setNumber(gf::Node* label, int value) { setText(label, StringConverter::toString(value)); }

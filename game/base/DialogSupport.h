@@ -30,13 +30,13 @@ public:
     // bonus line, a "+" sign, a thrown ball) still runs its course.
     static gf::Sprite* spriteOfFrameOrEmpty(const std::string& name);
 
-    // The dimming sprite: scaled by visible height ÷ 128 (a texture 128 units high covers the
-    // screen), centred on the visible size, added to `layer`. Null when the texture is missing.
+    // The dimming sprite, added to `layer` and covering the whole canvas (screen::cover lays it
+    // over a new canvas again). Null when the texture is missing.
     static gf::Sprite* addMask(gf::Node* layer, const std::string& picture, int zOrder, bool visible);
 
-    // The night-blue background of the game's screens ("youxijiem_di.jpg"), centred on the visible
-    // screen and scaled to its height, at the back of `layer`; skipped when it is missing.
-    static void addBackground(gf::Node* layer);
+    // The night-blue background of the game's screens ("youxijiem_di.jpg") at the back of
+    // `layer`, covering the whole canvas; null (nothing added) when it is missing.
+    static gf::Sprite* addBackground(gf::Node* layer);
 
     // A one-by-one listener on `layer` that claims and swallows every touch, so nothing under
     // the dialog receives one while it is open.
@@ -50,7 +50,7 @@ public:
     static gf::ui::Widget* attach(gf::Node* root, const std::string& name, Handler handler);
     // The widget as a button when it is one.
     static gf::ui::Button* asButton(gf::ui::Widget* widget) { return dynamic_cast<gf::ui::Button*>(widget); }
-    // Sets a button's normal texture to a sprite frame of the loaded sheets.
+    // Sets a button's normal texture to a sprite frame of the loaded sheets; the button keeps its size.
     static void setButtonImage(gf::ui::Widget* button, const std::string& frame);
 
     // Shows a number as plain decimal text (StringConverter) in a text, atlas-text or atlas-label

@@ -12,8 +12,9 @@ BoardParams casual() {
     p.pitch = 62.0f;
     p.halfPitch = 31.0f;
     p.tileScale = 0.89f;
-    p.originXOffset = 279.0f;
     p.gridScale = 1.0f;
+    p.headerHeight = 185.0f;
+    p.barHeight = 160.0f;
     p.savedRegion = [] { return GameManage::playerMatrixData.casualMatrix; };
     p.resetSavedRegion = [] { GameManage::resetMatrixData(); };
     p.savedScore = nullptr;  // the level mode's score comes from the profile's running score

@@ -10,9 +10,12 @@ struct BoardParams {
     float pitch = 50.84f;      // distance between cell centres
     float halfPitch = 25.42f;  // hop before a fall, margin of the frame and of the touch area
     float tileScale = 0.7298f;
-    float originXOffset = 279.62f;  // originX = visible width × 0.5 − originXOffset
-    float originYFactor = 0.19f;    // originY = window height × originYFactor + GameManage::offsetY
     float gridScale = 0.82f;        // scale of the checkerboard cells and of the frame
+    // The screen around the board (design units): the header strip above it, the bar strip with
+    // the buttons below it, and the line of the selected group's preview.
+    float headerHeight = 160.0f;
+    float barHeight = 130.0f;
+    float tipHeight = 36.0f;
 
     // The mode's region of GameManage::playerMatrixData (rowCount × colCount cells).
     std::int32_t* (*savedRegion)() = nullptr;

@@ -83,14 +83,18 @@ void GameBoardLayer::createElementLayer() {
     }
 }
 
+gf::Size GameBoardLayer::boardOuterSize() const {
+    const float frame = kFrameThickness * params.gridScale;
+    return {params.colCount * params.pitch + 2 * frame, params.rowCount * params.pitch + 2 * frame};
+}
+
 void GameBoardLayer::initGeometry() {
     colCount = params.colCount;
     rowCount = params.rowCount;
-    const double winWidth = VisibleRect::getWinWidth();
-    const double winHeight = VisibleRect::winSize().height;
-    originX = static_cast<float>(winWidth * 0.5 - static_cast<double>(params.originXOffset));
-    originY = static_cast<float>(winHeight * static_cast<double>(params.originYFactor) +
-                                 static_cast<double>(GameManage::offsetY));
+    arrangement = screen::arrangeMode(boardOuterSize(), params.headerHeight, params.barHeight, params.tipHeight);
+    const double inset = static_cast<double>(kFrameThickness * params.gridScale + params.halfPitch);
+    originX = static_cast<float>(arrangement.board.origin.x + inset);
+    originY = static_cast<float>(arrangement.board.origin.y + inset);
     const double ox = originX, oy = originY, pitch = params.pitch, half = params.halfPitch;
     touchRect[0] = static_cast<float>(ox - half);
     touchRect[1] = static_cast<float>(oy - half);
@@ -98,7 +102,22 @@ void GameBoardLayer::initGeometry() {
     touchRect[3] = static_cast<float>(oy + (rowCount - 1) * pitch + half);
     matrix.assign(static_cast<std::size_t>(rowCount * colCount), nullptr);
     // Where flying numbers go until a layout gives the score label's place.
-    scoreTarget = {VisibleRect::getWinWidth() * 0.5f, VisibleRect::winSize().height * 0.9f};
+    scoreTarget = {arrangement.headerTop.x, arrangement.headerTop.y - 60};
+}
+
+void GameBoardLayer::standBoard() {
+    arrangement = screen::arrangeMode(boardOuterSize(), params.headerHeight, params.barHeight, params.tipHeight);
+    // The board keeps its own coordinates (tiles, touches and everything flying over it): the
+    // layer moves so that they fall where the new arrangement puts the board.
+    const float inset = kFrameThickness * params.gridScale + params.halfPitch;
+    const gf::Vec2 origin{arrangement.board.origin.x + inset, arrangement.board.origin.y + inset};
+    gf::Node* parent = getParent();
+    const gf::Vec2 inParent = parent ? parent->convertToNodeSpace(origin) : origin;
+    setPosition(inParent.x - originX, inParent.y - originY);
+}
+
+void GameBoardLayer::aimAtScoreLabel() {
+    if (curScoreLabel) scoreTarget = convertToNodeSpace(worldAnchor(curScoreLabel));
 }
 
 void GameBoardLayer::initInput() {
@@ -197,6 +216,13 @@ void GameBoardLayer::initTipPreview(gf::Vec2 centre) {
     }
 }
 
+void GameBoardLayer::placeTipPreview(gf::Vec2 centre) {
+    const gf::Vec2 at = convertToNodeSpace(centre);
+    if (tipTextSprite) tipTextSprite->setPosition(at);
+    if (tipScoreLabel) tipScoreLabel->setPosition(at.x + 86, at.y - 1);
+    if (tipCountLabel) tipCountLabel->setPosition(at.x - 86, at.y - 1);
+}
+
 void GameBoardLayer::attachLayout(gf::ui::Widget* root) {
     layoutRoot = root;
     if (!root) return;
@@ -205,7 +231,7 @@ void GameBoardLayer::attachLayout(gf::ui::Widget* root) {
     curScoreLabel = gf::ui::Widget::seekByName(root, "curscore");
     bestScoreLabel = gf::ui::Widget::seekByName(root, "bestscore");
     rewardCoinLabel = gf::ui::Widget::seekByName(root, "rewardcoincount");
-    if (curScoreLabel) scoreTarget = worldAnchor(curScoreLabel);
+    aimAtScoreLabel();
 }
 
 void GameBoardLayer::initBackGroundGrid() {
@@ -220,7 +246,7 @@ void GameBoardLayer::initBackGroundGrid() {
         }
     }
     const double pitch = params.pitch, half = params.halfPitch;
-    const float winWidth = VisibleRect::getWinWidth();
+    const float middleX = static_cast<float>(originX + (colCount - 1) * pitch * 0.5);
     const float across = static_cast<float>((colCount * 62 + 12) / 208.0 * gridScale);
     const float down = static_cast<float>(rowCount * 62 / 208.0 * gridScale);
     const float sideY = static_cast<float>(originY + std::floor(rowCount * 0.5) * pitch - half);
@@ -229,8 +255,8 @@ void GameBoardLayer::initBackGroundGrid() {
         float scaleX, rotation, x, y;
     };
     const Bar bars[4] = {
-        {{0.5f, 0.0f}, across, 0, winWidth * 0.5f, static_cast<float>(originY + (rowCount - 1) * pitch + half)},
-        {{0.5f, 1.0f}, across, 0, winWidth * 0.5f, static_cast<float>(originY - half)},
+        {{0.5f, 0.0f}, across, 0, middleX, static_cast<float>(originY + (rowCount - 1) * pitch + half)},
+        {{0.5f, 1.0f}, across, 0, middleX, static_cast<float>(originY - half)},
         {{0.5f, 1.0f}, down, 90, static_cast<float>(originX - half), sideY},
         {{0.5f, 0.0f}, down, 90, static_cast<float>(originX + (colCount - 1) * pitch + half), sideY},
     };
@@ -493,7 +519,7 @@ void GameBoardLayer::playCombo(int level) {
     a->getAnimation()->setMovementEventCallFunc(
         [this](gf::Armature* arm, gf::MovementEventType type, const std::string& name) { animationEvent(arm, type, name); });
     a->getAnimation()->play(kComboMovements[level - 1]);
-    a->setPosition(VisibleRect::getWinWidth() * 0.5f, VisibleRect::getWinHeight() * 0.5f);
+    a->setPosition(convertToNodeSpace(VisibleRect::center()));
     addChild(a, 1100);
 }
 
@@ -805,7 +831,7 @@ float GameBoardLayer::payBonusLines() {
     const int e = bonusCounter;
     if (e < 1) return 0;
     committedScore = clampedAdd(committedScore, e);
-    const gf::Vec2 b = bonusLabel ? worldAnchor(bonusLabel) : VisibleRect::center();
+    const gf::Vec2 b = convertToNodeSpace(bonusLabel ? worldAnchor(bonusLabel) : VisibleRect::center());
     const gf::Vec2 s = scoreTarget;
     float angle = 180;
     if (s.x > b.x) angle = static_cast<float>(std::atan((s.x - b.x) / (s.y - b.y)) * 57.29578);

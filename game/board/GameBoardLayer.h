@@ -15,6 +15,7 @@
 #include "engine/ui/LayoutReader.h"
 #include "game/base/SavableModeLayer.h"
 #include "game/base/KeyFocus.h"
+#include "game/base/ScreenLayout.h"
 #include "game/board/BoardParams.h"
 #include "game/board/BoardStates.h"
 #include "game/board/DealPar.h"
@@ -54,12 +55,26 @@ public:
 
     // ---- set-up, called by the mode's init ----
     void createElementLayer();
-    // Geometry (originX, originY, touchRect) and an empty matrix.
+    // Geometry (originX, originY, touchRect) where the screen's arrangement puts the board, and
+    // an empty matrix.
     void initGeometry();
+    // The board's size with its frame, in design units.
+    gf::Size boardOuterSize() const;
+    // Moves the board (the layer, so that the board's own coordinates stay) to where the
+    // arrangement of the canvas as it is now puts it; the mode then lays out its widgets.
+    void standBoard();
+    // Flying numbers head for the score label where it stands now.
+    void aimAtScoreLabel();
+    // How the screen stands on the canvas: the board, the header, the bar.
+    screen::ModeArrangement arrangement;
+    // The frame's bars around the board, across, before the grid's scale.
+    static constexpr float kFrameThickness = 12.0f;
     // The per-frame update and the one-by-one touch listener.
     void initInput();
     // The group preview (count, text, points) around `centre`.
     void initTipPreview(gf::Vec2 centre);
+    // Moves the preview to `centre` (a point of the canvas).
+    void placeTipPreview(gf::Vec2 centre);
     // Looks the board's widgets up in the mode's layout; the root may be null and any widget
     // may be missing.
     void attachLayout(gf::ui::Widget* root);

@@ -40,3 +40,5 @@ void CommonSure::onNo(Widget* sender, TouchEventType type) {
     if (Callback callback = cancelCallback) callback(sender, TouchEventType::Ended);
     removeFromParent();
 }
+
+void CommonSure::laidOut() { screen::placeAt(promptRoot, VisibleRect::center()); }

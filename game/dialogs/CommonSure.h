@@ -34,4 +34,8 @@ public:
     gf::ui::Widget* promptRoot = nullptr;  // non-owning: the tree of "rate.ExportJson"
     gf::Sprite* promptMask = nullptr;      // non-owning: the dimming sprite
     Callback sureCallback, cancelCallback;
+
+protected:
+    // The prompt stays in the middle of a new canvas.
+    void laidOut() override;
 };

@@ -55,8 +55,10 @@ void GameChangeColorLayer::ConfigLayout() {
     if (!layoutRoot) return;
     layoutRoot->setPosition(layoutPosition);
     if (pointer && tile) {
+        // The tile's x in the space of the board's layer, which holds the picker: its tiles'
+        // layer stands in it unscaled.
         const gf::Node* parent = tile->getParent();
-        const float tileX = parent ? parent->convertToWorldSpace(tile->getPosition()).x : tile->getPositionX();
+        const float tileX = tile->getPositionX() + (parent ? parent->getPositionX() : 0.0f);
         pointer->setPositionX(tileX - layoutPosition.x);
     }
 }

@@ -58,8 +58,7 @@ void GameDailyBonusLayer::InitMenu() {
 
 void GameDailyBonusLayer::LoadLayout() {
     if (!loadLayoutOnce(bonusMask, bonusRoot, kLayout)) return;
-    gf::Size vs = VisibleRect::visibleSize();
-    if (Widget* middle = DialogSupport::find(bonusRoot, "middle")) middle->setPosition(vs.width * 0.5f, vs.height);
+    fitPanel(DialogSupport::find(bonusRoot, "middle"));
 
     coinLabel = DialogSupport::find(bonusRoot, "curcoincount");
     if (coinLabel) {

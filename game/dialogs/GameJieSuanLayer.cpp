@@ -59,12 +59,9 @@ void GameJieSuanLayer::InitMenu() {
 void GameJieSuanLayer::LoadLayout() {
     // Shown once; without its layout the screen still shows its background and plays on.
     if (!loadLayoutOnce(resultMask, resultRoot, "jiesuan.ExportJson") && resultRoot) return;
-    gf::Size vs = VisibleRect::visibleSize();
-
     GlobalPlatform::showFullAd();
 
-    if (Widget* middle = DialogSupport::find(resultRoot, "middle"))
-        middle->setPosition(vs.width * 0.5f, vs.height * 0.5f + GameManage::offsetY);
+    fitPanel(DialogSupport::find(resultRoot, "middle"));
 
     DialogSupport::attach(resultRoot, "btnnext", [this](Widget* s, TouchEventType t) { onBtnSuccessNextLevel(s, t); });
     DialogSupport::attach(resultRoot, "btnrestart", [this](Widget* s, TouchEventType t) { onBtnRestart(s, t); });
@@ -102,8 +99,10 @@ void GameJieSuanLayer::LoadLayout() {
     int best = resultMode == 2 ? p.surviveMaxScore : resultMode == 1 ? p.classicMaxScore : p.casualMaxScore;
     if (bestLabel) DialogSupport::setNumber(bestLabel, best);
 
-    DialogSupport::addBackground(this);
+    background_ = DialogSupport::addBackground(this);
 }
+
+void GameJieSuanLayer::laidOut() { screen::cover(background_); }
 
 void GameJieSuanLayer::showBestFound() {
     if (bestFoundShown) return;

@@ -55,4 +55,8 @@ public:
     gf::ui::Widget* resultRoot = nullptr;
     gf::Sprite* resultMask = nullptr;
     gf::ui::Widget* bestLabel = nullptr;  // "remainingcount", which here shows the best score
+    gf::Node* background_ = nullptr;
+
+protected:
+    void laidOut() override;
 };

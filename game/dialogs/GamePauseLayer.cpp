@@ -28,13 +28,8 @@ void GamePauseLayer::InitMenu() {
 
 void GamePauseLayer::LoadLayout() {
     if (!loadLayoutOnce(pauseMask, pauseRoot, "pause.ExportJson")) return;
-    gf::Size vs = VisibleRect::visibleSize();
     pauseRoot->setOpacity(100);
-
-    if (Widget* middle = DialogSupport::find(pauseRoot, "middle"))
-        middle->setPosition(vs.width * 0.5f, vs.height - GameManage::offsetY);
-    if (Widget* top = DialogSupport::find(pauseRoot, "top")) top->setPosition(vs.width * 0.5f, vs.height);
-    if (Widget* bottom = DialogSupport::find(pauseRoot, "bottom")) bottom->setPosition(vs.width * 0.5f, 0);
+    fitPanel(DialogSupport::find(pauseRoot, "middle"));
 
     DialogSupport::attach(pauseRoot, "btncontinue", [this](Widget* s, TouchEventType t) { onBtnReplay(s, t); });
     soundButton = DialogSupport::attach(pauseRoot, "btnsound", [this](Widget* s, TouchEventType t) { onBtnSound(s, t); });

@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Sprite.h"
 #include "game/base/DialogSupport.h"
+#include "game/base/VisibleRect.h"
 #include "game/base/ModeScenes.h"
 #include "game/state/GameManage.h"
 
@@ -65,3 +66,5 @@ void GameProgressTipsLayer::onBtnClose(Widget*, TouchEventType type) {
     GameManage::playClickSound();
     removeFromParent();
 }
+
+void GameProgressTipsLayer::laidOut() { screen::placeAt(promptRoot, VisibleRect::center() + gf::Vec2(0, 10)); }

@@ -29,4 +29,8 @@ public:
     gf::Vec2 layoutPosition;                // set by the opener
     gf::ui::Widget* promptRoot = nullptr;   // non-owning: the layout's tree
     gf::Sprite* promptMask = nullptr;       // non-owning: the dimming sprite
+
+protected:
+    // The prompt stays in the middle of a new canvas.
+    void laidOut() override;
 };

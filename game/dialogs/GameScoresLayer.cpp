@@ -1,6 +1,8 @@
 // The high-score tables.
 #include "game/dialogs/GameScoresLayer.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -24,7 +26,9 @@ void addCell(gf::Node* body, const std::string& text, float x, float y, float si
     t->setTextColor(colour);
     t->setAlignment(align);
     // A box of its own, wide enough for any figure, so that the line keeps its size.
-    t->setTextBox({align == 1 ? 540.0f : 170.0f, size * 1.4f});
+    // It stays inside the panel (290 units either side of its centre).
+    const float width = align == 1 ? 540.0f : align == 2 ? std::min(170.0f, 290.0f + x) : std::min(170.0f, 290.0f - x);
+    t->setTextBox({width, size * 1.4f});
     t->setAnchorPoint({align == 2 ? 1.0f : align == 0 ? 0.0f : 0.5f, 0.5f});
     t->setPosition(x, y);
     body->addChild(t);

@@ -12,6 +12,7 @@ bool ModalDialog::buildFrame(gf::Sprite*& mask, const char* picture, int zOrder,
     if (frameBuilt_) return false;
     frameBuilt_ = true;
     mask = DialogSupport::addMask(this, picture, zOrder, visible);
+    mask_ = mask;
     DialogSupport::addTouchBlocker(
         this, [this](gf::Touch& t) { return onTouchBegan(t); }, [this](gf::Touch& t) { onTouchMoved(t); },
         [this](gf::Touch& t) { onTouchEnded(t); });
@@ -26,9 +27,19 @@ bool ModalDialog::buildFrame(gf::Sprite*& mask, const char* picture, int zOrder,
 bool ModalDialog::buildCentred(gf::Sprite*& mask, gf::ui::Widget*& root, const char* file) {
     buildFrame(mask, "layermask.png", 90);
     if (!loadLayoutOnce(mask, root, file)) return false;
-    const gf::Size vs = VisibleRect::visibleSize();
-    if (gf::ui::Widget* middle = DialogSupport::find(root, "middle")) middle->setPosition(vs.width * 0.5f, vs.height * 0.5f);
+    fitPanel(DialogSupport::find(root, "middle"));
     return true;
+}
+
+void ModalDialog::fitPanel(gf::Node* panel) {
+    fittedPanel_ = panel;
+    screen::fitCentred(panel);
+}
+
+void ModalDialog::layOut() {
+    screen::cover(mask_);
+    if (fittedPanel_) screen::fitCentred(fittedPanel_);
+    laidOut();
 }
 
 bool ModalDialog::keepsKey(int code) const { return code != gf::KeyCode::Escape && code != gf::KeyCode::Backspace; }

@@ -11,6 +11,7 @@
 #include "engine/input/Touch.h"
 #include "engine/ui/Widget.h"
 #include "game/base/KeyFocus.h"
+#include "game/base/ScreenLayout.h"
 
 namespace gf {
 class Sprite;
@@ -20,8 +21,11 @@ class Sprite;
 // phone's back and Backspace, which keep their behaviour. Tab, Shift+Tab and the arrows move the
 // focus between its buttons, Enter or Space presses the focused one, and a keyboard's Escape
 // presses the button that closes it or goes on (when it has one).
-class ModalDialog : public gf::Layer {
+class ModalDialog : public gf::Layer, public screen::CanvasLayout {
 public:
+    // On a new canvas: the mask covers it again and the fitted panel stands in its middle again.
+    void layOut() override;
+
     // The dialog's focus over its buttons (the state line shows the focused one).
     const KeyFocus& keyFocus() const { return keyFocus_; }
 
@@ -57,6 +61,12 @@ protected:
         return dialog;
     }
 
+    // Stands `panel` in the middle of the canvas, scaled down where it would not fit (a phone
+    // held sideways); it stays so on every new canvas.
+    void fitPanel(gf::Node* panel);
+    // What a dialog lays out again on a new canvas beyond its mask and its fitted panel.
+    virtual void laidOut() {}
+
     // The buttons the keys move between, in order, and the one Escape presses (null: none).
     void setKeyButtons(std::vector<gf::ui::Widget*> buttons, const char* escapeButton);
     void setKeyButtons(gf::Node* root, std::initializer_list<const char*> names, const char* escapeButton);
@@ -70,5 +80,7 @@ protected:
 private:
     void onKey(int keyCode);
     bool frameBuilt_ = false;
+    gf::Node* mask_ = nullptr;
+    gf::Node* fittedPanel_ = nullptr;
     std::string escapeButton_;
 };

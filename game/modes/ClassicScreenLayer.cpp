@@ -36,14 +36,10 @@ bool ClassicScreenLayer::buildScreen() {
     // layout's score label then replaces.
     initGeometry();
 
-    const gf::Size vis = VisibleRect::visibleSize();
     classicRoot = gf::ui::LayoutReader::widgetFromFile(kLayoutFile);
     if (classicRoot) {
         addChild(classicRoot, 1000);
-        if (Widget* w = DialogSupport::find(classicRoot, "middle")) w->setPosition(vis.width * 0.5f, vis.height);
-        if (Widget* w = DialogSupport::find(classicRoot, "middle_left")) w->setPositionX(-vis.width * 0.5f);
-        if (Widget* w = DialogSupport::find(classicRoot, "middle_right")) w->setPositionX(vis.width * 0.5f);
-        if (Widget* w = DialogSupport::find(classicRoot, "buttom")) w->setPosition(vis.width * 0.5f, GameManage::offsetY);
+        placeWidgets();
         // The bonus panel's labels, the two scores, and where flying numbers go.
         attachLayout(classicRoot);
         DialogSupport::attach(classicRoot, "btnpause", [this](Widget* s, TouchEventType t) { onBtnPause(s, t); });
@@ -56,14 +52,13 @@ bool ClassicScreenLayer::buildScreen() {
     screenFocus.setButtons(classicRoot, {"btnpause", "btn_undo", "btn_redo", "btn_deal", "btn_menu"});
     screenFocus.setActive(false);
 
-    DialogSupport::addBackground(this);
+    background_ = DialogSupport::addBackground(this);
 
     hintBlocked = false;
     settleStep = &GameBoardLayer::tickClassic;
 
     initInput();
-    const gf::Size win = VisibleRect::winSize();
-    initTipPreview({win.width * 0.5f, win.height * 0.82f});
+    initTipPreview(arrangement.tipCentre);
     GlobalPlatform::prepareFullAd();
 
     // The back key leaves for the menu without saving the board.
@@ -76,6 +71,28 @@ bool ClassicScreenLayer::buildScreen() {
     restart();
     initBackGroundGrid();
     return true;
+}
+
+void ClassicScreenLayer::placeWidgets() {
+    const screen::ModeArrangement& a = arrangement;
+    if (Widget* w = DialogSupport::find(classicRoot, "middle")) {
+        w->setScale(a.stripScale);
+        screen::placeAt(w, a.headerTop);
+    }
+    if (Widget* w = DialogSupport::find(classicRoot, "middle_left")) w->setPositionX(-a.stripHalfWidth);
+    if (Widget* w = DialogSupport::find(classicRoot, "middle_right")) w->setPositionX(a.stripHalfWidth);
+    if (Widget* w = DialogSupport::find(classicRoot, "buttom")) {
+        w->setScale(a.stripScale);
+        screen::placeAt(w, a.barBottom);
+    }
+}
+
+void ClassicScreenLayer::layOut() {
+    standBoard();
+    screen::cover(background_);
+    placeWidgets();
+    aimAtScoreLabel();
+    placeTipPreview(arrangement.tipCentre);
 }
 
 void ClassicScreenLayer::onBtnPause(Widget*, TouchEventType type) {

@@ -4,10 +4,13 @@
 #pragma once
 
 #include "engine/ui/Widget.h"
+#include "game/base/ScreenLayout.h"
 #include "game/board/GameBoardLayer.h"
 
-class ClassicScreenLayer : public GameBoardLayer {
+class ClassicScreenLayer : public GameBoardLayer, public screen::CanvasLayout {
 public:
+    // The board where the new canvas puts it, the header and the bar beside or around it.
+    void layOut() override;
     static constexpr const char* kLayoutFile = "playscene_classic.ExportJson";
 
     // New game: asks for the full-screen ad and clicks; only while playing, a new board.
@@ -41,4 +44,9 @@ protected:
     virtual void layoutLoaded(gf::ui::Widget* /*root*/) {}
     // Points still flying to the score label land at once (they may raise the best score).
     void landFlyingScores();
+
+private:
+    // The header and the bar where the arrangement puts them.
+    void placeWidgets();
+    gf::Node* background_ = nullptr;
 };

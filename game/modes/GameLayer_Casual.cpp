@@ -83,7 +83,7 @@ bool GameLayer_Casual::init() {
     initGeometry();
     loadLayout();
 
-    DialogSupport::addBackground(this);
+    background_ = DialogSupport::addBackground(this);
 
     currentLevel = GameManage::playerData.curLevel;
     displayScore = GameManage::playerData.curScore;
@@ -96,8 +96,7 @@ bool GameLayer_Casual::init() {
 
     initInput();
 
-    const gf::Size win = VisibleRect::winSize();
-    tipPoint = {win.width * 0.5f, win.height * 0.73f};
+    tipPoint = arrangement.tipCentre;
     initItemHints();
     initTipPreview(tipPoint);
 
@@ -132,14 +131,8 @@ void GameLayer_Casual::loadLayout() {
     Widget* root = gf::ui::LayoutReader::widgetFromFile("playscene.ExportJson");
     if (root) {
         addChild(root, 1000);
-        // The side panels stick to the screen's edges whatever its width.
-        const gf::Size vis = VisibleRect::visibleSize();
-        if (Widget* w = Widget::seekByName(root, "middle")) w->setPosition(vis.width * 0.5f, vis.height);
-        for (const char* name : {"middle_left", "middle_left_bottom"})
-            if (Widget* w = Widget::seekByName(root, name)) w->setPositionX(-vis.width * 0.5f);
-        if (Widget* w = Widget::seekByName(root, "middle_right")) w->setPositionX(vis.width * 0.5f);
-
-
+        layoutRoot = root;
+        placeWidgets();
         attachLayout(root);  // bonus, remaining, score, best and reward labels; the score's place
         targetScoreLabel = Widget::seekByName(root, "targetscore");
         levelLabel = Widget::seekByName(root, "curlevel");
@@ -157,6 +150,37 @@ void GameLayer_Casual::loadLayout() {
         if (auto* w = dynamic_cast<Widget*>(targetScoreLabel)) targetLabelPos = w->getWorldPosition();
     }
     updateItemCount();
+}
+
+void GameLayer_Casual::placeWidgets() {
+    Widget* root = layoutRoot;
+    if (!root) return;
+    const screen::ModeArrangement& a = arrangement;
+    Widget* middle = Widget::seekByName(root, "middle");
+    if (middle) {
+        middle->setScale(a.stripScale);
+        screen::placeAt(middle, a.headerTop);
+    }
+    // The side panels stand at the strip's edges whatever its width; the item bar at its bottom.
+    for (const char* name : {"middle_left", "middle_left_bottom"})
+        if (Widget* w = Widget::seekByName(root, name)) w->setPositionX(-a.stripHalfWidth);
+    if (Widget* w = Widget::seekByName(root, "middle_right")) w->setPositionX(a.stripHalfWidth);
+    if (Widget* w = Widget::seekByName(root, "middle_bottom")) screen::placeAt(w, a.barBottom);
+    if (Widget* w = Widget::seekByName(root, "middle_left_bottom"))
+        w->setPositionY(middle ? middle->convertToNodeSpace(a.barBottom).y : 0);
+}
+
+void GameLayer_Casual::layOut() {
+    standBoard();
+    screen::cover(background_);
+    placeWidgets();
+    aimAtScoreLabel();
+    tipPoint = arrangement.tipCentre;
+    placeTipPreview(tipPoint);
+    for (int k = 1; k <= kPlayItemCount; ++k)
+        if (gf::Node* hint = item(k).hint) hint->setPosition(convertToNodeSpace(tipPoint));
+    if (Widget* w = Widget::seekByName(layoutRoot, "curjinbipos")) coinTarget = w->getWorldPosition();
+    if (auto* w = dynamic_cast<Widget*>(targetScoreLabel)) targetLabelPos = w->getWorldPosition();
 }
 
 // ---------------------------------------------------------------- the level start

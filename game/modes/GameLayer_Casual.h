@@ -25,6 +25,7 @@ class Sprite;
 }  // namespace gf
 
 class GameLayer_Casual : public GameBoardLayer,
+                         public screen::CanvasLayout,
                          public AutomationInfo,
                          public RestorableModeLayer,
                          public IChangeColorOwner {
@@ -35,6 +36,8 @@ public:
     static GameLayer_Casual* create();
 
     GameLayer_Casual();
+    // The board where the new canvas puts it, the header, the item bar and the hints around it.
+    void layOut() override;
     ~GameLayer_Casual() override;
 
     // Builds the screen and starts the first level (the saved one when there is progress).
@@ -152,6 +155,9 @@ private:
     void addBackKey();
     void fillBanner();
     void loadLayout();
+    // The header, the item bar, the preview and the item hints where the arrangement puts them.
+    void placeWidgets();
+    gf::Node* background_ = nullptr;
     gf::Vec2 worldOfTile(const GameElement* tile) const;
 
     int changedRow_ = -1, changedCol_ = -1;  // the cell the colour picker last repainted

@@ -273,8 +273,9 @@ void GameLayer_Casual::openColourPicker(GameElement* tile) {
     updateTipScore();
     GameChangeColorLayer* picker = GameChangeColorLayer::create();
     if (!picker) return;
-    const gf::Size win = VisibleRect::winSize();
-    picker->layoutPosition = {win.width * 0.5f + static_cast<float>(tile->getCol() * 10 - 50), tile->getPositionY() + 120};
+    // Over the board's middle, a little towards the tile's column, above its row.
+    const float boardMiddle = originX + (colCount - 1) * params.pitch * 0.5f;
+    picker->layoutPosition = {boardMiddle + static_cast<float>(tile->getCol() * 10 - 50), tile->getPositionY() + 120};
     picker->owner = this;
     picker->tile = tile;
     picker->InitMenu();

@@ -313,6 +313,5 @@ void GameManage::resetForTests() {
     SoundOn = MusicOn = true;
     coinChangeListenerArray.clear();
     s_notifyCursors.clear();
-    offsetY = 0;
     requestedDeal = 0;
 }

@@ -109,8 +109,6 @@ public:
     static inline bool SoundOn = true;
     static inline bool MusicOn = true;
     static inline std::vector<ICoinChangeListener*> coinChangeListenerArray;
-    // Design units added to vertical positions on screens taller than 1.8 × their width.
-    static inline float offsetY = 0;
 
 private:
     GameManage() = default;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -44,13 +45,18 @@ TEST(BoardScreenshot, TilesOfTheFiveColoursStandOnTheirCellsInsideTheFrame) {
     std::filesystem::create_directories(dir);
     std::string png = dir + "/board.png";
     // Past the daily bonus (a stone opened, the dialog gone), into the classic mode, board in place.
-    std::string script = "frames 240\npress btnitem\nwait 5\npress btnclassic\nwait 3\nstate\nscreenshot " + png + "\n";
+    std::string script = "frames 240\npress btnitem\nwait 5\npress btnclassic\nwait 3\nstate\nwhere cell 0 0\nwhere cell 13 11\nscreenshot " + png + "\n";
     auto r = gf::test::runProcess(gf::test::programPath(),
                                   {"--headless", "--size", "640x1136", "--seed", "5", "--date", "2026-01-01", "--store",
                                    dir + "/store.db", "--script", "-"},
                                   script);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    auto state = nlohmann::json::parse(r.out.substr(0, r.out.find('\n')));
+    std::istringstream lines(r.out);
+    std::string stateLine, firstCell, lastCell;
+    std::getline(lines, stateLine);
+    std::getline(lines, firstCell);
+    std::getline(lines, lastCell);
+    auto state = nlohmann::json::parse(stateLine);
     ASSERT_EQ(state["scene"], "classic");
     ASSERT_EQ(state["mode"]["gameState"], 0);
     auto board = state["mode"]["board"];
@@ -62,8 +68,13 @@ TEST(BoardScreenshot, TilesOfTheFiveColoursStandOnTheirCellsInsideTheFrame) {
     ASSERT_EQ(shot->w, 640);
     ASSERT_EQ(shot->h, 1136);
 
-    // Classic geometry at 640 × 1136: cell (0, 0) at (320 − 279.62, 1136 × 0.19), pitch 50.84, y up.
-    const double originX = 320 - 279.62, originY = 1136 * 0.19, pitch = 50.84;
+    // Cell (0, 0) where the script says it is (the design canvas is the frame here), pitch 50.84,
+    // y up; the far cell agrees with the pitch.
+    const auto first = nlohmann::json::parse(firstCell), last = nlohmann::json::parse(lastCell);
+    const double originX = first["x"], originY = first["y"], pitch = 50.84;
+    EXPECT_NEAR(static_cast<double>(first["width"]), pitch, 1e-3);
+    EXPECT_NEAR(static_cast<double>(last["x"]) - originX, 11 * pitch, 1e-2);
+    EXPECT_NEAR(static_cast<double>(last["y"]) - originY, 13 * pitch, 1e-2);
     int seen[5] = {0, 0, 0, 0, 0}, wrong = 0;
     for (int row = 0; row < 14; ++row)
         for (int col = 0; col < 12; ++col) {

@@ -154,17 +154,41 @@ TEST(View, ACanvasKeepsItsSizeAndStaysCentredAtOneScaleInAnyFrame) {
     EXPECT_FLOAT_EQ(view.getScale(), 512 / 1136.0f);
 }
 
-TEST(View, AFrameWiderThanTheWidestCanvasShowsItCentred) {
+TEST(View, WithAChooserTheCanvasFollowsEveryFrameToItsEdges) {
     View view;
     view.setFrameSize({1200, 500});
-    view.setDesignResolutionSize({640, 1136}, ResolutionPolicy::FixedHeight, 1280);
-    EXPECT_EQ(view.getWinSize(), Size(1280, 1136));
-    EXPECT_FLOAT_EQ(view.getScale(), 500 / 1136.0f);
-    EXPECT_NEAR(view.getCanvasOffset().x, (1200 - 1280 * 500 / 1136.0f) / 2, 1e-2);
-    // Narrower frames are not touched by the limit.
+    // A tall box for tall frames, a wide one for wide frames.
+    view.setDesignChooser([](Size f) { return f.width > f.height ? Size(1040, 780) : Size(640, 1080); },
+                          ResolutionPolicy::ShowAll);
+    const std::uint64_t first = view.getCanvasGeneration();
+    struct Case {
+        Size frame, canvas;
+    };
+    const Case cases[] = {
+        {{1200, 500}, {1872, 780}},    // wider than the box: the height spans the frame
+        {{1024, 768}, {1040, 780}},    // taller than the box: the width spans it
+        {{360, 800}, {640, 1422.22f}},  // a tall phone: the whole width, more height
+        {{384, 512}, {810, 1080}},
+    };
+    std::uint64_t generation = first;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frame.width) + "x" + std::to_string(c.frame.height));
+        view.setFrameSize(c.frame);
+        if (!(c.frame == Size(1200, 500))) {
+            EXPECT_EQ(view.getCanvasGeneration(), ++generation);
+        }
+        EXPECT_NEAR(view.getWinSize().width, c.canvas.width, 0.01);
+        EXPECT_NEAR(view.getWinSize().height, c.canvas.height, 0.01);
+        // No band on any side: the canvas's corners are the frame's.
+        EXPECT_NEAR(view.getCanvasOffset().x, 0, 1e-3);
+        EXPECT_NEAR(view.getCanvasOffset().y, 0, 1e-3);
+        const Vec2 corner = view.designToPixel({view.getWinSize().width, 0});
+        EXPECT_NEAR(corner.x, c.frame.width, 1e-2);
+        EXPECT_NEAR(corner.y, c.frame.height, 1e-2);
+    }
+    // The same frame again is no new canvas.
     view.setFrameSize({384, 512});
-    view.setDesignResolutionSize({640, 1136}, ResolutionPolicy::FixedHeight, 1280);
-    EXPECT_NEAR(view.getWinSize().width, 852, 1e-3);
+    EXPECT_EQ(view.getCanvasGeneration(), generation);
 }
 
 // A layer that counts how often it enters and tells when it is destroyed.

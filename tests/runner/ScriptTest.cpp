@@ -29,6 +29,7 @@ TEST(ScriptParse, CommandsAndTheirErrors) {
         {"down 1.5 2", true, true},    {"move 1 2 3", true, true},  {"up 1 2 -1", false, false},
         {"cancel 1", false, false},    {"keydown 6", true, true},   {"keyup x", false, false},
         {"where btnno", true, true},   {"where", false, false},     {"cell 1 99999999999", false, false},
+        {"where cell 0 11", true, true}, {"where cell 0 x", false, false}, {"where btnno cell", false, false},
         // A point beyond the range of the engine's floats (the fuzzer found it) would be infinite.
         {"up 12 1" "1111111111111111111111111111111111111111111120 1", false, false}, {"tap -1e300 0", false, false},
     };
@@ -92,12 +93,17 @@ TEST(ScriptRun, QueuedTouchesLandOnTheirFramesAndPressRefusesWhileScreensFade) {
     scene->addChild(button);
     FakeHost host(h.engine);
     std::istringstream script(
-        "where go\n"
+        "where go\nwhere cell 2 3\n"
         "down 300 300\nframes 3\nup 300 300\nframes 1\n"  // held over three frames: acts on the fourth
         "state\n");
     std::ostringstream out, err;
     EXPECT_EQ(runScript(script, "t", host, out, err), 0) << err.str();
-    EXPECT_EQ(out.str(), "{\"where\":\"go\",\"x\":300.0,\"y\":300.0}\n{\"frame\":4}\n");
+    // A widget's centre and its rectangle (centred on its position); a cell of a host that knows
+    // only centres.
+    EXPECT_EQ(out.str(),
+              "{\"where\":\"go\",\"x\":300.0,\"y\":300.0,\"left\":250.0,\"bottom\":275.0,\"width\":100.0,\"height\":50.0}\n"
+              "{\"where\":\"cell 2 3\",\"x\":30.0,\"y\":20.0,\"left\":30.0,\"bottom\":20.0,\"width\":0.0,\"height\":0.0}\n"
+              "{\"frame\":4}\n");
     EXPECT_EQ(endedAt, std::vector<std::uint64_t>{4});
 
     Scene* next = Scene::create();

@@ -203,7 +203,11 @@
       const r = JSON.parse(call("gf_web_where", String(name)));
       if (r.error) throw new Error(r.error);
       const box = canvas.getBoundingClientRect();
-      return { x: box.left + r.x, y: box.top + r.y, touchable: r.touchable, frame: r.frame };
+      return {
+        x: box.left + r.x, y: box.top + r.y,
+        rect: { left: box.left + r.left, top: box.top + r.top, width: r.width, height: r.height },
+        touchable: r.touchable, frame: r.frame,
+      };
     },
   };
 

@@ -198,28 +198,32 @@ public:
         return desktop::stateLine(engine_, audio_.get(), &platform_);
     }
 
-    // The point of a widget (or "cell R C") in the canvas's CSS pixels from its top-left corner,
-    // whether touches reach the game now, and the frame it was asked at.
+    // The centre and the rectangle of a widget (or "cell R C") in the canvas's CSS pixels from its
+    // top-left corner, whether touches reach the game now, and the frame it was asked at.
     std::string where(const std::string& what) {
-        Vec2 design;
+        Rect design;
         std::string error;
         int row = 0, col = 0;
         char extra = 0;
         followCanvas();
         if (std::sscanf(what.c_str(), "cell %d %d %c", &row, &col, &extra) == 2) {
             desktop::GameScriptHost host(engine_, nullptr, nullptr, nullptr);
-            if (!host.cellCenter(row, col, design, error)) return nlohmann::json{{"error", error}}.dump();
-        } else if (!desktop::findPressPoint(engine_, what, design)) {
+            if (!host.cellRect(row, col, design, error)) return nlohmann::json{{"error", error}}.dump();
+        } else if (!desktop::findPressRect(engine_, what, design)) {
             return nlohmann::json{{"error", "no visible widget named '" + what + "'"}}.dump();
         }
-        Vec2 px = engine_.getView().designToPixel(design);
+        const Vec2 topLeft = engine_.getView().designToPixel({design.origin.x, design.origin.y + design.size.height});
+        const Vec2 bottomRight = engine_.getView().designToPixel({design.origin.x + design.size.width, design.origin.y});
         Size frame = engine_.getView().getFrameSize();
         int w = 0, h = 0;
         SDL_GetWindowSize(window_, &w, &h);
         double sx = w > 0 ? w / frame.width : 1, sy = h > 0 ? h / frame.height : 1;
+        const double left = topLeft.x * sx, top = topLeft.y * sy;
+        const double width = (bottomRight.x - topLeft.x) * sx, height = (bottomRight.y - topLeft.y) * sy;
         // Whether a touch there now reaches the game: not while the screens fade, nor in the background.
         const bool touchable = engine_.isAnimating() && !engine_.isInTransition();
-        return nlohmann::json{{"x", px.x * sx}, {"y", px.y * sy}, {"touchable", touchable},
+        return nlohmann::json{{"x", left + width / 2}, {"y", top + height / 2}, {"left", left}, {"top", top},
+                              {"width", width}, {"height", height}, {"touchable", touchable},
                               {"frame", engine_.getFrameCount()}}
             .dump();
     }

@@ -66,8 +66,8 @@ TEST_F(AppDelegateTest, WithoutAFixedSeedTheTimeSeedsTheGenerator) {
 struct Geometry {
     const char* shape;
     Size frame;
-    ResolutionPolicy policy;
-    float visibleWidth, visibleHeight, offsetY;
+    Size design;  // the box the frame's shape shows whole
+    float visibleWidth, visibleHeight;
 };
 
 class LaunchGeometryTest : public ::testing::TestWithParam<Geometry> {
@@ -76,18 +76,19 @@ protected:
     ~LaunchGeometryTest() override { resetGameState(); }
 };
 
-TEST_P(LaunchGeometryTest, PolicyAndOffsetFollowTheScreenShape) {
+TEST_P(LaunchGeometryTest, TheCanvasHoldsTheBoxOfTheScreensShapeAndReachesEveryEdge) {
     const Geometry& g = GetParam();
     Harness h(g.frame);
     AppDelegate delegate;
     AppDelegate::fixedSeed = 1;
     ASSERT_TRUE(h.engine.launch(&delegate));
     const View& view = h.engine.getView();
-    EXPECT_EQ(view.getDesignResolutionSize(), Size(640, 1136));
-    EXPECT_EQ(view.getResolutionPolicy(), g.policy);
+    EXPECT_EQ(view.getDesignResolutionSize(), g.design);
+    EXPECT_EQ(view.getResolutionPolicy(), ResolutionPolicy::ShowAll);
     EXPECT_NEAR(view.getVisibleSize().width, g.visibleWidth, 0.01);
     EXPECT_NEAR(view.getVisibleSize().height, g.visibleHeight, 0.01);
-    EXPECT_NEAR(GameManage::offsetY, g.offsetY, 0.001);
+    EXPECT_NEAR(view.getCanvasOffset().x, 0, 1e-3);
+    EXPECT_NEAR(view.getCanvasOffset().y, 0, 1e-3);
     EXPECT_NEAR(VisibleRect::getWinWidth(), g.visibleWidth, 0.01);
     EXPECT_NEAR(VisibleRect::getWinHeight(), g.visibleHeight, 0.01);
 }
@@ -95,15 +96,16 @@ TEST_P(LaunchGeometryTest, PolicyAndOffsetFollowTheScreenShape) {
 INSTANTIATE_TEST_SUITE_P(
     Screens, LaunchGeometryTest,
     ::testing::Values(
-        // 9:16 (ratio 1.777…): the full design height, the width follows.
-        Geometry{"9x16", {720, 1280}, ResolutionPolicy::FixedHeight, 639.0f, 1136, 0},
-        // 1:2 (ratio 2.0): the full design width, 1280 units visible, half of the extra 144.
-        Geometry{"1x2", {640, 1280}, ResolutionPolicy::FixedWidth, 640, 1280, 72},
-        Geometry{"1x2big", {1080, 2160}, ResolutionPolicy::FixedWidth, 640, 1280, 72},
-        // 5:9 is exactly 1.8: not taller than 1.8, so fixed height.
-        Geometry{"5x9", {500, 900}, ResolutionPolicy::FixedHeight, 1136.0f * 500 / 900, 1136, 0},
-        // The desktop window's default.
-        Geometry{"3x4", {384, 512}, ResolutionPolicy::FixedHeight, 852, 1136, 0}),
+        // Portrait: the full width of 640, the height as the shape gives it (at least 1080).
+        Geometry{"9x16", {720, 1280}, {640, 1080}, 640, 1137.78f},
+        Geometry{"1x2", {1080, 2160}, {640, 1080}, 640, 1280},
+        Geometry{"3x4", {384, 512}, {640, 1080}, 810, 1080},
+        // Landscape: the full height of 780, the width as the shape gives it.
+        Geometry{"phoneSideways", {844, 390}, {1040, 780}, 1688, 780},
+        Geometry{"16x9", {1920, 1080}, {1040, 780}, 1386.67f, 780},
+        Geometry{"4x3", {1024, 768}, {1040, 780}, 1040, 780},
+        // A square window shows the landscape box larger.
+        Geometry{"square", {600, 600}, {1040, 780}, 1040, 1040}),
     [](const ::testing::TestParamInfo<Geometry>& info) { return std::string(info.param.shape); });
 
 // Stands in for a mode layer in the background rule.

@@ -45,8 +45,14 @@ TEST(BoardGeometry, OriginCellsAndTouchAreaOfEachBoard) {
         auto board = gf::makeRef<TestBoard>(*c.params);
         board->createElementLayer();
         board->initGeometry();
+        // Across, the board stands in the middle of the canvas; down, between the bar below it
+        // and the preview and the header above it, clear of both, with as much room above as below.
         EXPECT_FLOAT_EQ(board->originX, 640 * 0.5f - c.originXOffset);
-        EXPECT_FLOAT_EQ(board->originY, 1136 * 0.19f);
+        const float frame = GameBoardLayer::kFrameThickness * c.params->gridScale;
+        const float below = board->touchRect[1] - frame - c.params->barHeight;
+        const float above = 1136 - c.params->headerHeight - c.params->tipHeight - (board->touchRect[3] + frame);
+        EXPECT_GE(below, 0);
+        EXPECT_NEAR(above, below, 0.01);
         const int rows = board->rowCount, cols = board->colCount;
         EXPECT_EQ(board->matrix.size(), static_cast<std::size_t>(rows * cols));
         EXPECT_EQ(board->positionOfElement(0, 0), gf::Vec2(board->originX, board->originY));

@@ -36,7 +36,8 @@ TEST_F(ClassicModeTest, ResumesTheSavedBoardWithItsScoreAndConsumesIt) {
     EXPECT_EQ(layer->scoreTarget, curscore->convertToWorldSpace({a.x * cs.width, a.y * cs.height}));
     EXPECT_EQ(ui::Widget::seekByName(layer, "middle")->getPosition(), Vec2(320, 1136));
     EXPECT_EQ(ui::Widget::seekByName(layer, "buttom")->getPosition(), Vec2(320, 0));
-    EXPECT_FLOAT_EQ(layer->originY, 1136 * 0.19f);
+    // The bar's buttons stand below the board, never over it.
+    EXPECT_GE(layer->touchRect[1], ui::Widget::seekByName(layer, "btn_undo")->getWorldPosition().y + 48);
 }
 
 TEST_F(ClassicModeTest, MenuButtonMidGameSavesAndReopeningShowsTheSameBoardAndScore) {

@@ -40,9 +40,10 @@ TEST_F(LoginLayerTest, MenuStartsTheMusicShowsCoinsAndLaysOutTheCorners) {
     Size vs = h.engine.getVisibleSize();
     ui::Widget* middle = ui::Widget::seekByName(m, "middle");
     ASSERT_NE(middle, nullptr);
-    EXPECT_EQ(middle->getPosition(), Vec2(vs.width * 0.5f, 0));
-    EXPECT_FLOAT_EQ(ui::Widget::seekByName(m, "middle_top_left")->getPositionX(), -vs.width * 0.5f);
-    EXPECT_FLOAT_EQ(ui::Widget::seekByName(m, "middle_top_right")->getPositionX(), vs.width * 0.5f);
+    EXPECT_FLOAT_EQ(middle->getPositionX(), vs.width * 0.5f);
+    // The top corners stand at the canvas's top corners, whatever its height.
+    EXPECT_EQ(ui::Widget::seekByName(m, "middle_top_left")->getWorldPosition(), Vec2(0, vs.height));
+    EXPECT_EQ(ui::Widget::seekByName(m, "middle_top_right")->getWorldPosition(), Vec2(vs.width, vs.height));
 
     // The menu follows coin changes while it lives and leaves the listeners with its scene.
     GameManage::addJinBi(25);
