@@ -101,6 +101,7 @@ void setUp(Engine& engine, AppDelegate& delegate, const Options& options, Size f
     engine.getView().setFrameSize(frame);
     AppDelegate::fixedSeed = options.seed;
     if (options.deal) GameManage::requestedDeal = *options.deal;
+    if (!options.openDeal.empty()) GameManage::linkedDeal = options.openDeal;
     if (options.date) Clock::setFixedDate(*options.date);
     // The par of each deal: in the window on a worker thread, one core for a few seconds; headless
     // only when asked for, found at once so that a run goes through the same states every time.

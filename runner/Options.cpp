@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include "rules/DealId.h"
+
 namespace gf::desktop {
 
 namespace {
@@ -69,8 +71,11 @@ std::string usageText() {
            "  --script FILE        follow an automation script (- reads standard input)\n"
            "  --record FILE        write the session as a script that replays it\n"
            "  --seed N             seed of the random generator (default: the time)\n"
-           "  --deal N             the next new board is deal N (1 to 999999999), in any mode;\n"
-           "                       the result screen shows a board's deal number\n"
+           "  --deal ID            the next new board is deal ID (1-123456789, or a bare number from\n"
+           "                       1 to 999999999), in any mode; the result screen shows a board's deal id\n"
+           "  --open-deal ID       opens deal ID in the classic mode once the menu is up, asking first\n"
+           "                       when a classic game is in progress (what a link to the page does); an\n"
+           "                       id the game cannot open is said so on the menu\n"
            "  --date YYYY-MM-DD    the local date the game sees\n"
            "  --store PATH         the settings file (default: $XDG_DATA_HOME/glimmerfold/settings.db)\n"
            "  --res DIR            the folder holding the res/ content\n"
@@ -143,6 +148,23 @@ std::function<bool(Options&, const std::string&)> oneOf(std::string Options::*fi
     };
 }
 
+// A deal id of the classic board, read into its number; why it is refused goes to dealError.
+std::function<bool(Options&, const std::string&)> dealId(std::optional<std::uint32_t> Options::*field) {
+    return [field](Options& options, const std::string& value) {
+        const rules::DealIdParse parsed = rules::parseDealId(value);
+        if (parsed.id && !parsed.id->classicBoard()) {
+            options.dealError = "deal " + parsed.id->text() + " is of a board other than the classic one, which this build does not deal yet";
+            return false;
+        }
+        if (!parsed.id) {
+            options.dealError = parsed.error;
+            return false;
+        }
+        options.*field = parsed.id->number;
+        return true;
+    };
+}
+
 std::function<bool(Options&, const std::string&)> on(bool Options::*field) {
     return [field](Options& options, const std::string&) { return options.*field = true; };
 }
@@ -160,8 +182,8 @@ const std::vector<OptionRule>& optionRules() {
          [](Options& options, const std::string& value) { return parseSize(value, options.size); }},
         {"--seed", true, "a whole number from 0 to 4294967295", true,
          wholeNumber<std::optional<std::uint32_t>, std::uint32_t>(&Options::seed, 0, 4294967295LL)},
-        {"--deal", true, "a deal number from 1 to 999999999", true,
-         wholeNumber<std::optional<std::uint32_t>, std::uint32_t>(&Options::deal, 1, 999999999L)},
+        {"--deal", true, "a deal id (1-123456789, or a number from 1 to 999999999)", true, dealId(&Options::deal)},
+        {"--open-deal", true, "a deal id", false, someText(&Options::openDeal)},
         {"--date", true, "YYYY-MM-DD", true,
          [](Options& options, const std::string& value) {
              LocalDate date;
@@ -220,6 +242,7 @@ ParseResult parseOptions(int argc, const char* const* argv) {
         if (!rule->read(result.options, value)) {
             result.error = arg + " wants " + rule->wants;
             if (rule->quoteValue) result.error += ", not '" + value + "'";
+            if (!result.options.dealError.empty()) result.error += ": " + result.options.dealError;
             return result;
         }
     }

@@ -17,7 +17,9 @@ struct Options {
     std::optional<long> frames;         // --frames N: run N frames, then exit
     Size size{384, 512};                // --size WxH: the window's frame in pixels
     std::optional<std::uint32_t> seed;  // --seed N
-    std::optional<std::uint32_t> deal;  // --deal N: the deal number of the next new board
+    std::optional<std::uint32_t> deal;  // --deal ID: the deal number of the next new board
+    std::string openDeal;               // --open-deal ID: a classic deal to open from the menu (the game checks it)
+    std::string dealError;              // why a --deal or --open-deal id was refused
     std::optional<LocalDate> date;      // --date YYYY-MM-DD
     std::string store;                  // --store PATH ("" = the default file)
     std::string res;                    // --res DIR ("" = find the content)

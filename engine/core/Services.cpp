@@ -60,6 +60,14 @@ LocalDate Clock::today() {
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
+LocalDate Clock::todayUtc() {
+    if (g_fixedDate) return *g_fixedDate;
+    std::time_t t = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    return {utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday};
+}
+
 void Clock::setFixedDate(const LocalDate& date) { g_fixedDate = date; }
 void Clock::clearFixedDate() { g_fixedDate.reset(); }
 

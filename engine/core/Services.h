@@ -39,6 +39,9 @@ class Clock {
 public:
     // Today's local date: the system's, unless a fixed date was set.
     static LocalDate today();
+    // Today's date by the UTC clock (the daily deal's day, the same for every player): the fixed
+    // date when one was set, else the system's.
+    static LocalDate todayUtc();
     static void setFixedDate(const LocalDate& date);
     static void clearFixedDate();
     // Seconds since the epoch (used once at launch to seed the generator), unless fixed.

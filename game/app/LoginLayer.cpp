@@ -1,11 +1,14 @@
 // The main menu.
 #include "game/app/LoginLayer.h"
 
+#include <utility>
+
 #include "engine/actions/Action.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Sprite.h"
 #include "engine/ui/LayoutReader.h"
+#include "game/app/DealOpening.h"
 #include "game/base/DialogSupport.h"
 #include "game/base/GameEnv.h"
 #include "game/base/ModeScenes.h"
@@ -16,6 +19,7 @@
 #include "game/dialogs/GameScoresLayer.h"
 #include "game/dialogs/GameProgressTipsLayer.h"
 #include "game/platform/GlobalPlatform.h"
+#include "game/state/DailyRecord.h"
 #include "game/state/GameManage.h"
 
 using gf::ui::TouchEventType;
@@ -42,6 +46,7 @@ bool LoginLayer::init() {
 
     if (Widget* middle = DialogSupport::find(layoutRoot, "middle")) {
 
+        DialogSupport::attach(middle, "btndaily", [this](Widget* s, TouchEventType t) { onBtnDaily(s, t); });
         DialogSupport::attach(middle, "btnclassic", [this](Widget* s, TouchEventType t) { enterBtnXiuxianGame(s, t); });
         DialogSupport::attach(middle, "btncasual", [this](Widget* s, TouchEventType t) { enterBtnJingDianGame(s, t); });
         DialogSupport::attach(middle, "btnsurvival", [this](Widget* s, TouchEventType t) { enterBtnJiejiGame(s, t); });
@@ -67,13 +72,22 @@ bool LoginLayer::init() {
     });
 
     menuFocus.attach(this);
-    menuFocus.setButtons(layoutRoot, {"btnclassic", "btncasual", "btnsurvival", "btnleaderboard", "btnhelp",
+    menuFocus.setButtons(layoutRoot, {"btndaily", "btnclassic", "btncasual", "btnsurvival", "btnleaderboard", "btnhelp",
                                       "btnfbleader", "btnsound", "btnmusic"});
     auto keys = gf::KeyListener::create();
     keys->onKeyPressed = [this](int code) { onMenuKey(code); };
     addKeyListener(keys);
 
     GlobalPlatform::playAd(true);
+
+    // A deal a link named opens once the menu is up (and the daily bonus waits for another time).
+    if (GameManage::linkedDeal) {
+        const std::string deal = *std::exchange(GameManage::linkedDeal, std::nullopt);
+        runAction(gf::Sequence::create({gf::DelayTime::create(0.3), gf::CallFunc::create([this, deal] {
+                                            DealOpening::openLinked(this, deal);
+                                        })}));
+        return true;
+    }
 
     if (GameManage::checkAwardTime()) {
         // Runs on this layer, so it never fires once the menu is gone.
@@ -136,6 +150,12 @@ void LoginLayer::enterBtnXiuxianGame(Widget*, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
     openMode(kModeClassic);
     GameManage::playClickSound();
+}
+
+void LoginLayer::onBtnDaily(Widget*, TouchEventType type) {
+    if (type != TouchEventType::Ended) return;
+    GameManage::playClickSound();
+    DealOpening::openClassic(this, DailyRecord::todaysDeal(), "TODAY'S DAILY DEAL");
 }
 
 void LoginLayer::enterBtnJingDianGame(Widget*, TouchEventType type) {

@@ -25,6 +25,8 @@ public:
     void onCoinChange() override;
 
     // Button handlers; each acts on the end of a touch only.
+    // The daily deal: today's classic deal (DealOpening).
+    void onBtnDaily(gf::ui::Widget* sender, gf::ui::TouchEventType type);
     void enterBtnXiuxianGame(gf::ui::Widget* sender, gf::ui::TouchEventType type);  // classic
     void enterBtnJingDianGame(gf::ui::Widget* sender, gf::ui::TouchEventType type);  // level mode
     void enterBtnJiejiGame(gf::ui::Widget* sender, gf::ui::TouchEventType type);     // survival

@@ -23,6 +23,7 @@
 #include "game/board/GameElementPool.h"
 #include "game/platform/GlobalPlatform.h"
 #include "game/state/GameManage.h"
+#include "game/state/DailyRecord.h"
 #include "game/state/GameRecords.h"
 
 namespace {
@@ -355,6 +356,7 @@ void GameBoardLayer::initMatrix() {
 
 void GameBoardLayer::beginNewDeal() {
     deal = rules::Deal(GameManage::takeDeal());
+    if (params.resultMode == kModeClassic) DailyRecord::setClassicUndo(false);
     GameManage::saveDeal(params.resultMode, deal);
 }
 
@@ -910,7 +912,13 @@ void GameBoardLayer::requestPar(bool dealtNow) {
 void GameBoardLayer::finishGame() {
     if (params.resultMode != kModeCasual) DealPar::gameOver(parKey(), displayScore);
     const int place = GameRecords::record(params.resultMode, displayScore, deal.number(), levelReached());
-    GameManage::lastGame = {params.resultMode, displayScore, deal.number(), place};
+    FinishedGame finished{params.resultMode, displayScore, deal.number(), place};
+    if (params.resultMode == kModeClassic && DailyRecord::isTodaysDeal(deal.number())) {
+        finished.daily = true;
+        finished.usedUndo = DailyRecord::classicUndo();
+        DailyRecord::finish(displayScore, finished.usedUndo);
+    }
+    GameManage::lastGame = finished;
 }
 
 void GameBoardLayer::showResult() {

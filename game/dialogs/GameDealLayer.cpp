@@ -4,7 +4,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Services.h"
 #include "game/base/DialogSupport.h"
+#include "game/platform/GlobalPlatform.h"
 #include "rules/Deal.h"
+#include "rules/DealId.h"
 #include "game/state/GameManage.h"
 
 using gf::ui::TouchEventType;
@@ -30,7 +32,7 @@ void GameDealLayer::onEnter() {
 
 void GameDealLayer::LoadLayout() {
     DialogSupport::setText(DialogSupport::find(dealRoot, "dealcurrent"),
-                           rules::Deal::valid(current) ? "THIS BOARD: DEAL " + std::to_string(current) : "THIS BOARD HAS NO NUMBER");
+                           rules::Deal::valid(current) ? "THIS BOARD: DEAL " + currentId() : "THIS BOARD HAS NO NUMBER");
     if (Widget* copy = DialogSupport::find(dealRoot, "btncopy")) copy->setVisible(rules::Deal::valid(current));
 
     std::vector<Widget*> keys;
@@ -51,7 +53,7 @@ void GameDealLayer::LoadLayout() {
     };
     if (Widget* w = DialogSupport::attach(dealRoot, "keydel", simple(&GameDealLayer::eraseDigit))) keys.push_back(w);
     Widget* play = DialogSupport::attach(dealRoot, "btnplay", simple(&GameDealLayer::playEntry));
-    Widget* copy = DialogSupport::attach(dealRoot, "btncopy", simple(&GameDealLayer::copyCurrent));
+    Widget* copy = DialogSupport::attach(dealRoot, "btncopy", simple(&GameDealLayer::shareCurrent));
     Widget* close = DialogSupport::attach(dealRoot, "btnclose", [this](Widget* s, TouchEventType t) { onBtnClose(s, t); });
     // The focus starts on PLAY: type the digits, then Enter.
     std::vector<Widget*> order;
@@ -80,20 +82,26 @@ void GameDealLayer::eraseDigit() {
 }
 
 void GameDealLayer::paste(const std::string& text) {
-    // The digits of the text, if it holds nothing but a deal number (spaces around it allowed).
-    std::string digits;
-    for (char c : text) {
-        if (c >= '0' && c <= '9') digits.push_back(c);
-        else if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return;
-    }
-    while (!digits.empty() && digits.front() == '0') digits.erase(digits.begin());
-    if (digits.empty() || digits.size() > kMaxDigits) return;
-    entry = digits;
+    // A deal id or a link to one (its deal=ID), spaces around it allowed, of the classic board.
+    std::string id = text;
+    if (const auto at = id.find("deal="); at != std::string::npos) id = id.substr(at + 5, id.find_first_of("&#", at) - at - 5);
+    const auto first = id.find_first_not_of(" \t\r\n"), last = id.find_last_not_of(" \t\r\n");
+    if (first == std::string::npos) return;
+    const rules::DealIdParse parsed = rules::parseDealId(id.substr(first, last - first + 1));
+    if (!parsed.id || !parsed.id->classicBoard()) return;
+    entry = std::to_string(parsed.id->number);
     showEntry();
 }
 
+std::string GameDealLayer::currentId() const { return rules::DealId{rules::DealId::kCurrentVersion, current}.text(); }
+
 void GameDealLayer::copyCurrent() {
-    if (rules::Deal::valid(current)) gf::Clipboard::setText(std::to_string(current));
+    if (rules::Deal::valid(current)) gf::Clipboard::setText(GlobalPlatform::dealLink(currentId()));
+}
+
+void GameDealLayer::shareCurrent() {
+    if (!rules::Deal::valid(current)) return;
+    GlobalPlatform::shareResult("", GlobalPlatform::dealLink(currentId()));
 }
 
 void GameDealLayer::playEntry() {

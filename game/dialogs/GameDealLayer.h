@@ -26,12 +26,16 @@ public:
     // Wires up the widgets of the layout just loaded.
     void LoadLayout();
 
-    // The entry: digits typed (nine at most), one taken back, a number pasted.
+    // The entry: digits typed (nine at most), one taken back, a deal id or a link to one pasted.
     void typeDigit(int digit);
     void eraseDigit();
     void paste(const std::string& text);
-    // Copies the current deal's number to the clipboard.
+    // Copies the current deal's link (the page's address with it, or its id) to the clipboard.
     void copyCurrent();
+    // "btncopy": offers the current deal's link to pass on (the share sheet, or the clipboard).
+    void shareCurrent();
+    // The current deal's id, "1-123456789".
+    std::string currentId() const;
     // Deals the entry's number when it is a deal number, and closes; else shows what is wanted.
     void playEntry();
     void onBtnClose(gf::ui::Widget* sender, gf::ui::TouchEventType type);

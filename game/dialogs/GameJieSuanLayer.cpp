@@ -12,6 +12,7 @@
 #include "game/platform/GlobalPlatform.h"
 #include "game/dialogs/GameScoresLayer.h"
 #include "rules/Deal.h"
+#include "game/state/DailyRecord.h"
 #include "game/state/GameManage.h"
 
 using gf::ui::TouchEventType;
@@ -27,6 +28,8 @@ gf::Scene* GameJieSuanLayer::createScene(int resultMode, int finalScore) {
         if (last.mode == resultMode && last.finalScore == finalScore) {
             layer->deal = last.deal;
             layer->place = last.place;
+            layer->daily = last.daily;
+            layer->usedUndo = last.usedUndo;
         }
         scene->addChild(layer);
     }
@@ -66,7 +69,7 @@ void GameJieSuanLayer::LoadLayout() {
     DialogSupport::attach(resultRoot, "btnnext", [this](Widget* s, TouchEventType t) { onBtnSuccessNextLevel(s, t); });
     DialogSupport::attach(resultRoot, "btnrestart", [this](Widget* s, TouchEventType t) { onBtnRestart(s, t); });
     DialogSupport::attach(resultRoot, "btnshare", [this](Widget* s, TouchEventType t) { onBtnClose(s, t); });
-    setKeyButtons(resultRoot, {"btnrestart", "btnshare", "btnnext"}, "btnshare");
+    setKeyButtons(resultRoot, {"btnrestart", "btnlink", "btnshare", "btnnext"}, "btnshare");
 
     GameManage::registerCoinListener(this);
 
@@ -83,8 +86,10 @@ void GameJieSuanLayer::LoadLayout() {
     if (Widget* score = DialogSupport::find(resultRoot, "score")) DialogSupport::setNumber(score, finalScore);
     if (Widget* number = DialogSupport::find(resultRoot, "dealnumber")) {
         number->setVisible(rules::Deal::valid(deal));
-        DialogSupport::setText(number, "DEAL " + std::to_string(deal));
+        DialogSupport::setText(number, dealLine());
     }
+    if (Widget* link = DialogSupport::attach(resultRoot, "btnlink", [this](Widget* s, TouchEventType t) { onBtnLink(s, t); }))
+        link->setVisible(rules::Deal::valid(deal));
     if (Widget* mark = DialogSupport::find(resultRoot, "newrecord")) {
         mark->setVisible(place > 0);
         DialogSupport::setText(mark, place == 1 ? "NEW BEST SCORE!" : "NEW HIGH SCORE  #" + std::to_string(place));
@@ -125,6 +130,30 @@ void GameJieSuanLayer::showBestFound() {
     }
 }
 
+rules::DealId GameJieSuanLayer::dealId() const { return rules::DealId{rules::DealId::kCurrentVersion, deal}; }
+
+std::string GameJieSuanLayer::dealLine() const {
+    if (!daily) return "DEAL " + dealId().text();
+    std::string line = "DAILY " + rules::civilDateText(DailyRecord::today()) + "  STREAK " + std::to_string(DailyRecord::currentStreak());
+    return usedUndo ? line + "  (UNDO)" : line;
+}
+
+std::string GameJieSuanLayer::shareText() const {
+    const std::optional<DealPar::Outcome> outcome = DealPar::lastOutcome();
+    const int par = outcome && outcome->score == finalScore ? outcome->bestFound : 0;
+    if (daily) return DailyRecord::shareText(DailyRecord::today(), finalScore, par, usedUndo);
+    std::string text = "glimmerFold deal " + dealId().text() + ": " + std::to_string(finalScore);
+    return par > 0 ? text + " (par " + std::to_string(par) + ")" : text;
+}
+
+void GameJieSuanLayer::onBtnLink(Widget*, TouchEventType type) {
+    if (type != TouchEventType::Ended || !rules::Deal::valid(deal)) return;
+    GameManage::playClickSound();
+    const std::string how = GlobalPlatform::shareResult(shareText(), GlobalPlatform::dealLink(dealId().text()));
+    if (Widget* link = DialogSupport::find(resultRoot, "btnlink"))
+        if (auto* button = dynamic_cast<gf::ui::Button*>(link); button && how == "copied") button->setTitleText("COPIED");
+}
+
 void GameJieSuanLayer::onCoinChange() {
     DialogSupport::setNumber(DialogSupport::find(resultRoot, "jinbicount"), GameManage::playerData.jinBi);
 }
@@ -161,7 +190,7 @@ bool GameJieSuanLayer::onDialogKey(int keyCode) {
         return true;
     }
     if (keyCode == gf::KeyCode::letter('c')) {
-        if (rules::Deal::valid(deal)) gf::Clipboard::setText(std::to_string(deal));
+        if (rules::Deal::valid(deal)) gf::Clipboard::setText(GlobalPlatform::dealLink(dealId().text()));
         return true;
     }
     return false;

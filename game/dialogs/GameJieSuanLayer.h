@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/ui/Widget.h"
 #include "game/dialogs/ModalDialog.h"
 #include "game/state/ICoinChangeListener.h"
+#include "rules/DealId.h"
 
 namespace gf {
 class Sprite;
@@ -35,17 +37,27 @@ public:
     void InitMenu();
     void LoadLayout();
 
-    // Ctrl+N: a new game, as the restart button; Ctrl+C copies the deal number.
+    // Ctrl+N: a new game, as the restart button; Ctrl+C copies the deal's link.
     bool onDialogKey(int keyCode) override;
 
     void onBtnRestart(gf::ui::Widget* sender, gf::ui::TouchEventType type);           // a new game of this mode
     void onBtnClose(gf::ui::Widget* sender, gf::ui::TouchEventType type);             // the menu
     void onBtnSuccessNextLevel(gf::ui::Widget* sender, gf::ui::TouchEventType type);  // the leaderboards
+    // "btnlink": the result and the deal's link to pass on (the share sheet, or the clipboard).
+    void onBtnLink(gf::ui::Widget* sender, gf::ui::TouchEventType type);
+    // The line under the scores: the deal id, or for a daily game its date, the streak and the
+    // undo mark.
+    std::string dealLine() const;
+    // The result in plain text: the date or the deal, the score and the par when known.
+    std::string shareText() const;
+    rules::DealId dealId() const;
 
     int resultMode = 0;  // set by the opener
     int finalScore = 0;  // set by the opener
     std::uint32_t deal = 0;  // the game's deal number (0: none known), from GameManage::lastGame
     int place = 0;           // its new place in the high-score table (0: not in it), likewise
+    bool daily = false;      // a game of today's daily deal, likewise
+    bool usedUndo = false;   // a move of it was undone, likewise
     // The best score found for the deal ("bestfound", beside the score): the solver's par, or a
     // player's better score. It comes from a worker thread, so the screen looks for it every
     // frame until it is there; a game that beat it is celebrated.

@@ -9,6 +9,7 @@
 
 #include "engine/core/Engine.h"
 #include "game/base/DialogSupport.h"
+#include "game/state/DailyRecord.h"
 #include "game/state/GameManage.h"
 #include "game/state/GameRecords.h"
 
@@ -101,6 +102,13 @@ void GameScoresLayer::showMode(int m) {
     addCell(body, "GAMES PLAYED  " + std::to_string(r.played), 0, y, 26, plain, 1);
     y -= 40;
     addCell(body, "AVERAGE  " + std::to_string(average) + "     BEST  " + std::to_string(r.bestScore), 0, y, 26, plain, 1);
+    if (m == 1) {
+        // The daily deal is a classic game: its streak is a classic record.
+        const DailyResult daily = DailyRecord::load();
+        y -= 40;
+        addCell(body, "DAILY STREAK  " + std::to_string(DailyRecord::currentStreak()) + "     LONGEST  " + std::to_string(daily.bestStreak),
+                0, y, 26, plain, 1);
+    }
     if (levels) {
         y -= 40;
         addCell(body, "LONGEST RUN  " + std::to_string(r.longestRun) + (r.longestRun == 1 ? " LEVEL" : " LEVELS"), 0, y, 26,

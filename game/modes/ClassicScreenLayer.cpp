@@ -15,6 +15,7 @@
 #include "game/base/ModeScenes.h"
 #include "game/base/VisibleRect.h"
 #include "game/platform/GlobalPlatform.h"
+#include "game/state/DailyRecord.h"
 #include "game/state/GameManage.h"
 
 using gf::ui::TouchEventType;
@@ -121,7 +122,10 @@ void ClassicScreenLayer::onBtnMenu(Widget*, TouchEventType type) {
 void ClassicScreenLayer::onBtnUndo(Widget*, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
     GameManage::playSoundEffect("plinkett_click2.mp3");
-    if (gamestate::acceptsTouches(gameState) && undo.hasHistory()) undo.undoAction();
+    if (gamestate::acceptsTouches(gameState) && undo.hasHistory()) {
+        if (params.resultMode == kModeClassic) DailyRecord::setClassicUndo(true);
+        undo.undoAction();
+    }
 }
 
 void ClassicScreenLayer::onBtnRedo(Widget*, TouchEventType type) {

@@ -1,6 +1,8 @@
 // The platform requests, sent through the bridge in use.
 #include "game/platform/GlobalPlatform.h"
 
+#include "engine/core/Services.h"
+
 #include "game/platform/DesktopBridge.h"
 #include "game/platform/JniBridge.h"
 #include "game/platform/PlatformConfig.h"
@@ -37,6 +39,14 @@ void GlobalPlatform::showAchievements() { bridge().showAchievements(); }
 void GlobalPlatform::openURL(const std::string& url) { bridge().openURL(url); }
 void GlobalPlatform::openAnotherAppsInThisApp() { bridge().openURL(std::string(PlatformConfig::kOtherAppsLink)); }
 void GlobalPlatform::share(int, const std::string&) { bridge().share(std::string(PlatformConfig::kShareText)); }
+
+std::string GlobalPlatform::dealLink(const std::string& dealId) { return bridge().dealLink(dealId); }
+std::string GlobalPlatform::shareResult(const std::string& text, const std::string& link) { return bridge().shareResult(text, link); }
+
+std::string PlatformBridge::shareResult(const std::string& text, const std::string& link) {
+    gf::Clipboard::setText(link.empty() ? text : text.empty() ? link : text + "\n" + link);
+    return "copied";
+}
 
 void GlobalPlatform::showExit() {}
 void GlobalPlatform::shareCallback(int) {}

@@ -28,6 +28,9 @@ public:
     static void openAnotherAppsInThisApp();
     // Shares the configured text; both arguments are ignored.
     static void share(int kind, const std::string& text);
+    // A deal's link, and a result offered to pass on (see PlatformBridge).
+    static std::string dealLink(const std::string& dealId);
+    static std::string shareResult(const std::string& text, const std::string& link);
 
     // Kept for the platform side's interface; they do nothing.
     static void showExit();

@@ -24,4 +24,11 @@ public:
     // Whether the platform shows leaderboards of its own (a phone's service); without them the
     // game shows its own high-score tables.
     virtual bool hasLeaderboards() { return false; }
+    // What a player gives a friend to open the same deal: the page's own address with the deal
+    // id in it on the web, the id itself (what --deal and the deal dialog take) elsewhere.
+    virtual std::string dealLink(const std::string& dealId) { return dealId; }
+    // Offers a result and its link to the player to pass on: the system's share sheet where the
+    // platform has one, else the text and the link onto the clipboard. Returns how it went:
+    // "shared", "copied" (or "" when nothing happened).
+    virtual std::string shareResult(const std::string& text, const std::string& link);
 };

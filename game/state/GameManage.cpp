@@ -314,4 +314,5 @@ void GameManage::resetForTests() {
     coinChangeListenerArray.clear();
     s_notifyCursors.clear();
     requestedDeal = 0;
+    linkedDeal.reset();
 }

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -12,6 +14,7 @@
 #include "game/state/MatrixData.h"
 #include "game/state/PlayerData.h"
 #include "rules/Deal.h"
+#include "rules/DealId.h"
 
 // A game that has ended: its mode (0 level, 1 classic, 2 survival), final score, deal number and
 // its place in the mode's high-score table (1 to 10; 0 when it is not in it).
@@ -20,6 +23,8 @@ struct FinishedGame {
     int finalScore = 0;
     std::uint32_t deal = 0;
     int place = 0;
+    bool daily = false;     // a classic game of today's daily deal
+    bool usedUndo = false;  // a move of it was undone (a daily game so played is not ranked)
 };
 
 class GameManage : public gf::Object {
@@ -66,6 +71,10 @@ public:
     static inline FinishedGame lastGame;
     // The deal number the next new board takes (0: none asked for).
     static inline std::uint32_t requestedDeal = 0;
+    // A deal id from outside (a link to the page, --open-deal), as given: the menu opens it in the
+    // classic mode once it is up, asking first when a classic game is in progress, or says why it
+    // cannot.
+    static inline std::optional<std::string> linkedDeal;
 
     // Sends the three best scores to the leaderboards (survival, classic, level mode).
     static void reportScore();

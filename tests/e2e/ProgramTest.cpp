@@ -30,6 +30,7 @@ TEST(Program, BadFlagsAndValuesSayWhatIsWrongAndExit2) {
         {"--bogus"},          {"--frames"},        {"--frames", "ten"}, {"--frames", "-4"},
         {"--size", "12"},     {"--size", "0x500"}, {"--seed", "x1"},    {"--date", "2026-13-01"},
         {"--mode", "arcade"}, {"--screenshot", "a.png"}, {"--deal", "0"},      {"--deal", "1000000000"},
+        {"--deal", "2-123"},  {"--deal", "1-5-10x10-4"},
     };
     for (const auto& args : bad) {
         auto r = runProcess(programPath(), args);
@@ -38,6 +39,9 @@ TEST(Program, BadFlagsAndValuesSayWhatIsWrongAndExit2) {
         EXPECT_EQ(r.err.rfind("glimmerfold: ", 0), 0u) << r.err;
         EXPECT_NE(r.err.find("usage: glimmerfold"), std::string::npos);
     }
+    // A deal id of a generator this build does not have says so.
+    const auto r = runProcess(programPath(), {"--deal", "2-123"});
+    EXPECT_NE(r.err.find("deal id version 2 is unknown to this build (it knows version 1)"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -44,6 +44,17 @@
   for (const name of ["seed", "date"]) {
     if (query.has(name)) args.push("--" + name, query.get(name));
   }
+  // A link to a deal (?deal=ID or #deal=ID) opens it in the classic mode; the game asks before it
+  // drops a classic game in progress. The id leaves the address bar, so that a reload does not
+  // ask again.
+  const linked = query.get("deal") || new URLSearchParams(location.hash.replace(/^#/, "")).get("deal");
+  if (linked) {
+    args.push("--open-deal", linked);
+    const clean = new URL(location.href);
+    clean.searchParams.delete("deal");
+    clean.hash = "";
+    history.replaceState(null, "", clean.toString());
+  }
 
   // --- The settings store: the game's SQLite file on a file system copied into IndexedDB, and a
   // journal in local storage of the writes whose copy has not finished (see WebStore.h).

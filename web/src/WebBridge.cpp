@@ -3,6 +3,8 @@
 
 #include <emscripten.h>
 
+#include <cstdlib>
+
 namespace gf::web {
 
 namespace {
@@ -16,6 +18,31 @@ EM_JS(int, gf_browser_is_zh, (), {
     const lang = (navigator.languages && navigator.languages[0]) || navigator.language || "";
     return lang.toLowerCase().startsWith("zh") ? 1 : 0;
 });
+// The page's address without its query and fragment, with ?deal=ID.
+EM_JS(char*, gf_deal_link, (const char* id), {
+    const url = new URL(location.href);
+    url.search = "";
+    url.hash = "";
+    url.searchParams.set("deal", UTF8ToString(id));
+    return stringToNewUTF8(url.toString());
+});
+// 2 shared through the share sheet (it answers later; a refusal then copies), 1 copied, 0
+// nothing done.
+EM_JS(int, gf_share_result, (const char* text, const char* link), {
+    const t = UTF8ToString(text), u = UTF8ToString(link);
+    const copy = () => {
+        if (navigator.clipboard && navigator.clipboard.writeText) navigator.clipboard.writeText(u ? t + String.fromCharCode(10) + u : t).catch(() => {});
+    };
+    if (navigator.share) {
+        navigator.share(u ? { text: t, url: u } : { text: t }).catch((e) => { if (!e || e.name !== "AbortError") copy(); });
+        return 2;
+    }
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+        copy();
+        return 1;
+    }
+    return 0;
+});
 // clang-format on
 }  // namespace
 
@@ -28,5 +55,17 @@ WebBridge::WebBridge() {
 }
 
 int WebBridge::isZh() { return gf_browser_is_zh(); }
+
+std::string WebBridge::dealLink(const std::string& dealId) {
+    char* link = gf_deal_link(dealId.c_str());
+    std::string out = link ? link : dealId;
+    free(link);
+    return out;
+}
+
+std::string WebBridge::shareResult(const std::string& text, const std::string& link) {
+    const int how = gf_share_result(text.c_str(), link.c_str());
+    return how == 2 ? "shared" : how == 1 ? "copied" : "";
+}
 
 }  // namespace gf::web

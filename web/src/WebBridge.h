@@ -12,6 +12,10 @@ public:
     WebBridge();
     // 1 when the browser's first language is Chinese.
     int isZh() override;
+    // This page's address with ?deal=ID.
+    std::string dealLink(const std::string& dealId) override;
+    // The Web Share API where the browser has it (a phone's share sheet), else the clipboard.
+    std::string shareResult(const std::string& text, const std::string& link) override;
 };
 
 // Opens a link in a new browser tab; false when the browser refused (a pop-up blocker).

@@ -116,6 +116,8 @@ public:
         DealPar::configure(DealPar::Mode::Elsewhere, o_.par.value_or(DealPar::kPlayBudget), 60.0);
         AppDelegate::fixedSeed = o_.seed ? o_.seed : std::optional<std::uint32_t>(static_cast<std::uint32_t>(Clock::nowSeconds()));
         if (o_.date) Clock::setFixedDate(*o_.date);
+        if (o_.deal) GameManage::requestedDeal = *o_.deal;
+        if (!o_.openDeal.empty()) GameManage::linkedDeal = o_.openDeal;
         engine_.launch(&delegate_);
         pacer_.start(seconds());
         return true;

@@ -152,6 +152,8 @@ TEST_F(KeyboardPlayTest, TheMenuIsPlayedWithTheKeys) {
     LoginLayer* m = menu();
     ASSERT_NE(m, nullptr);
     key(KeyCode::Down);  // shows the focus on the first button
+    EXPECT_EQ(m->menuFocus.shownFocus()->getName(), "btndaily");
+    key(KeyCode::Down);
     EXPECT_EQ(m->menuFocus.shownFocus()->getName(), "btnclassic");
     key(KeyCode::Down);
     key(KeyCode::Down);

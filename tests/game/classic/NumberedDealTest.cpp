@@ -83,7 +83,7 @@ TEST_F(NumberedDealTest, AFinishedGameIsRecordedAndItsResultShowsTheDealAndItsNe
         ASSERT_NE(result, nullptr);
         EXPECT_EQ(result->finalScore, g.score);
         EXPECT_EQ(result->deal, g.deal);
-        EXPECT_EQ(label(result, "dealnumber"), "DEAL " + std::to_string(g.deal));
+        EXPECT_EQ(label(result, "dealnumber"), "DEAL 1-" + std::to_string(g.deal));
         EXPECT_TRUE(ui::Widget::seekByName(result, "dealnumber")->isVisible());
         EXPECT_EQ(label(result, "newrecord"), g.mark);
         EXPECT_TRUE(ui::Widget::seekByName(result, "newrecord")->isVisible());

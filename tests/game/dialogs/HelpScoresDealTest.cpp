@@ -139,9 +139,10 @@ TEST_F(ExpectedDialogsTest, APlayedDealIsTheNextBoardAndTheCurrentOneCanBeCopied
     tapWidget(layer, "btn_deal");
     auto* dialog = find<GameDealLayer>();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(label(dialog, "dealcurrent"), "THIS BOARD: DEAL 5555");
+    EXPECT_EQ(label(dialog, "dealcurrent"), "THIS BOARD: DEAL 1-5555");
+    // Without a share sheet the link goes onto the clipboard; on the desktop it is the id.
     tapWidget(dialog, "btncopy");
-    EXPECT_EQ(Clipboard::text(), "5555");
+    EXPECT_EQ(Clipboard::text(), "1-5555");
 
     // Typed on the keypad and the keys; Backspace takes a digit back and does not leave the mode.
     tapWidget(dialog, "key1");
@@ -152,13 +153,26 @@ TEST_F(ExpectedDialogsTest, APlayedDealIsTheNextBoardAndTheCurrentOneCanBeCopied
     EXPECT_EQ(dialog->entry, "123");
     EXPECT_EQ(label(dialog, "dealentry"), "123_");
     EXPECT_FALSE(h.engine.isInTransition());
-    // A paste of something else leaves the entry; a number replaces it.
-    Clipboard::setText("not a number");
-    ctrlKey(KeyCode::letter('v'));
-    EXPECT_EQ(dialog->entry, "123");
-    Clipboard::setText(" 987654321\n");
-    ctrlKey(KeyCode::letter('v'));
-    EXPECT_EQ(dialog->entry, "987654321");
+    // A paste of something else leaves the entry; a number, a deal id or a link to one replaces
+    // it; an id of an unknown generator or of another board does not.
+    struct Paste {
+        const char* text;
+        const char* entry;
+    };
+    const Paste pastes[] = {
+        {"not a number", "123"},
+        {"1-42", "42"},
+        {"https://example.org/play/?deal=1-77&quiet", "77"},
+        {"https://example.org/play/#deal=88", "88"},
+        {"2-5", "88"},
+        {"1-5-10x10-4", "88"},
+        {" 987654321\n", "987654321"},
+    };
+    for (const Paste& paste : pastes) {
+        Clipboard::setText(paste.text);
+        ctrlKey(KeyCode::letter('v'));
+        EXPECT_EQ(dialog->entry, paste.entry) << paste.text;
+    }
     key(KeyCode::digit(1));  // nine digits at most
     EXPECT_EQ(dialog->entry, "987654321");
 
