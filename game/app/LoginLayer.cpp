@@ -108,8 +108,10 @@ void LoginLayer::layOut() {
     // middle of the room below it, the title above them (portrait) or beside them (landscape).
     constexpr float kTopBar = 120.0f;
     // The stack of the layout, from the small buttons' bottom to the title's top, and the
-    // buttons alone (the landscape column).
+    // buttons alone (the landscape column). The DAILY button stands above the mode buttons
+    // (portrait) or under the title (landscape).
     constexpr float kStackBottom = 112.0f, kStackTop = 945.0f, kButtonsTop = 652.0f;
+    Widget* daily = DialogSupport::find(middle, "btndaily");
     Widget* title = DialogSupport::find(middle, "menutitle");
     if (!screen::landscape()) {
         middle->setPosition(c.width * 0.5f, (c.height - kTopBar) * 0.5f - (kStackBottom + kStackTop) * 0.5f);
@@ -117,12 +119,14 @@ void LoginLayer::layOut() {
             title->setScale(1.0f);
             title->setPosition(0, 880);
         }
+        if (daily) daily->setPosition(0, 730);
     } else {
         middle->setPosition(c.width * 0.5f + 230, (c.height - kTopBar) * 0.5f - (kStackBottom + kButtonsTop) * 0.5f);
         if (title) {
             title->setScale(0.8f);
             title->setPosition(-500, 440);
         }
+        if (daily) daily->setPosition(-500, 300);
     }
     // The two top corners follow the screen's width and stand at its top edge.
     if (Widget* left = DialogSupport::find(layoutRoot, "middle_top_left")) screen::placeAt(left, {0, c.height});
