@@ -35,6 +35,7 @@
 #include "game/app/AppDelegate.h"
 #include "game/board/DealPar.h"
 #include "game/board/GameBoardLayer.h"
+#include "game/state/GameManage.h"
 #include "game/platform/GlobalPlatform.h"
 #include "web/src/WebBridge.h"
 #include "web/src/WebStore.h"
