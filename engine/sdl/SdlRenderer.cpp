@@ -554,7 +554,11 @@ void SdlRenderer::drawOverlay(Color4B color) {
 void SdlRenderer::drawText(const std::string& text, float fontSize, const Affine& world, Size box, Color4B color,
                            int align) {
     if (text.empty() || color.a == 0 || fontSize <= 0) return;
-    float scale = view_.getScale();
+    // Pixels per unit of the text's own space: the view's scale times the scale the text is drawn
+    // at (a panel scaled down to fit). The line is rasterised at the size it shows, so that no
+    // row of its glyphs is lost to a drawing scaled down.
+    const float drawnAt = std::sqrt(std::fabs(world.a * world.d - world.b * world.c));
+    float scale = view_.getScale() * (drawnAt > 0 ? drawnAt : 1.0f);
     if (scale <= 0) return;
     int pixelSize = std::clamp(static_cast<int>(std::lround(fontSize * scale)), 1, 512);
     const TextCache::Entry* e = texts_.find(text, pixelSize);

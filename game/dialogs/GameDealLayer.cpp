@@ -63,6 +63,37 @@ void GameDealLayer::LoadLayout() {
         if (w) order.push_back(w);
     setKeyButtons(order, "btnclose");
     showEntry();
+    if (Widget* middle = DialogSupport::find(dealRoot, "middle"))
+        for (gf::Node* child : middle->getChildren())
+            if (auto* w = dynamic_cast<Widget*>(child)) portrait_.push_back({w, w->getPosition(), w->getContentSize()});
+    laidOut();
+    fitPanel(DialogSupport::find(dealRoot, "middle"));
+}
+
+void GameDealLayer::laidOut() {
+    for (const Placed& p : portrait_) {
+        p.widget->setPosition(p.position);
+        p.widget->setContentSize(p.size);
+    }
+    if (!screen::landscape()) return;
+    // Two columns: the title, the board's number, the entry and PLAY on the left, the keypad on
+    // the right, so that the dialog is as low as a phone held sideways.
+    struct Spot {
+        const char* name;
+        float x, y;
+    };
+    static const Spot kSpots[] = {
+        {"dealtitle", -200, 230}, {"dealcurrent", -200, 160}, {"btncopy", -200, 92}, {"dealfield", -200, -10},
+        {"dealentry", -200, -10}, {"btnplay", -200, -130},    {"dealhint", -200, -205}, {"btnclose", 470, 290},
+        {"key1", 110, 140},       {"key2", 230, 140},         {"key3", 350, 140},      {"key4", 110, 38},
+        {"key5", 230, 38},        {"key6", 350, 38},          {"key7", 110, -64},      {"key8", 230, -64},
+        {"key9", 350, -64},       {"key0", 230, -166},        {"keydel", 350, -166},   {"dealpanel", 20, 0},
+    };
+    for (const Spot& spot : kSpots)
+        if (Widget* w = DialogSupport::find(dealRoot, spot.name)) w->setPosition(spot.x, spot.y);
+    if (Widget* panel = DialogSupport::find(dealRoot, "dealpanel")) panel->setContentSize({1000, 600});
+    for (const char* name : {"dealfield", "dealcurrent"})
+        if (Widget* w = DialogSupport::find(dealRoot, name)) w->setContentSize({380, w->getContentSize().height});
 }
 
 void GameDealLayer::showEntry() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/ui/Widget.h"
 #include "game/dialogs/ModalDialog.h"
@@ -52,6 +53,16 @@ public:
     gf::ui::Widget* dealRoot = nullptr;
     gf::Sprite* dealMask = nullptr;
 
+protected:
+    // Portrait, the keypad under the entry; landscape (a phone held sideways), beside it.
+    void laidOut() override;
+
 private:
     void showEntry();
+    struct Placed {
+        gf::ui::Widget* widget;
+        gf::Vec2 position;
+        gf::Size size;
+    };
+    std::vector<Placed> portrait_;  // the layout's own places, as loaded
 };

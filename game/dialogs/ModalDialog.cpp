@@ -38,8 +38,8 @@ void ModalDialog::fitPanel(gf::Node* panel) {
 
 void ModalDialog::layOut() {
     screen::cover(mask_);
-    if (fittedPanel_) screen::fitCentred(fittedPanel_);
     laidOut();
+    if (fittedPanel_) screen::fitCentred(fittedPanel_);
 }
 
 bool ModalDialog::keepsKey(int code) const { return code != gf::KeyCode::Escape && code != gf::KeyCode::Backspace; }

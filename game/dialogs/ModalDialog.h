@@ -64,7 +64,7 @@ protected:
     // Stands `panel` in the middle of the canvas, scaled down where it would not fit (a phone
     // held sideways); it stays so on every new canvas.
     void fitPanel(gf::Node* panel);
-    // What a dialog lays out again on a new canvas beyond its mask and its fitted panel.
+    // What a dialog lays out again on a new canvas beyond its mask, before its panel is fitted.
     virtual void laidOut() {}
 
     // The buttons the keys move between, in order, and the one Escape presses (null: none).

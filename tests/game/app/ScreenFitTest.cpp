@@ -149,10 +149,12 @@ bool backgroundCovers(Node* root, Size canvas) {
     return false;
 }
 
-class ScreenFitTest : public ModeTest, public ::testing::WithParamInterface<Size> {
+// The checks of a screen, on a frame set before the launch.
+class FitChecks : public ModeTest {
 protected:
-    void SetUp() override {
-        h.engine.getView().setFrameSize(GetParam());  // before the launch fixes the canvas
+    void startOn(Size frame) {
+        frame_ = frame;
+        h.engine.getView().setFrameSize(frame);  // before the launch fixes the canvas
         ModeTest::SetUp();
     }
     void expectFits(const char* screen) {
@@ -169,19 +171,17 @@ protected:
                 EXPECT_GE(layer->params.pitch * h.engine.getView().getScale(), 24.0f) << "cells in CSS px";
             }
         }
-        EXPECT_EQ(controlFaults(h.scene(), canvas, h.engine.getView().getScale(), board, fingerSized(screen)), "");
+        EXPECT_EQ(controlFaults(h.scene(), canvas, h.engine.getView().getScale(), board, fingerSized()), "");
         EXPECT_TRUE(backgroundCovers(h.scene(), canvas));
     }
     // Whether controls and cells must be big enough for a finger: on the shapes players have (the
-    // first table below); `screen` names what is shown.
-    bool fingerSized(const char* screen = "") const {
+    // first table below).
+    bool fingerSized() const {
         const Size players[] = {{360, 800}, {390, 844}, {412, 915}, {320, 568}, {768, 1024},
                                 {1024, 768}, {844, 390}, {1920, 1080}, {1200, 500}, {384, 512}};
-        // Known gap: the deal keypad is laid out for portrait; on a phone held sideways the
-        // dialog is scaled to the height and its keys come out at 36 CSS px.
-        if (GetParam() == Size(844, 390) && std::string(screen) == "deal") return false;
-        return std::find(std::begin(players), std::end(players), GetParam()) != std::end(players);
+        return std::find(std::begin(players), std::end(players), frame_) != std::end(players);
     }
+    Size frame_;
     // A tap just inside each corner of the board reaches that corner's cell.
     void expectCornersReachTheirCells(GameBoardLayer* layer) {
         ASSERT_NE(layer, nullptr);
@@ -212,6 +212,11 @@ protected:
             EXPECT_EQ(layer->touchedElement, layer->elementAt(c.row, c.col));
         }
     }
+};
+
+class ScreenFitTest : public FitChecks, public ::testing::WithParamInterface<Size> {
+protected:
+    void SetUp() override { startOn(GetParam()); }
 };
 
 TEST_P(ScreenFitTest, EveryScreenLiesInsideTheWindow) {
@@ -294,6 +299,49 @@ TEST_P(ScreenFitTest, EveryScreenLiesInsideTheWindow) {
     result->addChild(prompt, 3005);
     settle();
     expectFits("rating prompt");
+}
+
+// A phone turned in play: the screen is laid out again for the new canvas, and the board, its
+// tiles, the selected group and an open dialog stay as they were; the board still takes taps.
+class TurnTest : public FitChecks {
+protected:
+    void SetUp() override { startOn({390, 844}); }
+};
+
+TEST_F(TurnTest, TurningAPhoneInPlayKeepsTheBoardTheSelectionAndTheDialog) {
+    if (!haveContent({"playscene_classic.ExportJson", "deal.ExportJson"})) GTEST_SKIP() << "the layouts are not built yet";
+    GameManage::setClickPattern(0);  // select, then burst
+    GameLayer_Classic* layer = openClassic();
+    ASSERT_NE(layer, nullptr);
+    BoardFixture::setBoard(layer, {"00", "02"});
+    tapCell(layer, 0, 0, 1);
+    ASSERT_EQ(layer->pendingArray.size(), 3u);
+    const std::vector<GameElement*> tiles = layer->matrix;
+    GameDealLayer::open(layer, 0, 0, [](std::uint32_t) {});
+    settle();
+
+    for (Size frame : {Size{844, 390}, Size{390, 844}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(frame.width)) + "x" + std::to_string(static_cast<int>(frame.height)));
+        frame_ = frame;
+        h.engine.getView().setFrameSize(frame);
+        h.frames(1);
+        const Size canvas = h.engine.getView().getWinSize();
+        EXPECT_EQ(screen::isLandscape(canvas), frame.width > frame.height);
+        EXPECT_EQ(layer->matrix, tiles);
+        EXPECT_EQ(layer->pendingArray.size(), 3u);
+        ASSERT_NE(find<GameDealLayer>(), nullptr);
+        expectFits("turned, with the deal dialog");
+        // Every tile stands where its cell now is on the canvas.
+        const gf::Vec2 cell = layer->convertToWorldSpace(layer->positionOfElement(0, 0));
+        const gf::Vec2 tile = layer->elementAt(0, 0)->getParent()->convertToWorldSpace(layer->elementAt(0, 0)->getPosition());
+        EXPECT_NEAR(cell.x, tile.x, 0.01);
+        EXPECT_NEAR(cell.y, tile.y, 0.01);
+    }
+    find<GameDealLayer>()->removeFromParent();
+    expectFits("turned back");
+    // A tap on the selected group where it now stands bursts it.
+    tapCell(layer, 1, 1, 1);
+    EXPECT_TRUE(h.until([layer] { return layer->pendingArray.empty() && layer->elementAt(1, 1) == nullptr; }, 2));
 }
 
 std::string frameName(const ::testing::TestParamInfo<Size>& info) {
