@@ -71,6 +71,9 @@ bool RotatedFill::fill(const DrawOp& op, const SDL_Rect& clip, SDL_Surface* dst)
     SDL_RenderFlush(sdl_);  // what SDL was asked to draw before lies below
     const bool locked = SDL_MUSTLOCK(dst) && SDL_LockSurface(dst) == 0;
     if (SDL_MUSTLOCK(dst) && !locked) return false;
+    // The source pixel under a pixel centre moves by fixed amounts from one pixel to the next.
+    const float dudx = dsdx * ux + dtdx * uy, dvdx = dsdx * vx + dtdx * vy;
+    const float maxU = static_cast<float>(sw - 1), maxV = static_cast<float>(sh - 1);
     for (int y = area.y; y < area.y + area.h; ++y) {
         const float qx = static_cast<float>(area.x) + 0.5f - p0.x, qy = static_cast<float>(y) + 0.5f - p0.y;
         float sv = (qx * e2y - qy * e2x) / det, tv = (e1x * qy - e1y * qx) / det;
@@ -78,37 +81,38 @@ bool RotatedFill::fill(const DrawOp& op, const SDL_Rect& clip, SDL_Surface* dst)
                                                      static_cast<std::ptrdiff_t>(y) * dst->pitch);
         // Only the pixels of the row where both s and t may lie in [0, 1) are visited (a pixel
         // to spare at each end; each is still tested): the quad, not its bounding box.
-        double lo = 0, hi = area.w;
+        float lo = 0, hi = static_cast<float>(area.w);
         for (const auto& [start, step] : {std::pair{sv, dsdx}, std::pair{tv, dtdx}}) {
             if (step == 0) {
                 if (start < 0 || start >= 1) hi = lo;
                 continue;
             }
-            double a = -static_cast<double>(start) / step, b = (1.0 - static_cast<double>(start)) / step;
+            float a = -start / step, b = (1.0f - start) / step;
             if (a > b) std::swap(a, b);
-            lo = std::max(lo, std::floor(a) - 1);
-            hi = std::min(hi, std::ceil(b) + 1);
+            lo = std::max(lo, a - 2);
+            hi = std::min(hi, b + 2);
         }
-        if (hi <= lo) continue;
-        const int skip = static_cast<int>(lo);
+        if (!(hi > lo)) continue;
+        const int skip = static_cast<int>(lo), end = area.x + static_cast<int>(hi);
         sv += dsdx * static_cast<float>(skip);
         tv += dtdx * static_cast<float>(skip);
-        for (int x = area.x + skip, end = area.x + static_cast<int>(hi); x < end; ++x, sv += dsdx, tv += dtdx) {
+        float u = u0 + sv * ux + tv * uy, v = v0 + sv * vx + tv * vy;
+        for (int x = area.x + skip; x < end; ++x, sv += dsdx, tv += dtdx, u += dudx, v += dvdx) {
             if (sv < 0 || sv >= 1 || tv < 0 || tv >= 1) continue;
-            const int ix = std::clamp(static_cast<int>(u0 + sv * ux + tv * uy), 0, sw - 1);
-            const int iy = std::clamp(static_cast<int>(v0 + sv * vx + tv * vy), 0, sh - 1);
+            const int ix = static_cast<int>(std::clamp(u, 0.0f, maxU)), iy = static_cast<int>(std::clamp(v, 0.0f, maxV));
             const std::uint32_t p = src[static_cast<std::size_t>(iy) * sw + ix];
+            if (p < 0x01000000u) continue;  // transparent
             const std::uint32_t a = ((p >> 24) * ca + 127) / 255;
             if (a == 0) continue;
-            const std::uint32_t r = (((p >> 16) & 0xff) * cr + 127) / 255, g = (((p >> 8) & 0xff) * cg + 127) / 255,
-                                b = ((p & 0xff) * cb + 127) / 255;
             const std::uint32_t d = row[x];
             std::uint32_t dr = (d >> 16) & 0xff, dg = (d >> 8) & 0xff, db = d & 0xff, da = d >> 24;
             if (add) {
-                dr = std::min<std::uint32_t>(255, dr + (r * a + 127) / 255);
-                dg = std::min<std::uint32_t>(255, dg + (g * a + 127) / 255);
-                db = std::min<std::uint32_t>(255, db + (b * a + 127) / 255);
+                dr = std::min<std::uint32_t>(255, dr + ((((p >> 16) & 0xff) * cr + 127) / 255 * a + 127) / 255);
+                dg = std::min<std::uint32_t>(255, dg + ((((p >> 8) & 0xff) * cg + 127) / 255 * a + 127) / 255);
+                db = std::min<std::uint32_t>(255, db + (((p & 0xff) * cb + 127) / 255 * a + 127) / 255);
             } else {
+                const std::uint32_t r = (((p >> 16) & 0xff) * cr + 127) / 255, g = (((p >> 8) & 0xff) * cg + 127) / 255,
+                                    b = ((p & 0xff) * cb + 127) / 255;
                 dr = (r * a + dr * (255 - a) + 127) / 255;
                 dg = (g * a + dg * (255 - a) + 127) / 255;
                 db = (b * a + db * (255 - a) + 127) / 255;
