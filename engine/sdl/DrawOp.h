@@ -26,6 +26,9 @@ struct DrawOp {
     std::shared_ptr<const std::vector<std::uint32_t>> pixels;
     int pixelsX = 0, pixelsY = 0, pixelsW = 0, pixelsH = 0;  // where they are in the texture
     int textureW = 0, textureH = 0;
+    // Or, instead, a small turned picture's pixels already turned (RotatedFill::turnedSprite):
+    // pixelsW × pixelsH of them, copied blended or added with their top-left at `bounds`.
+    bool turned = false;
 
     // Whether the two draw the same pixels.
     bool sameAs(const DrawOp& o) const;

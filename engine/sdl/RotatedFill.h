@@ -27,6 +27,15 @@ public:
     // after everything SDL was asked to draw before; false when SDL must draw it instead (a
     // target format or a blend mode this loop does not do).
     bool fill(const DrawOp& op, const SDL_Rect& clip, SDL_Surface* target);
+    // A small turned picture (a spark) made once already turned: `op` (from `pixelsOf`) becomes
+    // a copy of the picture turned by the nearest of 64 steps of a turn and sized to whole
+    // pixels, at the nearest whole pixel; false (and `op` as it was) when it is too large, not
+    // a rectangle, or no more can be kept.
+    bool turnedSprite(DrawOp& op);
+    // Draws such a copy into `target`, clipped to `clip`.
+    bool blitTurned(const DrawOp& op, const SDL_Rect& clip, SDL_Surface* target);
+    // How many turned copies are kept.
+    std::size_t turnedSprites() const { return sprites_.size(); }
 
 private:
     struct Key {
@@ -34,12 +43,32 @@ private:
         int x, y, w, h;
         bool operator<(const Key& o) const { return std::tie(id, x, y, w, h) < std::tie(o.id, o.x, o.y, o.w, o.h); }
     };
+    struct SpriteKey {
+        const std::vector<std::uint32_t>* source;  // the read-back pixels it is turned from
+        float u0, v0, u1, v1, u3, v3;              // the corners' source coordinates
+        int w, h, step;
+        bool mirrored;
+        bool operator<(const SpriteKey& o) const {
+            return std::tie(source, u0, v0, u1, v1, u3, v3, w, h, step, mirrored) <
+                   std::tie(o.source, o.u0, o.v0, o.u1, o.v1, o.u3, o.v3, o.w, o.h, o.step, o.mirrored);
+        }
+    };
+    struct Sprite {
+        std::shared_ptr<const std::vector<std::uint32_t>> pixels;
+        std::shared_ptr<const std::vector<std::uint32_t>> source;  // held, so that its address names it
+        int w, h;
+    };
+    static constexpr int kTurnSteps = 64;
+    static constexpr int kMaxSpriteSide = 48;                 // larger pictures are filled
+    static constexpr long kMaxSpritePixels = 128L * 1024;     // 0.5 MiB of turned copies at most
     static constexpr long kMaxPixels = 512L * 512;         // larger textures are left to SDL
     static constexpr long kMaxKeptPixels = 2L * 1024 * 1024;  // 8 MiB of read-back pixels at most
 
     SDL_Renderer* sdl_;
     std::map<Key, std::shared_ptr<const std::vector<std::uint32_t>>> pixels_;
     long keptPixels_ = 0;
+    std::map<SpriteKey, Sprite> sprites_;
+    long spritePixels_ = 0;
 };
 
 }  // namespace gf

@@ -328,7 +328,8 @@ SDL_Surface* SdlRenderer::targetSurface() const {
 void SdlRenderer::run(const DrawOp& op, const SDL_Rect& clip) {
     static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
     if (op.pixels) {
-        if (rotated_.fill(op, clip, targetSurface())) return;
+        SDL_Surface* target = targetSurface();
+        if (op.turned ? rotated_.blitTurned(op, clip, target) : rotated_.fill(op, clip, target)) return;
     }
     switch (op.kind) {
         case DrawOp::Kind::Copy:
@@ -467,6 +468,7 @@ void SdlRenderer::drawTexture(const Texture& texture, const Rect& source, const 
                 op.pixels = std::move(px);
                 op.pixelsX = r.x, op.pixelsY = r.y, op.pixelsW = r.w, op.pixelsH = r.h;
                 op.textureW = tw, op.textureH = th;
+                if (turnedSprites_) rotated_.turnedSprite(op);  // a spark: copied already turned
             }
         }
     }

@@ -71,6 +71,11 @@ public:
     // On a software target, rotated textures are filled by the renderer's own loop (several
     // times faster than SDL's triangles); off, SDL draws them. On by default.
     void setOwnRotatedFill(bool on) { ownRotatedFill_ = on; }
+    // With the renderer's own fill, small turned pictures (sparks) are turned once for each of
+    // 64 steps of a turn and whole-pixel size and then copied (RotatedFill::turnedSprite); on by
+    // default. Off, each is filled as it is turned.
+    void setTurnedSprites(bool on) { turnedSprites_ = on; }
+    std::size_t turnedSpritesKept() const { return rotated_.turnedSprites(); }
     // Pictures are decoded reduced to the scale the view shows them at (never above the file's
     // own), and again when the view grows past it; on by default. Off, every picture keeps the
     // file's pixels.
@@ -137,6 +142,7 @@ private:
     StretchedCopies stretched_;
     RotatedFill rotated_;
     bool ownRotatedFill_ = true;
+    bool turnedSprites_ = true;
     bool reducePictures_ = true;
 
     std::vector<DrawOp> ops_, lastOps_;  // this frame's operations and the last frame's

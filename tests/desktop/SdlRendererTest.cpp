@@ -189,6 +189,69 @@ TEST_F(SdlRendererTest, TurnedPicturesFilledByTheRendererMatchSdlsTriangles) {
     EXPECT_LT(differ, covered / 25) << differ << " of " << covered << " pixels differ";
 }
 
+TEST_F(SdlRendererTest, SmallTurnedPicturesCopiedAlreadyTurnedLookAsWhenFilled) {
+    // Sparks: small pictures turned by any angle, added or blended, tinted and faded. Copied from
+    // copies turned by the nearest of 64 steps (at the nearest whole pixel), each shines as much
+    // as when filled turned exactly, and lands in the same place.
+    ASSERT_TRUE(writePng(dir.file("spark.png"), 16, 16, [](int x, int y) {
+        const int dx = x - 8, dy = y - 8;
+        // Brighter to the right: where its light lies shows how it is turned.
+        const int a = std::max(0, 255 - 16 * (dx * dx + dy * dy) / 4) * x / 15;
+        return Color4B{255, static_cast<std::uint8_t>(100 + x * 9), static_cast<std::uint8_t>(y * 12), static_cast<std::uint8_t>(a)};
+    }));
+    background({20, 30, 60, 255});
+    std::vector<Vec2> at;
+    for (int k = 0; k < 12; ++k) {
+        const Vec2 p{80.0f + 120.0f * static_cast<float>(k % 4), 200.0f + 250.0f * static_cast<float>(k / 4)};
+        Sprite* s = sprite("spark.png", p, 1.7f + 0.2f * static_cast<float>(k % 3));
+        s->setRotation(17.0f + 29.0f * static_cast<float>(k));
+        s->setBlendMode(k % 2 ? BlendMode::Additive : BlendMode::Normal);
+        s->setColor({255, static_cast<std::uint8_t>(120 + 10 * k), 80});
+        s->setOpacity(static_cast<std::uint8_t>(255 - 12 * k));
+        at.push_back(p);
+    }
+    auto draw = [&](bool turnedCopies, std::size_t* kept) {
+        auto r = SdlRenderer::createOffscreen(h.engine.getView(), 320, 568);
+        EXPECT_NE(r, nullptr);
+        if (!r) return SurfacePtr();
+        r->setTurnedSprites(turnedCopies);
+        r->setReducedPictures(false);
+        h.engine.setRenderer(r.get());
+        h.engine.drawFrame();
+        h.engine.setRenderer(nullptr);
+        *kept = r->turnedSpritesKept();
+        return r->copyFrame();
+    };
+    std::size_t keptCopied = 0, keptFilled = 0;
+    SurfacePtr copied = draw(true, &keptCopied), filled = draw(false, &keptFilled);
+    ASSERT_NE(copied, nullptr);
+    ASSERT_NE(filled, nullptr);
+    EXPECT_EQ(keptCopied, 12u);
+    EXPECT_EQ(keptFilled, 0u);
+    // Around each spark: how much it changed the background, and where its middle is.
+    const Color4B back{20, 30, 60, 255};
+    for (const Vec2& p : at) {
+        const Vec2 px = h.engine.getView().designToPixel(p);
+        auto light = [&](const SDL_Surface* s, double& sum, double& mx, double& my) {
+            sum = mx = my = 0;
+            for (int y = static_cast<int>(px.y) - 20; y <= static_cast<int>(px.y) + 20; ++y)
+                for (int x = static_cast<int>(px.x) - 20; x <= static_cast<int>(px.x) + 20; ++x) {
+                    const Color4B c = pixelAt(s, x, y);
+                    const double d = std::abs(c.r - back.r) + std::abs(c.g - back.g) + std::abs(c.b - back.b);
+                    sum += d, mx += d * x, my += d * y;
+                }
+            mx /= sum, my /= sum;
+        };
+        double a = 0, ax = 0, ay = 0, b = 0, bx = 0, by = 0;
+        light(copied.get(), a, ax, ay);
+        light(filled.get(), b, bx, by);
+        ASSERT_GT(b, 1000) << "nothing drawn at " << p.x << "," << p.y;
+        EXPECT_NEAR(a / b, 1.0, 0.12) << "at " << p.x << "," << p.y;
+        EXPECT_NEAR(ax, bx, 0.6);
+        EXPECT_NEAR(ay, by, 0.6);
+    }
+}
+
 TEST_F(SdlRendererTest, TintOpacityAndBlendModes) {
     ColorLayer* red = ColorLayer::create(kRed);
     scene->addChild(red, -10);
