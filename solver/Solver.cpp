@@ -1,4 +1,5 @@
-// The beam search over hashed positions, judged by games played on with the tabu-colour rule.
+// The beam search over hashed positions, judged by games played on with the tabu-colour rule from
+// the children that look best.
 #include "solver/Solver.h"
 
 #include <algorithm>
@@ -23,6 +24,10 @@ using Clock = std::chrono::steady_clock;
 constexpr rules::Stones kPlayable = rules::Stones::Inert;
 // Parents expanded as one piece of work; fixed, so that the result does not depend on the threads.
 constexpr int kParentsPerPiece = 4;
+// Children of one parent that get a game played on; past that many, the best-looking ones (see
+// looks()). Playing fewer games a layer makes room for a wider beam: +1 to 5 % on the standard
+// set at 6 s a position against a game for every child (bench/README.md).
+constexpr int kChildrenPlayed = 10;
 constexpr int kMaxWidth = 1 << 17;
 constexpr std::uint32_t kRoot = UINT32_MAX;
 
@@ -72,6 +77,35 @@ long playOn(Board board, RuleSet rules, std::uint64_t seed, std::vector<std::uin
     return points + endScore(rules, perColour);
 }
 
+// How a position looks without playing on, in sixteenths of a point: its score so far, plus what
+// its groups of every colour but the one kept for last (`tabu`) would pay if burst as they stand,
+// less a penalty for every tile of those colours that touches none of its kind (20 points under
+// the standard rules, 250 under the game's, where a group pays far more and a tile left costs
+// the end bonus: tried against the par of 100 classic deals, and on the standard set). Cheap
+// beside a game played on; it only picks which children get one.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
+std::int64_t looks(const Board& board, long score, int tabu, RuleSet rules) {
+    const std::int64_t loneTile = rules == RuleSet::Standard ? 16 * 20 : 16 * 250;
+    rules::CellMask masks[rules::kColourCount];
+    board.colourMasks(masks);
+    std::int64_t value = 16 * static_cast<std::int64_t>(score);
+    for (int k = 0; k < rules::kColourCount; ++k) {
+        if (k == tabu) continue;
+        rules::CellMask paired = masks[k].paired();
+        value -= loneTile * (masks[k].count() - paired.count());
+        while (!paired.empty()) {
+            int word = 0;
+            while (!paired.w[word]) ++word;
+            const rules::CellMask group = paired.floodFrom(word * 64 + __builtin_ctzll(paired.w[word]));
+            value += 16 * burstScore(rules, group.count());
+            paired = paired.without(group);
+        }
+    }
+    return value;
+}
+
 struct Node {
     Board board;
     long score = 0;
@@ -119,6 +153,7 @@ struct Piece {
     std::vector<Candidate> candidates;
     Find best;
     long long nodes = 0;
+    bool filtered = false;  // some parent had more children than got a game
 };
 
 class Search {
@@ -175,9 +210,15 @@ void Search::expand(int piece, std::uint64_t seed, Piece& out) const {
     out.candidates.clear();
     out.best = Find{};
     out.nodes = 0;
+    out.filtered = false;
     std::vector<std::uint8_t> rest;
     rules::GroupLabels labels;
     rules::GroupSummary groups[rules::kMaxGroups];
+    Board children[rules::kMaxGroups];
+    struct Ranked {
+        std::int64_t looks;
+        int group;
+    } order[rules::kMaxGroups];
     const int first = piece * kParentsPerPiece;
     const int last = std::min(static_cast<int>(beam_.size()), first + kParentsPerPiece);
     for (int p = first; p < last; ++p) {
@@ -188,9 +229,30 @@ void Search::expand(int piece, std::uint64_t seed, Piece& out) const {
         const Node& parent = beam_[static_cast<std::size_t>(p)];
         const int count = parent.board.listGroups(kPlayable, labels, groups);
         for (int g = 0; g < count; ++g) {
-            Board child = parent.board;
-            child.burstListed(labels, g, groups[g]);
-            ++out.nodes;
+            children[g] = parent.board;
+            children[g].burstListed(labels, g, groups[g]);
+            order[g] = {0, g};
+        }
+        out.nodes += count;
+        const int played = std::min(count, kChildrenPlayed);
+        if (played < count) {
+            // Too many children for a game each: the most promising by their looks, and always
+            // the one on the parent's way.
+            out.filtered = true;
+            rules::CellMask masks[rules::kColourCount];
+            parent.board.colourMasks(masks);
+            const int tabu = tabuColour(masks);
+            for (int g = 0; g < count; ++g) {
+                const bool onWay = !parent.way.empty() && labels[parent.way[0]] == g + 1;
+                order[g].looks = onWay ? INT64_MAX : looks(children[g], parent.score + burstScore(rules_, groups[g].size), tabu, rules_);
+            }
+            std::partial_sort(order, order + played, order + count, [](const Ranked& a, const Ranked& b) {
+                return a.looks != b.looks ? a.looks > b.looks : a.group < b.group;
+            });
+        }
+        for (int r = 0; r < played; ++r) {
+            const int g = order[r].group;
+            const Board& child = children[g];
             const long score = parent.score + burstScore(rules_, groups[g].size);
             const std::uint64_t hash = child.hash();
             long value = score + playOn(child, rules_, seed ^ hash, rest, out.nodes);
@@ -228,6 +290,7 @@ bool Search::beam(int width, std::uint64_t seed, bool& exhaustive) {
         for (int i = 0; i < count; ++i) {
             Piece& piece = pieces[static_cast<std::size_t>(i)];
             nodes_ += piece.nodes;
+            if (piece.filtered) exhaustive = false;
             if (piece.best.score > bestScore_) {
                 std::vector<std::uint8_t> cells = trailCells(piece.best.trail);
                 cells.push_back(piece.best.cell);

@@ -1,7 +1,9 @@
 // The search for a board's best score: a beam search over hashed positions, each position judged
 // by its score so far plus one random game played on from it that leaves the most frequent colour
 // alone until nothing else is left (the "tabu colour" rule); the best game any of these plays
-// reaches is kept. The beam widens from one position to as many as the budget allows.
+// reaches is kept. A parent with many children plays on only from those that look best without
+// playing (score so far, what their groups would pay, few lone tiles), which leaves room for a
+// wider beam. The beam widens from one position to as many as the budget allows.
 #pragma once
 
 #include <atomic>
