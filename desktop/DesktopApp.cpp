@@ -1,5 +1,6 @@
 // The program's assembly and its frame loops (headless and windowed).
 #include "desktop/DesktopApp.h"
+#include "desktop/WindowPlace.h"
 
 #include <SDL.h>
 
@@ -228,8 +229,13 @@ public:
             return 1;
         }
         SdlInput::connectClipboard(true);
-        window_ = SDL_CreateWindow("glimmerFold", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   static_cast<int>(options_.size.width), static_cast<int>(options_.size.height),
+        // The store first: it keeps where the window was left.
+        store_ = makeStore(options_);
+        WindowPlace place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(options_.size.width),
+                          static_cast<int>(options_.size.height)};
+        if (!options_.sizeGiven)
+            place = firstWindowPlace(loadWindowPlace(*store_), usableScreens(), kMinWindowWidth, kMinWindowHeight);
+        window_ = SDL_CreateWindow("glimmerFold", place.x, place.y, place.width, place.height,
                                    SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
         if (!window_) {
             std::fprintf(stderr, "glimmerfold: cannot open a window: %s\n", SDL_GetError());
@@ -244,7 +250,6 @@ public:
             return 1;
         }
         audio_ = std::make_unique<SdlAudio>();
-        store_ = makeStore(options_);
         engine_.setSettingsStore(store_.get());
         engine_.setRenderer(renderer_.get());
         Size frame = frameSize();
@@ -256,6 +261,7 @@ public:
                          renderer_->hasVsync() ? " (vsync)" : "",
                          audio_->isOpen() ? audio_->driverName().c_str() : "nothing");
         int rc = loop();
+        keepWindowPlace();
         if (recorder_) stopRecording();
         events_.quit();
         if (options_.frameStats) std::fputs(stats_.report(seconds() - started_).c_str(), stderr);
@@ -277,6 +283,29 @@ public:
     }
 
 private:
+    // The usable area of every screen.
+    static ScreenAreas usableScreens() {
+        ScreenAreas areas;
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect r;
+            if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) areas.push_back({r.x, r.y, r.w, r.h});
+        }
+        return areas;
+    }
+    // The window's size and place as the player leaves it, for the next start: not when a size
+    // was asked for on the command line, nor a full-screen, maximised or minimised window.
+    void keepWindowPlace() {
+        if (options_.sizeGiven || !window_ || !store_) return;
+        const Uint32 flags = SDL_GetWindowFlags(window_);
+        if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
+            return;
+        WindowPlace place;
+        SDL_GetWindowPosition(window_, &place.x, &place.y);
+        SDL_GetWindowSize(window_, &place.width, &place.height);
+        saveWindowPlace(*store_, place);
+        store_->flush();
+    }
+
     // The replay needs the settings as the session began: a copy of the store file is kept beside
     // the recording. Sound and platform calls are tapped for the final state line.
     void startRecording(Size frame) {

@@ -64,7 +64,8 @@ std::string usageText() {
            "options:\n"
            "  --help               show this text and exit\n"
            "  --version            show the version and exit\n"
-           "  --size WxH           window frame in pixels (default 384x512; 450x800 is phone-shaped)\n"
+           "  --size WxH           window frame in pixels (headless default 384x512; the window opens\n"
+           "                       where it was left, at first at 4/5 of the screen's height)\n"
            "  --headless           run without a window, as fast as the machine allows\n"
            "  --frames N           run N frames, then exit\n"
            "  --screenshot FILE    with --frames: write a PNG of the last frame, then exit\n"
@@ -179,7 +180,10 @@ const std::vector<OptionRule>& optionRules() {
         {"--json", false, "", false, on(&Options::json)},
         {"--frames", true, "a whole number of frames", true, wholeNumber<std::optional<long>, long>(&Options::frames, 0, 100000000L)},
         {"--size", true, "WIDTHxHEIGHT in pixels (64 to 8192)", true,
-         [](Options& options, const std::string& value) { return parseSize(value, options.size); }},
+         [](Options& options, const std::string& value) {
+             options.sizeGiven = true;
+             return parseSize(value, options.size);
+         }},
         {"--seed", true, "a whole number from 0 to 4294967295", true,
          wholeNumber<std::optional<std::uint32_t>, std::uint32_t>(&Options::seed, 0, 4294967295LL)},
         {"--deal", true, "a deal id (1-123456789, or a number from 1 to 999999999)", true, dealId(&Options::deal)},

@@ -15,7 +15,8 @@ struct Options {
     bool version = false;
     bool headless = false;
     std::optional<long> frames;         // --frames N: run N frames, then exit
-    Size size{384, 512};                // --size WxH: the window's frame in pixels
+    Size size{384, 512};                // --size WxH: the window's frame in pixels (headless: the default)
+    bool sizeGiven = false;             // --size was given (else the window opens where it was left)
     std::optional<std::uint32_t> seed;  // --seed N
     std::optional<std::uint32_t> deal;  // --deal ID: the deal number of the next new board
     std::string openDeal;               // --open-deal ID: a classic deal to open from the menu (the game checks it)

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
+
 #include "engine/assets/FileSystem.h"
 #include "engine/core/Log.h"
 
@@ -63,9 +67,27 @@ void addInto(std::int32_t* acc, const std::int16_t* src, int channels, std::size
     }
 }
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+void quietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA's library prints a dozen lines of its own to the terminal when it finds no sound card,
+// before SDL falls back to a silent device; the game says it once itself. The library is the
+// one SDL loads (it opens it by the same name), so its error handler is set before SDL asks.
+void quietenAlsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return;  // no ALSA: nothing to quieten (the handle stays open for SDL)
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&quietAlsaError);
+}
+#else
+void quietenAlsa() {}
+#endif
+
 }  // namespace
 
 SdlAudio::SdlAudio() {
+    quietenAlsa();
     usable_ = openDevice();
     if (!usable_) {
         logPrint(LogPriority::Warn, "audio", "no sound device, not even a silent one: the game runs without sound");
@@ -83,7 +105,10 @@ bool SdlAudio::openDevice() {
         return false;
     };
     usable_ = true;  // for ensureDevice
-    if (tryOpen()) return true;
+    reportOpenFailure_ = false;  // the warning below says it, once
+    const bool opened = tryOpen();
+    reportOpenFailure_ = true;
+    if (opened) return true;
     logPrint(LogPriority::Warn, "audio", "cannot open the sound device (%s); using a silent one", SDL_GetError());
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     bool ok = tryOpen();
@@ -103,7 +128,7 @@ bool SdlAudio::ensureDevice() {
     want.userdata = this;
     SDL_AudioDeviceID d = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (d == 0) {
-        logPrint(LogPriority::Error, "audio", "cannot open the sound device: %s", SDL_GetError());
+        if (reportOpenFailure_) logPrint(LogPriority::Error, "audio", "cannot open the sound device: %s", SDL_GetError());
         return false;
     }
     bufferFrames_ = have.samples > 0 ? have.samples : kBufferFrames;

@@ -79,6 +79,7 @@ private:
 
     bool openDevice();
     bool ensureDevice();  // opens the device again after closeWhileSilent()
+    bool reportOpenFailure_ = true;  // a device that cannot be opened is logged (not while the first open falls back)
     static void callback(void* self, Uint8* stream, int len);
     void mix(std::int16_t* out, std::size_t frames);
     void mixMusic(std::int32_t* acc, std::size_t frames);

@@ -148,7 +148,7 @@ protected:
 };
 
 TEST_F(WindowTest, ClickIsATouchAtTheDesignPointAndTheWindowShowsIt) {
-    Spawned gf = Spawned::start({kProgram}, env, s.file("out"), s.file("err"));
+    Spawned gf = Spawned::start({kProgram, "--size", "384x512"}, env, s.file("out"), s.file("err"));
     ASSERT_TRUE(gf.started());
     std::string window = findWindow();
     ASSERT_NE(window, "") << "no window titled glimmerFold; the program said: " << readWhole(s.file("err"));
@@ -204,6 +204,44 @@ TEST_F(WindowTest, ScreenshotOfTheWindowAtItsSize) {
     EXPECT_EQ(png.width, 300);
     EXPECT_EQ(png.height, 600);
     EXPECT_PRED2(near, png.at(150, 300), kBackground) << describe(png.at(150, 300));
+}
+
+TEST_F(WindowTest, OpensAtFourFifthsOfTheScreensHeightAndWhereItWasLeftTheNextTime) {
+    // The game itself (not the probe), on a store of its own, with the machine's sound the first
+    // time and the silent driver the second.
+    std::map<std::string, std::string> game{{"DISPLAY", display->name()}, {"ASAN_OPTIONS", env["ASAN_OPTIONS"]}};
+    const std::vector<std::string> argv{kProgram, "--store", s.file("store.db"), "--seed", "1"};
+    {
+        Spawned gf = Spawned::start(argv, game, s.file("out"), s.file("err"));
+        std::string window = findWindow();
+        ASSERT_NE(window, "") << readWhole(s.file("err"));
+        auto g = geometry(window);
+        // The private display is 800 × 600: 480 high, 9:16.
+        EXPECT_EQ(g["HEIGHT"], 480);
+        EXPECT_EQ(g["WIDTH"], 270);
+        ASSERT_TRUE(runForOutput({"xdotool", "windowsize", "--sync", window, "330", "500"}, {{"DISPLAY", display->name()}}));
+        ASSERT_TRUE(runForOutput({"xdotool", "windowmove", "--sync", window, "20", "30"}, {{"DISPLAY", display->name()}}));
+        gf.signal(SIGTERM);
+        ASSERT_EQ(gf.wait(30), 0) << readWhole(s.file("err"));
+        // A machine without a sound device is told so in one line, not in the sound library's dozen.
+        const std::string err = readWhole(s.file("err"));
+        EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+        std::istringstream lines(err);
+        int soundLines = 0;
+        for (std::string line; std::getline(lines, line);) soundLines += line.find("sound") != std::string::npos;
+        EXPECT_LE(soundLines, 1) << err;
+    }
+    game["SDL_AUDIODRIVER"] = "dummy";
+    Spawned again = Spawned::start(argv, game, s.file("out2"), s.file("err2"));
+    std::string window = findWindow();
+    ASSERT_NE(window, "") << readWhole(s.file("err2"));
+    auto g = geometry(window);
+    EXPECT_EQ(g["WIDTH"], 330);
+    EXPECT_EQ(g["HEIGHT"], 500);
+    EXPECT_EQ(g["X"], 20);
+    EXPECT_EQ(g["Y"], 30);
+    again.signal(SIGTERM);
+    EXPECT_EQ(again.wait(30), 0);
 }
 
 TEST_F(WindowTest, KeysReachTheGameAsItsCodes) {
