@@ -59,29 +59,28 @@ int clampedAdd(int a, int b) {
 }  // namespace
 
 Session::Session(const Setup& setup) : setup_(fitted(setup)), rules_{setup_.mode} {
-    history_.push_back({});
     dealBoard();
 }
 
 Session::Session(const Setup& setup, const rules::Board& board, int score, std::uint32_t drawn)
     : setup_(fitted(setup)), rules_{setup_.mode} {
-    Position start;
-    start.board = board;
-    start.score = score;
-    start.deal = rules::Deal(setup_.deal, partOf(setup_), drawn);
-    start.draws = drawsSeed(setup_.deal, partOf(setup_));
-    history_.push_back(start);
+    now_.board = board;
+    now_.score = score;
+    now_.deal = rules::Deal(setup_.deal, partOf(setup_), drawn);
+    now_.draws = drawsSeed(setup_.deal, partOf(setup_));
+    settledPosition_ = now_;
 }
 
 void Session::dealBoard() {
-    Position& start = current();
-    start.board = rules::Board(setup_.rows, setup_.cols);
-    start.deal = rules::Deal(setup_.deal, partOf(setup_));
-    start.draws = drawsSeed(setup_.deal, partOf(setup_));
-    start.boardPoints = 0;
+    now_.board = rules::Board(setup_.rows, setup_.cols);
+    now_.deal = rules::Deal(setup_.deal, partOf(setup_));
+    now_.draws = drawsSeed(setup_.deal, partOf(setup_));
+    now_.boardPoints = 0;
     // Row-major from the bottom row, the order the board layer deals its cells.
-    for (int index = 0; index < start.board.cellCount(); ++index)
-        start.board.setIndex(index, static_cast<rules::Tile>(start.deal.nextKind(setup_.colours)));
+    for (int index = 0; index < now_.board.cellCount(); ++index)
+        now_.board.setIndex(index, static_cast<rules::Tile>(now_.deal.nextKind(setup_.colours)));
+    settledPosition_ = now_;
+    settled_ = true;
 }
 
 int Session::target() const { return setup_.mode == Mode::Level ? ModeRules::levelTarget(setup_.level) : 0; }
@@ -98,104 +97,114 @@ bool Session::canBurst(Cell cell) const { return !ending_.gameOver && !boardOver
 
 rules::Group Session::hint() const { return board().largestGroup(rules_.stones()); }
 
-void Session::pushPosition() {
-    // A new position forgets the ones undone after the current one.
-    history_.resize(position_ + 1);
-    if (rules_.keepsHistory()) {
-        history_.push_back(history_.back());
-        ++position_;
-    }
+void Session::remember(int seed) {
+    if (!rules_.keepsHistory()) return;
+    // What undo goes back to is the board as it last stood settled.
+    records_.push_back({settledPosition_, seed});
 }
 
-Outcome Session::tap(Cell cell) {
-    Outcome out;
-    if (!canBurst(cell)) return out;
-    const rules::Group group = groupAt(cell);
-    pushPosition();
-    Position& now = current();
-    out.accepted = true;
-    out.kind = group.kind;
-    std::vector<std::uint8_t> cells(group.cells.begin(), group.cells.end());
+void Session::payBurst(Outcome& out, std::vector<std::uint8_t> cells, const std::vector<std::uint8_t>& stillWaiting) {
+    for (std::uint8_t cell : stillWaiting)
+        if (cell < now_.board.cellCount() && std::find(cells.begin(), cells.end(), cell) == cells.end()) cells.push_back(cell);
     std::sort(cells.begin(), cells.end());
+    int gained = 0;
     for (std::size_t k = 0; k < cells.size(); ++k) {
         const int points = rules::burstTilePoints(static_cast<int>(k) + 1);
         out.burst.push_back({cells[k], points});
-        out.points += points;
+        int& given = unsettledPoints_[cells[k]];
+        gained += points - given;
+        given = points;
     }
-    now.score = clampedAdd(now.score, out.points);
-    now.boardPoints = clampedAdd(now.boardPoints, out.points);
-    now.board.remove(group);
-    rules::Falls falls;
-    now.board.fall(&falls);
-    out.falls.assign(falls.begin(), falls.end());
-    rules::ColumnShifts shifts;
-    now.board.closeColumns(&shifts);
-    out.shifts.assign(shifts.begin(), shifts.end());
-    settleEnding(out);
+    out.points = gained;
+    now_.score = clampedAdd(now_.score, gained);
+    now_.boardPoints = clampedAdd(now_.boardPoints, gained);
+}
+
+Outcome Session::burst(Cell cell, const std::vector<std::uint8_t>& stillWaiting) {
+    Outcome out;
+    if (!canBurst(cell)) return out;
+    const rules::Group group = groupAt(cell);
+    // A burst of the player's own: what was undone before it can no longer be done again.
+    redo_.clear();
+    remember(now_.board.indexOf(cell.row, cell.col));
+    out.accepted = true;
+    out.kind = group.kind;
+    payBurst(out, std::vector<std::uint8_t>(group.cells.begin(), group.cells.end()), stillWaiting);
+    now_.board.remove(group);
+    settled_ = false;
     return out;
 }
 
-void Session::settleEnding(Outcome& out) {
-    ending_ = {};
-    Position& now = current();
-    if (!now.board.hasMove(rules_.stones())) endBoard(now, ending_);
-    out.ending = ending_;
-}
-
-int Session::drawColour() {
-    const std::uint64_t high = splitmix(current().draws) >> 32;
-    return static_cast<int>((high * static_cast<std::uint64_t>(setup_.colours)) >> 32);
-}
-
-Outcome Session::useItem(Item item, Cell cell, int colour) {
+Outcome Session::strike(Cell cell, const std::vector<std::uint8_t>& stillWaiting) {
     Outcome out;
     const rules::Board& before = board();
     if (setup_.mode != Mode::Level || boardOver() || ending_.gameOver || !before.inside(cell.row, cell.col)) return out;
     const int index = before.indexOf(cell.row, cell.col);
     if (before.atIndex(index) == rules::kEmpty) return out;
-    if (item == Item::ColourPicker && (colour < 0 || colour >= setup_.colours)) return out;
-    const std::vector<std::uint8_t> block =
-        item == Item::ColourPicker ? std::vector<std::uint8_t>{static_cast<std::uint8_t>(index)} : blockAround(before, index);
-    pushPosition();
-    Position& now = current();
+    // The block takes the tiles still waiting to burst on screen where they stand, as tiles.
+    rules::Board withWaiting = before;
+    for (std::uint8_t waiting : stillWaiting)
+        if (waiting < withWaiting.cellCount() && withWaiting.atIndex(waiting) == rules::kEmpty) withWaiting.setIndex(waiting, 0);
+    const std::vector<std::uint8_t> block = blockAround(withWaiting, index);
     out.accepted = true;
-    out.kind = now.board.atIndex(index);
-    if (item == Item::Hammer) {
-        for (std::uint8_t c : block) out.burst.push_back({c, c == index ? kHammerPointsPerTile * static_cast<int>(block.size()) : 0});
-        out.points = kHammerPointsPerTile * static_cast<int>(block.size());
-        now.score = clampedAdd(now.score, out.points);
-        now.boardPoints = clampedAdd(now.boardPoints, out.points);
-        for (std::uint8_t c : block) now.board.setIndex(c, rules::kEmpty);
-        rules::Falls falls;
-        now.board.fall(&falls);
-        out.falls.assign(falls.begin(), falls.end());
-        rules::ColumnShifts shifts;
-        now.board.closeColumns(&shifts);
-        out.shifts.assign(shifts.begin(), shifts.end());
-    } else {
-        const auto kind = static_cast<rules::Tile>(item == Item::BlockRecolour ? drawColour() : colour);
-        for (std::uint8_t c : block) {
-            now.board.setIndex(c, kind);
-            out.painted.push_back({c, kind});
-        }
+    out.kind = before.atIndex(index);
+    const int points = kHammerPointsPerTile * static_cast<int>(block.size());
+    int gained = 0;
+    for (std::uint8_t c : block) {
+        const int value = c == index ? points : 0;
+        out.burst.push_back({c, value});
+        gained += value - unsettledPoints_[c];
+        unsettledPoints_[c] = value;
+        now_.board.setIndex(c, rules::kEmpty);
     }
-    settleEnding(out);
+    out.points = gained;
+    now_.score = clampedAdd(now_.score, gained);
+    now_.boardPoints = clampedAdd(now_.boardPoints, gained);
+    settled_ = false;
     return out;
 }
 
-void Session::endBoard(Position& now, Ending& ending) {
+int Session::drawRecolour() {
+    const std::uint64_t high = splitmix(now_.draws) >> 32;
+    return static_cast<int>((high * static_cast<std::uint64_t>(setup_.colours)) >> 32);
+}
+
+bool Session::paint(int index, int colour) {
+    if (index < 0 || index >= now_.board.cellCount() || now_.board.atIndex(index) == rules::kEmpty) return false;
+    if (colour < 0 || colour >= setup_.colours) return false;
+    now_.board.setIndex(index, static_cast<rules::Tile>(colour));
+    if (settled_) settledPosition_.board.setIndex(index, static_cast<rules::Tile>(colour));
+    return true;
+}
+
+Outcome Session::settle() {
+    Outcome out;
+    rules::Falls falls;
+    now_.board.fall(&falls);
+    out.falls.assign(falls.begin(), falls.end());
+    rules::ColumnShifts shifts;
+    now_.board.closeColumns(&shifts);
+    out.shifts.assign(shifts.begin(), shifts.end());
+    out.accepted = true;
+    unsettledPoints_.fill(0);
+    settled_ = true;
+    settledPosition_ = now_;
+    return out;
+}
+
+Ending Session::checkEnd() {
+    Ending ending;
+    rules::Board& board = now_.board;
+    if (board.hasMove(rules_.stones())) return ending;
     ending.reached = true;
-    rules::Board& board = now.board;
     ending.tilesLeft = board.tileCount(rules_.stones());
     if (!rules_.paysEndBonus()) {
-        // Survival: while there is room, every tile turns to stone and new tiles fill the empty
-        // cells; a board too full for that ends the game. The new tiles may leave no move either.
-        while (!board.hasMove(rules_.stones())) {
-            const int empty = board.cellCount() - board.tileCount();
-            if (empty < ModeRules::kEmptyCellsForStones || ending.stones) {
-                ending.gameOver = true;
-                return;
-            }
+        // Survival: with room on the board every tile turns to stone and new tiles fill the
+        // empty cells; a board too full for that ends the game.
+        const int empty = board.cellCount() - board.tileCount();
+        if (empty < ModeRules::kEmptyCellsForStones) {
+            ending.gameOver = true;
+        } else {
             ending.stones = true;
             for (int col = 0; col < board.cols(); ++col) {
                 for (int row = 0; row < board.rows(); ++row) {
@@ -204,15 +213,16 @@ void Session::endBoard(Position& now, Ending& ending) {
                         board.setIndex(index, rules::kStone);
                         continue;
                     }
-                    const auto kind = static_cast<rules::Tile>(now.deal.nextKind(setup_.colours));
+                    const auto kind = static_cast<rules::Tile>(now_.deal.nextKind(setup_.colours));
                     board.setIndex(index, kind);
                     ending.newTiles.push_back({static_cast<std::uint8_t>(index), kind});
                 }
             }
+            // The stones can never be undone, nor the bursts before them done again.
+            clearHistory();
         }
-        // The stones can never be undone, nor the bursts before them done again.
-        clearHistory();
-        return;
+        ending_ = ending;
+        return ending;
     }
     int k = 0;
     for (int row = board.rows() - 1; row >= 0; --row) {
@@ -223,46 +233,113 @@ void Session::endBoard(Position& now, Ending& ending) {
         }
     }
     ending.bonus = rules::endBonus(ending.tilesLeft);
-    const int pointsBeforeBonus = now.boardPoints;
-    now.score = clampedAdd(now.score, ending.bonus);
+    const int pointsBeforeBonus = now_.boardPoints;
+    now_.score = clampedAdd(now_.score, ending.bonus);
     if (setup_.mode == Mode::Level) {
         ending.coins = ModeRules::levelCoins(pointsBeforeBonus, ending.tilesLeft);
-        ending.levelPassed = now.score >= target();
+        ending.levelPassed = now_.score >= target();
         ending.gameOver = !ending.levelPassed;
     } else {
         ending.gameOver = true;
     }
+    ending_ = ending;
+    return ending;
+}
+
+void Session::finishMove(Outcome& out) {
+    const Outcome settledNow = settle();
+    out.falls = settledNow.falls;
+    out.shifts = settledNow.shifts;
+    out.ending = checkEnd();
+    // Survival's new tiles may leave no move either: then the game is over.
+    if (out.ending.stones) {
+        const Ending after = checkEnd();
+        if (after.reached) {
+            out.ending.gameOver = true;
+            ending_ = out.ending;
+        }
+    }
+}
+
+Outcome Session::tap(Cell cell) {
+    Outcome out = burst(cell);
+    if (out.accepted) finishMove(out);
+    return out;
+}
+
+Outcome Session::useItem(Item item, Cell cell, int colour) {
+    if (item == Item::Hammer) {
+        Outcome out = strike(cell);
+        if (out.accepted) finishMove(out);
+        return out;
+    }
+    Outcome out;
+    const rules::Board& before = board();
+    if (setup_.mode != Mode::Level || boardOver() || ending_.gameOver || !before.inside(cell.row, cell.col)) return out;
+    const int index = before.indexOf(cell.row, cell.col);
+    if (before.atIndex(index) == rules::kEmpty) return out;
+    if (item == Item::ColourPicker && (colour < 0 || colour >= setup_.colours)) return out;
+    const std::vector<std::uint8_t> block =
+        item == Item::ColourPicker ? std::vector<std::uint8_t>{static_cast<std::uint8_t>(index)} : blockAround(before, index);
+    const int kind = item == Item::BlockRecolour ? drawRecolour() : colour;
+    out.accepted = true;
+    out.kind = before.atIndex(index);
+    for (std::uint8_t c : block) {
+        paint(c, kind);
+        out.painted.push_back({c, static_cast<rules::Tile>(kind)});
+    }
+    out.ending = checkEnd();
+    return out;
 }
 
 bool Session::undo() {
     if (!canUndo()) return false;
-    --position_;
+    const Record record = records_.back();
+    records_.pop_back();
+    // The burst undone can be done again, when its cell is known.
+    if (record.seed >= 0) redo_.push_back(record.seed);
+    else redo_.clear();
+    now_ = record.position;
+    settledPosition_ = now_;
+    settled_ = true;
+    unsettledPoints_.fill(0);
     ending_ = {};
     return true;
 }
 
-bool Session::redo() {
-    if (!canRedo()) return false;
-    ++position_;
-    ending_ = {};
-    return true;
+Outcome Session::redo() {
+    Outcome out;
+    if (!canRedo()) return out;
+    const int seed = redo_.back();
+    const Cell cell{now_.board.rowOf(seed), now_.board.colOf(seed)};
+    if (!canBurst(cell)) {
+        redo_.clear();
+        return out;
+    }
+    std::vector<int> undone = redo_;
+    undone.pop_back();
+    out = burst(cell);
+    redo_ = std::move(undone);
+    return out;
 }
 
 void Session::clearHistory() {
-    const Position now = current();
-    history_.assign(1, now);
-    position_ = 0;
+    records_.clear();
+    redo_.clear();
+    settledPosition_ = now_;
 }
 
 bool Session::startNextLevel() {
     if (setup_.mode != Mode::Level || !ending_.levelPassed) return false;
-    const int score = current().score;
+    const int score = now_.score;
     ++setup_.level;
-    history_.assign(1, {});
-    position_ = 0;
+    records_.clear();
+    redo_.clear();
     ending_ = {};
+    unsettledPoints_.fill(0);
     dealBoard();
-    current().score = score;
+    now_.score = score;
+    settledPosition_ = now_;
     return true;
 }
 
@@ -271,7 +348,10 @@ Outcome Session::play(const Move& move) {
     switch (move.kind) {
         case Move::Kind::Tap: return tap(move.cell);
         case Move::Kind::Undo: out.accepted = undo(); break;
-        case Move::Kind::Redo: out.accepted = redo(); break;
+        case Move::Kind::Redo:
+            out = redo();
+            if (out.accepted) finishMove(out);
+            break;
         case Move::Kind::Hammer: return useItem(Item::Hammer, move.cell);
         case Move::Kind::Recolour: return useItem(Item::BlockRecolour, move.cell);
         case Move::Kind::Paint: return useItem(Item::ColourPicker, move.cell, move.colour);

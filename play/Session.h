@@ -9,6 +9,7 @@
 // stands before the move (as `glimmerfold --solve` prints its moves and the script's `cell` taps).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -122,7 +123,7 @@ std::string formatMoves(const std::vector<Move>& moves);
 
 class Session {
 public:
-    // Deals a new board of `setup` (setup.valid() must hold; an invalid size is cut to fit).
+    // Deals a new board of `setup` (setup.valid() should hold; an invalid size is cut to fit).
     explicit Session(const Setup& setup);
     // Goes on with a board saved mid-game: its tiles, its score, and the deal with `drawn` tiles
     // already dealt (survival's new tiles continue from there).
@@ -130,12 +131,14 @@ public:
 
     const Setup& setup() const { return setup_; }
     const ModeRules& modeRules() const { return rules_; }
-    const rules::Board& board() const { return current().board; }
-    int score() const { return current().score; }
+    const rules::Board& board() const { return now_.board; }
+    // Every point the board's moves have made, those of tiles still waiting to burst on screen
+    // included.
+    int score() const { return now_.score; }
     // The points the bursts of this board made (the level mode's coins are counted from them).
-    int boardPoints() const { return current().boardPoints; }
+    int boardPoints() const { return now_.boardPoints; }
     // The deal as far as it has dealt (to save it and go on later).
-    const rules::Deal& deal() const { return current().deal; }
+    const rules::Deal& deal() const { return now_.deal; }
     // The level mode's target for this level (0 in the other modes).
     int target() const;
     // The board is over (no move left, and no stones to go on with), and, beyond that, the game.
@@ -150,20 +153,10 @@ public:
     // The idle hint: the largest group a tap bursts (never stones), none when no move is left.
     rules::Group hint() const;
 
+    // ---- whole moves: each leaves the board settled and ended when no move is left ----
     // Bursts the group at `cell`: its tiles go, tiles fall, columns close up, and a board left
     // without moves ends. A burst of the player's own forgets what was undone.
     Outcome tap(Cell cell);
-    // A step back or forward in the history: false when there is none (or the mode keeps none).
-    bool canUndo() const { return rules_.keepsHistory() && !boardOver() && position_ > 0; }
-    bool canRedo() const { return rules_.keepsHistory() && !boardOver() && position_ + 1 < history_.size(); }
-    bool undo();
-    bool redo();
-    // Positions that undo can go back to, and that redo can go forward to.
-    int undoDepth() const { return canUndo() ? static_cast<int>(position_) : 0; }
-    int redoDepth() const { return canRedo() ? static_cast<int>(history_.size() - 1 - position_) : 0; }
-    // Forgets the history: the board as it stands is the first position.
-    void clearHistory();
-
     // The level mode's play items (the screen has had them paid, see payForItem). The hammer
     // bursts the tile at `cell` and its neighbours (blockAround), the tile itself paying 10 for
     // each of them, then tiles fall and columns close up; the block recolour paints the same cells
@@ -171,19 +164,56 @@ public:
     // Not accepted on an empty cell, on a finished board or outside the level mode.
     Outcome useItem(Item item, Cell cell, int colour = -1);
     static constexpr int kHammerPointsPerTile = 10;
-
-    // The level mode: the next level after a passed one (part level of the deal, the score
-    // carried on). False when the last board did not pass its level.
-    bool startNextLevel();
-
-    // Plays one move of a replay; a tap that bursts nothing, or an undo or redo with nothing to
-    // step to, is not accepted.
+    // Plays one move of a replay as a whole move; a tap that bursts nothing, or an undo or redo
+    // with nothing to step to, is not accepted.
     Outcome play(const Move& move);
-
     // Replays `moves` on a new session of `setup`. Stops at the first move that is not accepted
     // and names it in `error` (if given); the level mode goes on to the next level after a passed
     // one.
     static Session replay(const Setup& setup, const std::vector<Move>& moves, std::string* error = nullptr);
+
+    // ---- the same moves a step at a time, as the board on screen plays them ----
+    // The screen lets tiles burst one after another and settles the board only once they have all
+    // gone, and a tap may come meanwhile: burst() takes the group off the board and leaves the
+    // holes; settle() lets the tiles fall and the columns close up; checkEnd() ends a board
+    // without moves. `stillWaiting` are the cells of earlier bursts whose tiles have not burst on
+    // screen yet: they are numbered again with the new group, in cell order, and their points
+    // replaced (the outcome lists them with the group).
+    Outcome burst(Cell cell, const std::vector<std::uint8_t>& stillWaiting = {});
+    // The hammer's blow on `cell` without settling: the tiles of its block go, waiting tiles in
+    // the block (they are in it too) lose their points, the struck tile pays 10 for each.
+    Outcome strike(Cell cell, const std::vector<std::uint8_t>& stillWaiting = {});
+    // The colour of the next block recolour, drawn from the session's stream.
+    int drawRecolour();
+    // Paints the tile at `index` (false for an empty cell or a colour out of range).
+    bool paint(int index, int colour);
+    // Whether tiles have gone since the board last settled.
+    bool settled() const { return settled_; }
+    // Tiles fall and columns close up; the outcome gives the falls and the shifts.
+    Outcome settle();
+    // When no move is left: the end bonus and the level's result, or survival's stones and new
+    // tiles (one step: a board of new tiles without moves ends at the next call), or the end.
+    // Nothing (not reached) while a move is left.
+    Ending checkEnd();
+
+    // ---- the history (the classic and survival modes) ----
+    // Undo goes back to the board as it stood settled before the last burst (a burst made before
+    // the board settled from the one before goes back with it); redo bursts the cell of the last
+    // undone burst again, on a settled board (a cell that no longer holds a group forgets
+    // everything undone).
+    bool canUndo() const { return rules_.keepsHistory() && !boardOver() && !records_.empty(); }
+    bool canRedo() const { return rules_.keepsHistory() && !boardOver() && !redo_.empty(); }
+    bool undo();
+    Outcome redo();
+    // Positions that undo can go back to, and bursts that redo can do again.
+    int undoDepth() const { return canUndo() ? static_cast<int>(records_.size()) : 0; }
+    int redoDepth() const { return canRedo() ? static_cast<int>(redo_.size()) : 0; }
+    // Forgets the history: the board as it stands is the start.
+    void clearHistory();
+
+    // The level mode: the next level after a passed one (part level of the deal, the score
+    // carried on). False when the last board did not pass its level.
+    bool startNextLevel();
 
 private:
     struct Position {
@@ -195,19 +225,27 @@ private:
         // from the deal.
         std::uint64_t draws = 0;
     };
-    const Position& current() const { return history_[position_]; }
-    Position& current() { return history_[position_]; }
-    void pushPosition();
-    void endBoard(Position& now, Ending& ending);
-    // The end of a move that changed the board: a board left without moves ends.
-    void settleEnding(Outcome& out);
-    int drawColour();
+    struct Record {
+        Position position;
+        int seed;  // the cell the burst was started from, or -1
+    };
     void dealBoard();
+    void remember(int seed);
+    // Numbers `cells` (cell order) and the still-waiting ones together, adds the points.
+    void payBurst(Outcome& out, std::vector<std::uint8_t> cells, const std::vector<std::uint8_t>& stillWaiting);
+    // A whole move: settles and ends the board after a burst.
+    void finishMove(Outcome& out);
 
     Setup setup_;
     ModeRules rules_;
-    std::vector<Position> history_;
-    std::size_t position_ = 0;
+    Position now_;
+    // The board as it last stood settled (what undo records keep).
+    Position settledPosition_;
+    bool settled_ = true;
+    std::vector<Record> records_;
+    std::vector<int> redo_;
+    // Points given to the tiles burst since the board last settled, by cell.
+    std::array<int, rules::kMaxCells> unsettledPoints_{};
     Ending ending_;
 };
 

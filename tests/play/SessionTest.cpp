@@ -205,6 +205,53 @@ TEST(Session, AGreedyGameScoresAsTheSolversReplayOfItsTaps) {
     }
 }
 
+// The board on screen bursts tiles one after another and settles only once they have all gone; a
+// tap meanwhile numbers the tiles still waiting again with its own group.
+TEST(Session, ABurstBeforeTheBoardSettledNumbersTheWaitingTilesAgain) {
+    Session session = fromPicture(small(Mode::Classic, 1, 6), {"001122"});
+    const play::Outcome first = session.burst({0, 0});
+    ASSERT_TRUE(first.accepted);
+    EXPECT_FALSE(session.settled());
+    EXPECT_EQ(session.board().picture(), (Picture{"..1122"})) << "the holes stay until the board settles";
+    // Cell 0 has burst on screen, cell 1 still waits: it goes with the next group, first in cell order.
+    const play::Outcome second = session.burst({0, 2}, {1});
+    ASSERT_TRUE(second.accepted);
+    EXPECT_EQ(second.burst, (std::vector<play::TileValue>{{1, 5}, {2, 15}, {3, 25}}));
+    EXPECT_EQ(second.points, 5 - 15 + 15 + 25);
+    EXPECT_EQ(session.score(), 5 + 5 + 15 + 25);
+    const play::Outcome settled = session.settle();
+    ASSERT_EQ(settled.shifts.size(), 2u);
+    EXPECT_EQ(session.board().picture(), (Picture{"22"}));
+    EXPECT_FALSE(session.checkEnd().reached);
+
+    // Both bursts were made on the same settled board: undo goes back to it, and redo bursts the
+    // last one's cell there again.
+    EXPECT_EQ(session.undoDepth(), 2);
+    ASSERT_TRUE(session.undo());
+    EXPECT_EQ(session.board().picture(), (Picture{"001122"}));
+    EXPECT_EQ(session.score(), 0);
+    const play::Outcome again = session.redo();
+    ASSERT_TRUE(again.accepted);
+    EXPECT_EQ(again.burst, (std::vector<play::TileValue>{{2, 5}, {3, 15}}));
+    EXPECT_EQ(session.redoDepth(), 0);
+}
+
+TEST(Session, AHammerBlowTakesTheWaitingTilesInItsBlockWithoutTheirPoints) {
+    Session session = fromPicture(small(Mode::Level, 2, 4), {"0123", "4412"});
+    ASSERT_TRUE(session.burst({0, 0}).accepted);  // the 4s: 5 and 15
+    // Cell 1 still waits; the blow on (1, 1) takes (1, 0), (1, 2), (0, 1) waiting, (0, 0) burst
+    // already, and (0, 2).
+    const play::Outcome blow = session.strike({1, 1}, {1});
+    ASSERT_TRUE(blow.accepted);
+    int struck = 0;
+    for (const play::TileValue& t : blow.burst) struck += t.value;
+    EXPECT_EQ(blow.burst.size(), 5u);
+    EXPECT_EQ(struck, 50);
+    EXPECT_EQ(session.score(), 5 + 50) << "the waiting tile's 15 is gone";
+    session.settle();
+    EXPECT_EQ(session.board().picture(), (Picture{"3", "2"}));
+}
+
 TEST(Session, PlayItemsActOnATileAndItsNeighbours) {
     struct ItemCase {
         const char* name;
