@@ -44,7 +44,6 @@ public:
     BenchBoard() : GameBoardLayer(kClassicBoardParams) {}
     bool init() override {
         if (!ColorLayer::initWithColor({0, 0, 0, 0})) return false;
-        undo.initializeOwner(this);
         createElementLayer();
         initGeometry();
         initInput();
@@ -109,7 +108,6 @@ struct World {
 
     void lay(const std::vector<std::int32_t>& kinds) {
         board->layBoard(kinds.data(), static_cast<int>(kinds.size()));
-        board->refreshSnapshot();
         board->gameState = gamestate::kPlaying;
     }
     // A full board in the colours a random deal gives.

@@ -174,7 +174,6 @@ void burstFrames(benchmark::State& state, BenchGame::Drawing drawing, bool whole
     auto startBurst = [&] {
         g.stepUntil([b] { return !gf::bench::burstRunning(*b) && !gf::bench::particlesOut(*b); }, 10);
         b->layBoard(kinds.data(), static_cast<int>(kinds.size()));
-        b->refreshSnapshot();
         b->idleTime = 0;
         g.step();
         g.step();
@@ -230,7 +229,6 @@ void restFrames(benchmark::State& state, BenchGame::Drawing drawing, bool whole 
     auto lay = [&] {
         g.stepUntil([b] { return !gf::bench::burstRunning(*b) && !gf::bench::particlesOut(*b); }, 10);
         b->layBoard(kinds.data(), static_cast<int>(kinds.size()));
-        b->refreshSnapshot();
         b->idleTime = 0;
         for (int i = 0; i < 30; ++i) g.step();  // the tiles blend into their idle movement
     };
@@ -285,7 +283,6 @@ void pulseFrames(benchmark::State& state, BenchGame::Drawing drawing) {
     const auto kinds = gf::bench::dealtBoard(b->rowCount, b->colCount, 7);
     g.stepUntil([b] { return !gf::bench::burstRunning(*b) && !gf::bench::particlesOut(*b); }, 10);
     b->layBoard(kinds.data(), static_cast<int>(kinds.size()));
-    b->refreshSnapshot();
     b->idleTime = 5.5f;  // past the idle time that shows the hint
     for (int i = 0; i < 60; ++i) g.step();  // the hint's tiles into their pulse
     if (b->tipsArray.empty()) {
@@ -336,7 +333,6 @@ void playFrames(benchmark::State& state, BenchGame::Drawing drawing) {
     const auto kinds = gf::bench::dealtBoard(b->rowCount, b->colCount, 7);
     g.stepUntil([b] { return !gf::bench::burstRunning(*b) && !gf::bench::particlesOut(*b); }, 10);
     b->layBoard(kinds.data(), static_cast<int>(kinds.size()));
-    b->refreshSnapshot();
     b->idleTime = 0;
     for (int i = 0; i < 30; ++i) g.step();
     double total = 0;

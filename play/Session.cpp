@@ -15,6 +15,7 @@ Setup Setup::forMode(Mode mode, std::uint32_t deal, int level) {
     if (mode == Mode::Level) setup.rows = setup.cols = 10;
     setup.deal = deal;
     setup.level = std::max(level, 1);
+    if (mode == Mode::Level) setup.part = static_cast<std::uint32_t>(setup.level - 1);
     return setup;
 }
 
@@ -32,10 +33,7 @@ Setup fitted(Setup setup) {
     return setup;
 }
 
-// The part of the deal a board takes: the level mode deals part level − 1, the others part 0.
-std::uint32_t partOf(const Setup& setup) {
-    return setup.mode == Mode::Level ? static_cast<std::uint32_t>(setup.level - 1) : 0u;
-}
+std::uint32_t partOf(const Setup& setup) { return setup.part; }
 
 // One step of splitmix64, the game's generator (rules::Deal draws the tiles with it too).
 std::uint64_t splitmix(std::uint64_t& state) {
@@ -59,6 +57,7 @@ int clampedAdd(int a, int b) {
 }  // namespace
 
 Session::Session(const Setup& setup) : setup_(fitted(setup)), rules_{setup_.mode} {
+    now_.score = setup_.score;
     dealBoard();
 }
 
@@ -333,6 +332,7 @@ bool Session::startNextLevel() {
     if (setup_.mode != Mode::Level || !ending_.levelPassed) return false;
     const int score = now_.score;
     ++setup_.level;
+    setup_.part = static_cast<std::uint32_t>(setup_.level - 1);
     records_.clear();
     redo_.clear();
     ending_ = {};

@@ -33,8 +33,14 @@ struct Setup {
     int colours = rules::kColourCount;
     // The deal number (rules::Deal); 0 still deals tiles, it is only no number a player can name.
     std::uint32_t deal = 0;
-    // The level mode's level, from 1: it deals part level − 1 of the deal and sets the target.
+    // The level mode's level, from 1: it sets the target.
     int level = 1;
+    // The part of the deal the board takes (rules::Deal): forMode gives the level mode part
+    // level − 1, the other modes part 0. (A level-mode game started past level 1 without a deal of
+    // its own starts on part 0 of a new one.)
+    std::uint32_t part = 0;
+    // The score the board starts from (the level mode carries it from level to level).
+    int score = 0;
 
     // The game's own boards for a mode.
     static Setup forMode(Mode mode, std::uint32_t deal, int level = 1);
@@ -205,9 +211,10 @@ public:
     bool canRedo() const { return rules_.keepsHistory() && !boardOver() && !redo_.empty(); }
     bool undo();
     Outcome redo();
-    // Positions that undo can go back to, and bursts that redo can do again.
-    int undoDepth() const { return canUndo() ? static_cast<int>(records_.size()) : 0; }
-    int redoDepth() const { return canRedo() ? static_cast<int>(redo_.size()) : 0; }
+    // Positions kept for undo, and undone bursts kept for redo (kept, also while the board's end
+    // makes them unusable).
+    int undoDepth() const { return static_cast<int>(records_.size()); }
+    int redoDepth() const { return static_cast<int>(redo_.size()); }
     // Forgets the history: the board as it stands is the start.
     void clearHistory();
 

@@ -246,10 +246,10 @@ json modeFields(const GameBoardLayer& board) {
     mode["bestScore"] = board.params.bestScore ? board.params.bestScore() : 0;
     mode["pending"] = cellList(board.pendingArray);
     mode["tips"] = cellList(board.tipsArray);
-    mode["undoDepth"] = board.undo.history.size();
-    mode["redoDepth"] = board.redoSeeds.size();
+    mode["undoDepth"] = board.hasSession() ? board.session().undoDepth() : 0;
+    mode["redoDepth"] = board.hasSession() ? board.session().redoDepth() : 0;
     mode["itemMode"] = board.itemMode;
-    mode["deal"] = board.deal.number();
+    mode["deal"] = board.deal().number();
     mode["cursor"] = board.cursorShown() ? json{board.cursorRow, board.cursorCol} : json(nullptr);
     if (auto* info = dynamic_cast<const AutomationInfo*>(&board))
         info->describe([&mode](const char* key, int value) { mode[key] = value; });

@@ -1,4 +1,4 @@
-// The shared board engine.
+// The board every mode carries: touches to cells, the session's outcomes to animations.
 #include "game/board/GameBoardLayer.h"
 
 #include <algorithm>
@@ -293,9 +293,9 @@ GameElement* GameBoardLayer::getElementByPos(gf::Vec2 p) const {
     return elementAt(row, col);  // a rounding at the far edges finds no cell, never outside
 }
 
-void GameBoardLayer::createAndDropElement(int row, int col, bool /*placeDirectly*/) {
+void GameBoardLayer::createAndDropElement(int row, int col, int kind, bool /*placeDirectly*/) {
     if (!insideBoard(row, col)) return;
-    GameElement* tile = GameElement::create(row, col, deal.nextKind());
+    GameElement* tile = GameElement::create(row, col, kind);
     if (!tile) return;
     tile->setScale(params.tileScale);
     tile->setPosition(positionOfElement(row, col));
@@ -309,12 +309,24 @@ void GameBoardLayer::clearBoard() {
 }
 
 void GameBoardLayer::layBoard(const std::int32_t* kinds, int cellCount) {
+    std::vector<std::int32_t> cells(static_cast<std::size_t>(rowCount * colCount), -1);
+    if (kinds) std::copy(kinds, kinds + std::min(cellCount, rowCount * colCount), cells.begin());
+    const rules::Board board = rules::Board::fromKinds(rowCount, colCount, cells.data());
+    // The session goes on from this board, with the score and the deal it has.
+    const int score = session_ ? session_->score() : committedScore;
+    const rules::Deal dealt = deal();
+    session_.emplace(setupFor(dealt.number()), board, score, dealt.drawn());
+    showSessionBoard();
+}
+
+void GameBoardLayer::showSessionBoard() {
     clearBoard();
+    burstPointsAt.fill(0);
     GameElementPool* pl = pool();
-    if (!pl || !kinds) return;
-    const int n = std::min(cellCount, rowCount * colCount);
-    for (int i = 0; i < n; ++i) {
-        const std::int32_t kind = kinds[i];
+    if (!pl || !session_) return;
+    const rules::Board& board = session_->board();
+    for (int i = 0; i < board.cellCount() && i < rowCount * colCount; ++i) {
+        const int kind = board.atIndex(i);
         if (kind < 0 || kind > 5) continue;  // no such tile: the cell stays empty
         GameElement* tile = pl->GetElement(static_cast<eElementType>(kind));
         if (!tile) continue;
@@ -328,6 +340,26 @@ void GameBoardLayer::layBoard(const std::int32_t* kinds, int cellCount) {
     }
 }
 
+play::Setup GameBoardLayer::setupFor(std::uint32_t dealNumber) const {
+    play::Setup setup = play::Setup::forMode(static_cast<play::Mode>(params.resultMode), dealNumber);
+    setup.rows = rowCount;
+    setup.cols = colCount;
+    return setup;
+}
+
+void GameBoardLayer::dealBoard(std::uint32_t dealNumber, std::optional<std::uint32_t> part) {
+    play::Setup setup = setupFor(dealNumber);
+    if (part) setup.part = *part;
+    setup.score = displayScore;
+    session_.emplace(setup);
+    // A new classic board has not been played with undo (the daily deal's record says so).
+    if (params.resultMode == kModeClassic) DailyRecord::setClassicUndo(false);
+    GameManage::saveDeal(params.resultMode, session_->deal());
+    const rules::Board& board = session_->board();
+    for (int r = 0; r < rowCount; ++r)
+        for (int c = 0; c < colCount; ++c) dealElement(r, c, board.at(r, c));
+}
+
 void GameBoardLayer::initMatrix() {
     const bool restoredNow = restoreSaved && params.savedRegion;
     if (restoredNow) {
@@ -335,32 +367,23 @@ void GameBoardLayer::initMatrix() {
             displayScore = params.savedScore();
             committedScore = displayScore;
         }
+        // The board goes on from its saved deal, as far as it had dealt.
+        const rules::Deal saved = GameManage::savedDeal(params.resultMode, 0);
+        session_.emplace(setupFor(saved.number()), rules::Board(rowCount, colCount), committedScore, saved.drawn());
         layBoard(params.savedRegion(), rowCount * colCount);
-        resumeSavedDeal(0);
         restoreSaved = false;
     } else {
         restoreSaved = false;
         displayScore = 0;
         committedScore = 0;
-        beginNewDeal();
-        for (int r = 0; r < rowCount; ++r)
-            for (int c = 0; c < colCount; ++c) dealElement(r, c);
+        dealBoard(GameManage::takeDeal());
     }
-    refreshSnapshot();
     requestPar(!restoredNow);
     // The board being played is not in the saved record until the mode saves it again.
     if (params.resetSavedRegion) params.resetSavedRegion();
     GameManage::saveData();
     addScore(0);
 }
-
-void GameBoardLayer::beginNewDeal() {
-    deal = rules::Deal(GameManage::takeDeal());
-    if (params.resultMode == kModeClassic) DailyRecord::setClassicUndo(false);
-    GameManage::saveDeal(params.resultMode, deal);
-}
-
-void GameBoardLayer::resumeSavedDeal(std::uint32_t part) { deal = GameManage::savedDeal(params.resultMode, part); }
 
 // ---------------------------------------------------------------- entry sequence
 
@@ -460,12 +483,8 @@ void GameBoardLayer::handleTouchAt(gf::Vec2 point) {
         confirm = true;
     }
     if (confirm) {
-        for (GameElement* t : pendingArray) markRemove(t);
         popSoundIndex = 0;
-        // A burst of the player's own: what was undone before it can no longer be done again.
-        redoSeeds.clear();
-        burstSeed_ = cellIndex(touchedElement->getRow(), touchedElement->getCol());
-        removeElements();
+        burstAt(touchedElement->getRow(), touchedElement->getCol());
         pendingArray.clear();
     }
     updateTipScore();
@@ -473,43 +492,49 @@ void GameBoardLayer::handleTouchAt(gf::Vec2 point) {
 
 bool GameBoardLayer::createPendingArray(GameElement* seed) {
     clearSelection();
-    if (!seed || !insideBoard(seed->getRow(), seed->getCol())) return false;
-    const TileGrid grid = tileGrid(ExplodingTiles::Gone);
-    const rules::Group group = rules::groupAt(grid, cellIndex(seed->getRow(), seed->getCol()));
+    if (!seed || !session_ || !insideBoard(seed->getRow(), seed->getCol())) return false;
+    const rules::Group group = session_->groupAt({seed->getRow(), seed->getCol()});
     if (group.size() < 2) return false;
-    for (int index : group.cells) pendingArray.push_back(grid.tileAt(index));
+    for (int index : group.cells)
+        if (GameElement* tile = matrix[static_cast<std::size_t>(index)]) pendingArray.push_back(tile);
     return true;
-}
-
-void GameBoardLayer::markRemove(GameElement* tile) {
-    if (!tile || tile->getIsNeedRemove() || tile->getIgnoreCheck()) return;
-    tile->setIsNeedRemove(1);
 }
 
 // ---------------------------------------------------------------- bursts
 
-void GameBoardLayer::removeElements() {
-    if (params.undoEnabled) {
-        // Records pushed or cleared elsewhere have no seed.
-        burstSeeds.resize(undo.history.size(), -1);
-        undo.history.push_back(snapshot);
-        burstSeeds.push_back(std::exchange(burstSeed_, -1));
-    }
+std::vector<std::uint8_t> GameBoardLayer::stillWaiting() const {
+    std::vector<std::uint8_t> cells;
+    for (std::size_t i = 0; i < matrix.size(); ++i)
+        if (matrix[i] && matrix[i]->exploding) cells.push_back(static_cast<std::uint8_t>(i));
+    return cells;
+}
+
+bool GameBoardLayer::burstAt(int row, int col) {
+    if (!session_) return false;
+    const int groupSize = static_cast<int>(pendingArray.size());
+    const play::Outcome outcome = session_->burst({row, col}, stillWaiting());
+    if (!outcome.accepted) return false;
+    removeElements(outcome, groupSize);
+    return true;
+}
+
+void GameBoardLayer::removeElements(const play::Outcome& outcome, int groupSize) {
     boardBusy = true;
-    const std::size_t n = pendingArray.size();
+    const int n = groupSize;
     const float d = n <= 4 ? 0.11f : n <= 6 ? 0.10f : n <= 8 ? 0.09f : 0.08f;
-    int k = 1;
     float t = 0;
-    // Board order, so tiles of an earlier burst still waiting to explode are numbered again.
-    for (GameElement* tile : matrix) {
-        if (!tile || !tile->getIsNeedRemove()) continue;
+    // The outcome's order is the board's, and takes the tiles of an earlier burst still waiting to
+    // explode again, with their new points.
+    int burst = 0;
+    for (const play::TileValue& tv : outcome.burst) {
+        GameElement* tile = matrix[tv.cell];
+        if (!tile) continue;
         needFill = true;
-        tile->burstScore = 10 * k - 5;
+        burstPointsAt[tv.cell] = tv.value;
         explodeElement(tile, t);
-        ++k;
+        ++burst;
         t += d;
     }
-    const int burst = k - 1;
     const int level = burst >= 17 ? 4 : burst >= 14 ? 3 : burst >= 10 ? 2 : burst >= 7 ? 1 : 0;
     if (level > 0) runAfter(t, [this, level] { playCombo(level); });
 }
@@ -525,17 +550,22 @@ void GameBoardLayer::playCombo(int level) {
     addChild(a, 1100);
 }
 
-void GameBoardLayer::explodeElement(GameElement* tile, float delay) {
+void GameBoardLayer::explodeElement(GameElement* tile, float delay, int bonusValue) {
     tile->exploding = true;
     tile->runAction(gf::Sequence::create({
         gf::DelayTime::create(delay),
-        gf::CallFunc::create([this, tile] { burstStep(tile); }),
+        gf::CallFunc::create([this, tile, bonusValue] { burstStep(tile, bonusValue); }),
         gf::CallFunc::create([this, tile] { actionEndCallback(tile); }),
     }));
 }
 
-void GameBoardLayer::burstStep(GameElement* tile) {
-    FlyScore fly = makeEffectScore(tile->getPosition(), tile);
+void GameBoardLayer::burstStep(GameElement* tile, int bonusValue) {
+    int points = 0;
+    if (insideBoard(tile->getRow(), tile->getCol()) && cell(tile->getRow(), tile->getCol()) == tile) {
+        int& due = burstPointsAt[static_cast<std::size_t>(cellIndex(tile->getRow(), tile->getCol()))];
+        points = std::exchange(due, 0);
+    }
+    FlyScore fly = makeEffectScore(tile->getPosition(), points);
     if (fly.score > 0) {
         flyScores.add(fly);
         committedScore = clampedAdd(committedScore, fly.score);
@@ -550,8 +580,8 @@ void GameBoardLayer::burstStep(GameElement* tile) {
             elementLayer->addChild(p, 20);
         }
     }
-    if (tile->bonusValue > 0) {
-        bonusCounter = std::max(0, bonusCounter - tile->bonusValue);
+    if (bonusValue > 0) {
+        bonusCounter = std::max(0, bonusCounter - bonusValue);
         DialogSupport::setNumber(bonusLabel, bonusCounter);
         shakeBonusScore();
     }
@@ -571,8 +601,8 @@ void GameBoardLayer::particleEndCallback(gf::Node* node) {
     if (GameElementPool* pl = pool()) pl->RecycleParticle(p, static_cast<eParticleType>(p->getTag()));
 }
 
-GameBoardLayer::FlyScore GameBoardLayer::makeEffectScore(gf::Vec2 p, GameElement* tile) {
-    return FlyingScores::make(this, p, tile ? tile->burstScore : 0, scoreTarget);
+GameBoardLayer::FlyScore GameBoardLayer::makeEffectScore(gf::Vec2 p, int points) {
+    return FlyingScores::make(this, p, points, scoreTarget);
 }
 
 void GameBoardLayer::addScore(int points) {
@@ -603,7 +633,7 @@ void GameBoardLayer::updateTipScore() {
             if (node) node->setVisible(false);
         return;
     }
-    tipScore = 5 * n * n;
+    tipScore = rules::burstPoints(n);
     for (gf::Node* node : nodes)
         if (node) node->setVisible(true);
     DialogSupport::setNumber(tipScoreLabel, tipScore);
@@ -679,16 +709,17 @@ double GameBoardLayer::quietFor() const {
 
 void GameBoardLayer::tickClassic(float /*dt*/) {
     if (needFill) {
-        classicFillFreeSpace();
-        checkMoveCol();
+        settleBoard();
         needFill = false;
-        refreshSnapshot();
         return;
     }
     switch (gameState) {
         case gamestate::kPlaying: {
             int n = 0;
-            if (!checkCanCrush(n)) noMoveLeft(n);
+            if (!checkCanCrush(n)) {
+                session_->checkEnd();  // the mode's end of the board, as its hook plays it
+                noMoveLeft(n);
+            }
             break;
         }
         case gamestate::kBonus:
@@ -707,22 +738,27 @@ void GameBoardLayer::tickClassic(float /*dt*/) {
     }
 }
 
-void GameBoardLayer::classicFillFreeSpace() {
+void GameBoardLayer::settleBoard() {
+    if (!session_) return;
+    const play::Outcome settled = session_->settle();
+    classicFillFreeSpace(settled.falls);
+    checkMoveCol(settled.shifts);
+}
+
+void GameBoardLayer::classicFillFreeSpace(const std::vector<rules::Fall>& falls) {
     boardBusy = true;
     const float height = VisibleRect::winSize().height;
     const float half = params.halfPitch;
-    rules::Board board = tileGrid(ExplodingTiles::Stay).copy();
-    rules::Falls falls;
-    board.fall(&falls);
     // Each falling tile hops up by half a pitch and back, then falls at one window height a
     // second and lands with a (paced) sound.
     for (const rules::Fall& fall : falls) {
         GameElement* tile = matrix[fall.from];
+        if (!tile) continue;
         matrix[fall.from] = nullptr;
         matrix[fall.to] = tile;
-        const int row = board.rowOf(fall.to);
+        const int row = fall.to / colCount;
         const float startY = tile->getPositionY();
-        const gf::Vec2 target = positionOfElement(row, board.colOf(fall.to));
+        const gf::Vec2 target = positionOfElement(row, fall.to % colCount);
         tile->stopAllActions();
         tile->runAction(gf::Sequence::create({
             gf::MoveBy::create(0.1, {0, half}),
@@ -734,10 +770,7 @@ void GameBoardLayer::classicFillFreeSpace() {
     }
 }
 
-void GameBoardLayer::checkMoveCol() {
-    rules::Board board = tileGrid(ExplodingTiles::Stay).copy();
-    rules::ColumnShifts shifts;
-    board.closeColumns(&shifts);
+void GameBoardLayer::checkMoveCol(const std::vector<rules::ColumnShift>& shifts) {
     // A column that closes up slides left in 0.3 s, in place of any fall it was making.
     for (const rules::ColumnShift& shift : shifts) {
         for (int row = 0; row < rowCount; ++row) {
@@ -752,37 +785,30 @@ void GameBoardLayer::checkMoveCol() {
     }
 }
 
-void GameBoardLayer::refreshSnapshot() {
-    if (!params.undoEnabled || colCount != kUndoColumns || rowCount != kUndoRows) return;
-    snapshot[kUndoScoreIndex] = committedScore;
-    tileGrid(ExplodingTiles::Stay).copy().copyKinds(&snapshot[static_cast<std::size_t>(undoCellIndex(0, 0))]);
-}
-
 // ---------------------------------------------------------------- moves, hint and end of game
 
 bool GameBoardLayer::checkCanCrush(int& count) const {
-    const rules::MoveCheck check =
-        rules::checkMove(tileGrid(ExplodingTiles::Stay), params.stonesInert ? rules::Stones::Inert : rules::Stones::Match);
+    if (!session_) return false;
+    const rules::MoveCheck check = session_->board().checkMove(session_->modeRules().stones());
     count += check.tilesCounted;
     return check.moveLeft;
 }
 
 void GameBoardLayer::showTips() {
-    const TileGrid grid = tileGrid(ExplodingTiles::Gone);
+    if (!session_) return;
     // Only a group a tap bursts: the survival mode's stones are never hinted.
-    const rules::Group hint = rules::largestGroup(grid, params.stonesInert ? rules::Stones::Inert : rules::Stones::Match);
+    const rules::Group hint = session_->hint();
     if (hint.size() > static_cast<int>(tipsArray.size())) {
         tipsArray.clear();
-        for (int index : hint.cells) tipsArray.push_back(grid.tileAt(index));
+        for (int index : hint.cells)
+            if (GameElement* tile = matrix[static_cast<std::size_t>(index)]) tipsArray.push_back(tile);
     }
     for (GameElement* tile : tipsArray) tile->runTipsAction(true);
 }
 
 int GameBoardLayer::computeRewardCoins(int tilesLeft) const {
-    int coins = static_cast<int>(std::floor(gainedScore / 1000.0 + 0.5));
-    if (tilesLeft == 0) coins += 10;
-    else if (tilesLeft <= 5) coins = 5;
-    return coins;
+    // Of the points that have reached the score label by now.
+    return play::ModeRules::levelCoins(gainedScore, tilesLeft);
 }
 
 void GameBoardLayer::noMoveLeft(int tilesLeft) {
@@ -799,8 +825,8 @@ void GameBoardLayer::showLastTips() {
     if (layoutRoot) panelDownAction = gf::ui::LayoutReader::playAnimation(params.layoutFile, "compeleteanimdown", layoutRoot);
     GameManage::playSoundEffect("plinkett2_xingxingmianb_xialuo.mp3");
     DialogSupport::setNumber(rewardCoinLabel, rewardCoins);
-    bonusCounter = 2000;
-    DialogSupport::setNumber(bonusLabel, 2000);
+    bonusCounter = rules::kEndBonusStart;
+    DialogSupport::setNumber(bonusLabel, rules::kEndBonusStart);
     DialogSupport::setNumber(remainingLabel, remainingCount);
     runAfter(1.0f, [this] { gameState = gamestate::kBonus; });
 }
@@ -813,18 +839,15 @@ void GameBoardLayer::blinkLastFish() {
 void GameBoardLayer::explodeLastFish() {
     popSoundIndex = 0;
     float t = 0.1f;
-    int k = 0;
-    for (int r = rowCount - 1; r >= 0; --r) {
-        for (int c = 0; c < colCount; ++c) {
-            GameElement* tile = cell(r, c);
-            if (!tile) continue;
-            if (k <= 9) {
-                tile->bonusValue = 20 + 40 * k;
-                t += 0.25f;
-            }
-            explodeElement(tile, t);
-            ++k;
-        }
+    // The tiles left go from the top row down, each row from the left, as the session's ending
+    // lists them; the first ten each take their value off the bonus, a quarter second apart.
+    const std::vector<play::TileValue> noTiles;
+    const std::vector<play::TileValue>& tiles = session_ ? session_->lastEnding().bonusTiles : noTiles;
+    for (std::size_t k = 0; k < tiles.size(); ++k) {
+        GameElement* tile = matrix[tiles[k].cell];
+        if (!tile) continue;
+        if (static_cast<int>(k) < rules::kEndBonusTiles) t += 0.25f;
+        explodeElement(tile, t, tiles[k].value);
     }
     runAfter(t + 0.3f, [this] { compeleteBonus(); });
 }
@@ -840,7 +863,7 @@ float GameBoardLayer::payBonusLines() {
     else if (s.x < b.x) angle = static_cast<float>(-std::atan((b.x - s.x) / (s.y - b.y)) * 57.29578);
 
     std::vector<int> points;
-    if (e == 2000) {
+    if (e == rules::kEndBonusStart) {
         for (int i = 0; i < 10; ++i) points.push_back(380 - 40 * i);
     } else {
         points = {e / 2, e / 2};
@@ -894,7 +917,7 @@ void GameBoardLayer::checkOver() {
 }
 
 DealPar::Key GameBoardLayer::parKey() const {
-    return {deal.number(), deal.part(), rowCount, colCount, params.resultMode != kModeSurvive};
+    return {deal().number(), deal().part(), rowCount, colCount, params.resultMode != kModeSurvive};
 }
 
 void GameBoardLayer::requestPar(bool dealtNow) {
@@ -903,17 +926,17 @@ void GameBoardLayer::requestPar(bool dealtNow) {
     // What players made on this board before: the best of the mode's table on this deal (a
     // level-mode entry sums several boards, so it says nothing of one).
     int recordBest = 0;
-    if (params.resultMode != kModeCasual && deal.number() != 0)
+    if (params.resultMode != kModeCasual && deal().number() != 0)
         for (const ScoreEntry& e : GameRecords::load(params.resultMode).best)
-            if (static_cast<std::uint32_t>(e.deal) == deal.number()) recordBest = std::max(recordBest, static_cast<int>(e.score));
+            if (static_cast<std::uint32_t>(e.deal) == deal().number()) recordBest = std::max(recordBest, static_cast<int>(e.score));
     DealPar::request(parKey(), recordBest);
 }
 
 void GameBoardLayer::finishGame() {
     if (params.resultMode != kModeCasual) DealPar::gameOver(parKey(), displayScore);
-    const int place = GameRecords::record(params.resultMode, displayScore, deal.number(), levelReached());
-    FinishedGame finished{params.resultMode, displayScore, deal.number(), place};
-    if (params.resultMode == kModeClassic && DailyRecord::isTodaysDeal(deal.number())) {
+    const int place = GameRecords::record(params.resultMode, displayScore, deal().number(), levelReached());
+    FinishedGame finished{params.resultMode, displayScore, deal().number(), place};
+    if (params.resultMode == kModeClassic && DailyRecord::isTodaysDeal(deal().number())) {
         finished.daily = true;
         finished.usedUndo = DailyRecord::classicUndo();
         DailyRecord::finish(displayScore, finished.usedUndo);
@@ -935,54 +958,48 @@ void GameBoardLayer::showResult() {
 
 // ---------------------------------------------------------------- saving and undo
 
+rules::Board GameBoardLayer::boardToSave() const {
+    rules::Board board = position();
+    for (std::size_t i = 0; i < matrix.size() && static_cast<int>(i) < board.cellCount(); ++i)
+        if (matrix[i] && matrix[i]->exploding) board.setIndex(static_cast<int>(i), static_cast<rules::Tile>(matrix[i]->getImgIndex()));
+    return board;
+}
+
 void GameBoardLayer::saveMatrixData() {
-    GameManage::saveDeal(params.resultMode, deal);
-    if (params.savedRegion) tileGrid(ExplodingTiles::Stay).copy().copyKinds(params.savedRegion());
+    GameManage::saveDeal(params.resultMode, deal());
+    if (params.savedRegion) boardToSave().copyKinds(params.savedRegion());
     if (params.bestScore && params.setBestScore && displayScore > params.bestScore()) params.setBestScore(displayScore);
     if (params.setSavedScore) params.setSavedScore(displayScore);
 }
 
 void GameBoardLayer::clearUndoHistory() {
-    undo.history.clear();
-    burstSeeds.clear();
-    redoSeeds.clear();
+    if (session_) session_->clearHistory();
 }
 
 void GameBoardLayer::redoAction() {
-    if (!params.undoEnabled || redoSeeds.empty() || !gamestate::acceptsTouches(gameState)) return;
+    if (!params.undoEnabled || !canRedo() || !gamestate::acceptsTouches(gameState)) return;
     // The undone burst is done again on the position it was undone to, before anything moves.
     if (needFill || boardBusy) return;
-    GameElement* seed = matrix[static_cast<std::size_t>(redoSeeds.back())];
     if (!tipsArray.empty()) clearTips();
-    if (!createPendingArray(seed)) {
-        redoSeeds.clear();
+    clearSelection();
+    const play::Outcome outcome = session_->redo();
+    if (!outcome.accepted) {
         updateTipScore();
         return;
     }
     idleTime = 0;
-    for (GameElement* t : pendingArray) {
-        t->runTouchAction(true);
-        markRemove(t);
-    }
+    for (const play::TileValue& tv : outcome.burst)
+        if (GameElement* t = matrix[tv.cell]) t->runTouchAction(true);
     GameManage::playSoundEffect("plinkett2_dianjidandan.mp3");
     popSoundIndex = 0;
-    burstSeed_ = redoSeeds.back();
-    redoSeeds.pop_back();
-    removeElements();
-    pendingArray.clear();
+    removeElements(outcome, static_cast<int>(outcome.burst.size()));
     updateTipScore();
 }
 
 void GameBoardLayer::undoAction() {
-    if (!params.undoEnabled || undo.history.empty()) return;
-    // The burst undone can be done again, when its cell is known.
-    const int seed = burstSeeds.size() == undo.history.size() ? burstSeeds.back() : -1;
-    if (seed >= 0) redoSeeds.push_back(seed);
-    else redoSeeds.clear();
-    if (!burstSeeds.empty()) burstSeeds.resize(std::min(burstSeeds.size(), undo.history.size() - 1));
-    const UndoRecord record = undo.history.back();
-    displayScore = record[kUndoScoreIndex];
-    committedScore = record[kUndoScoreIndex];
+    if (!params.undoEnabled || !session_ || !session_->undo()) return;
+    displayScore = session_->score();
+    committedScore = displayScore;
     // Points of the undone burst still on their way to the label belong to it.
     flyScores.removeAll();
     addScore(0);
@@ -990,11 +1007,5 @@ void GameBoardLayer::undoAction() {
     tipsArray.clear();
     pendingArray.clear();
     updateTipScore();
-    // The record holds the board's cells in the board's own order.
-    if (colCount == kUndoColumns && rowCount == kUndoRows)
-        layBoard(&record[static_cast<std::size_t>(undoCellIndex(0, 0))], kUndoColumns * kUndoRows);
-    else
-        clearBoard();
-    undo.history.pop_back();
-    refreshSnapshot();
+    showSessionBoard();
 }

@@ -1,11 +1,14 @@
-// The board engine every mode carries: the grid and its filling, group selection and bursts with
-// their scoring, gravity and column compaction, the end of a game with hint and bonus, and the
-// pacing of sounds. A mode layer derives from it, gives its BoardParams and overrides the hooks
-// where its rules differ.
+// The board every mode carries, as the player sees it: it maps a touch to a cell, asks the game's
+// session (play::Session: the board, the deal, the score, the history, the modes' rules) what a
+// move does, and plays the outcome — selection, bursts paced tile by tile with flying numbers,
+// falls, columns sliding, the end of a board with hint and bonus, and the pacing of sounds. A mode
+// layer derives from it, gives its BoardParams and overrides the hooks where its screen differs.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,10 +25,9 @@
 #include "game/board/FlyingScores.h"
 #include "game/board/GameElement.h"
 #include "game/board/SoundPacer.h"
-#include "game/board/TileGrid.h"
-#include "rules/Deal.h"
-#include "game/state/CUndo.h"
 #include "game/state/ICoinChangeListener.h"
+#include "play/Session.h"
+#include "rules/Deal.h"
 
 namespace gf {
 class Action;
@@ -36,10 +38,7 @@ class Widget;
 }
 }  // namespace gf
 
-class GameBoardLayer : public gf::ColorLayer,
-                       public ICoinChangeListener,
-                       public IUndoListener,
-                       public SavableModeLayer {
+class GameBoardLayer : public gf::ColorLayer, public ICoinChangeListener, public SavableModeLayer {
 public:
     // A flying score number (FlyingScores.h) and a paced sound (SoundPacer.h).
     using FlyScore = ::FlyScore;
@@ -86,19 +85,20 @@ public:
     // The tile at (row, col), or null for an empty cell or a cell outside the board.
     GameElement* elementAt(int row, int col) const;
     bool insideBoard(int row, int col) const { return row >= 0 && row < rowCount && col >= 0 && col < colCount; }
+    // Deals a new board (the deal a player asked for, else a random one) or restores the saved one.
     virtual void initMatrix();
-    // The deal of a new board: the number a player asked for, else a random one (part 0).
-    void beginNewDeal();
-    // The deal of a restored board, as its mode saved it, in part `part`.
-    void resumeSavedDeal(std::uint32_t part);
-    virtual void createAndDropElement(int row, int col, bool placeDirectly);
+    // Puts a new tile of `kind` into cell (row, col).
+    virtual void createAndDropElement(int row, int col, int kind, bool placeDirectly);
     // Puts one tile of a newly dealt board into its cell (the classic deal drops nothing).
-    virtual void dealElement(int row, int col) { createAndDropElement(row, col, false); }
+    virtual void dealElement(int row, int col, int kind) { createAndDropElement(row, col, kind, false); }
     // Hands every tile on the board back to the pool and empties every cell.
     void clearBoard();
     // Hands every tile back to the pool, then stands a tile of each kind in `kinds` (row-major,
-    // row 0 first; negative and unknown kinds leave the cell empty) directly on its cell.
+    // row 0 first; negative and unknown kinds leave the cell empty) directly on its cell; the
+    // session goes on from that board (with the score and the deal as they are).
     void layBoard(const std::int32_t* kinds, int cellCount);
+    // The session's board shown again, tile by tile (after an undo).
+    void showSessionBoard();
 
     // ---- the entry sequence of a game ----
     virtual void restart();
@@ -114,13 +114,22 @@ public:
     void onTouchCancelled(gf::Touch&) {}
     // The touch handler from the point of the board it hit.
     void handleTouchAt(gf::Vec2 point);
+    // Selects the group `seed` belongs to (pendingArray, in the order the flood reached it); false
+    // when it is no group of two or more.
     bool createPendingArray(GameElement* seed);
-    void markRemove(GameElement* tile);
-    void removeElements();
-    void explodeElement(GameElement* tile, float delay);
+    // Bursts the group at (row, col) through the session and plays it (the selection's tiles hop
+    // first); false when the session bursts nothing there.
+    bool burstAt(int row, int col);
+    // Plays a burst: each tile of the outcome explodes in turn with its points.
+    void removeElements(const play::Outcome& outcome, int groupSize);
+    // The cells whose tiles are still waiting to burst on screen.
+    std::vector<std::uint8_t> stillWaiting() const;
+    // Schedules the burst of `tile` after `delay`; it pays the points its cell has then
+    // (burstPointsAt) and takes `bonusValue` off the end bonus.
+    void explodeElement(GameElement* tile, float delay, int bonusValue = 0);
     void actionEndCallback(gf::Node* node);
     void particleEndCallback(gf::Node* node);
-    FlyScore makeEffectScore(gf::Vec2 p, GameElement* tile);
+    FlyScore makeEffectScore(gf::Vec2 p, int points);
     virtual void addScore(int points);
     virtual void shakeCurScore();
     void updateTipScore();
@@ -130,21 +139,35 @@ public:
     void update(float dt) override;
     double quietFor() const override;
     virtual void tickClassic(float dt);
-    void classicFillFreeSpace();
-    void checkMoveCol();
+    // The settle step once the bursts are over: the session lets the tiles fall and the columns
+    // close up, and the tiles on screen follow (a hop and a fall, a slide).
+    void settleBoard();
+    void classicFillFreeSpace(const std::vector<rules::Fall>& falls);
+    void checkMoveCol(const std::vector<rules::ColumnShift>& shifts);
     // A tile is busy while it is exploding or runs more than one action.
     static bool isBusy(const GameElement* tile);
-    void refreshSnapshot();
 
-    // ---- the board's rules on the tiles on screen ----
-    // The tiles as a grid for the rules, read in place.
-    TileGrid tileGrid(ExplodingTiles exploding) const { return {matrix, rowCount, colCount, exploding}; }
-    // The tiles as a value; a tile whose burst is scheduled is gone.
-    rules::Board position() const { return tileGrid(ExplodingTiles::Gone).copy(); }
+    // ---- the game ----
+    // The session of the board being played (made when the board is dealt or restored).
+    play::Session& session() { return *session_; }
+    const play::Session& session() const { return *session_; }
+    bool hasSession() const { return session_.has_value(); }
+    // The board as the session has it; a tile whose burst is scheduled is gone.
+    rules::Board position() const { return session_ ? session_->board() : rules::Board(rowCount, colCount); }
+    // The board as it is kept: the session's, with the tiles still waiting to burst on screen
+    // (their points are not in the shown score yet).
+    rules::Board boardToSave() const;
+    // The numbered deal the board's tiles come from (see GameManage::takeDeal), as far as dealt.
+    rules::Deal deal() const { return session_ ? session_->deal() : rules::Deal(); }
+    // What the session is set up with for this mode's board and `dealNumber`.
+    virtual play::Setup setupFor(std::uint32_t dealNumber) const;
+    // A session for a new board of deal `dealNumber` (in `part`, else the mode's), and its tiles
+    // dealt into the cells.
+    void dealBoard(std::uint32_t dealNumber, std::optional<std::uint32_t> part = std::nullopt);
 
     // ---- moves, hint and the end of a game ----
-    // Whether a move is left; adds to `count` the tiles the test looked at (every tile, less the
-    // survival mode's stones, when no move is left).
+    // Whether a move is left on the session's board; adds to `count` the tiles the test looked at
+    // (every tile, less the survival mode's stones, when no move is left).
     bool checkCanCrush(int& count) const;
     void showTips();
     void clearTips();
@@ -182,13 +205,14 @@ public:
     // ---- saving and undo ----
     void saveMatrixData() override;
     int getGameState() const override { return gameState; }
-    void undoAction() override;
+    // Goes back to the board as it stood settled before the last burst (the session's history).
+    virtual void undoAction();
     // Whether an undone burst waits to be done again.
-    bool canRedo() const { return !redoSeeds.empty(); }
+    bool canRedo() const { return session_ && session_->canRedo(); }
     // Does the last undone burst again, as a tap on it would, once the board is at rest; a new
     // burst of the player's own forgets what was undone.
     void redoAction();
-    // Forgets every undo record and every undone burst (a new board, the survival stones).
+    // Forgets every undone burst and what undo could go back to (a new board, the survival stones).
     void clearUndoHistory();
     void onCoinChange() override {}
 
@@ -230,8 +254,6 @@ public:
     bool restoreSaved = false;
     int gameState = gamestate::kEntering;  // see BoardStates.h
 
-    // The numbered deal the board's tiles come from (see GameManage::takeDeal).
-    rules::Deal deal;
     // The score when the board was dealt, and whether it was dealt whole then (not restored):
     // the level mode compares what the par adds to it with its target.
     std::int32_t scoreAtDeal = 0;
@@ -244,14 +266,10 @@ public:
     std::int32_t displayScore = 0;
     std::int32_t committedScore = 0;
     std::int32_t gainedScore = 0;
-    UndoRecord snapshot{};
-    CUndo undo;
-    // The cell each burst of the undo history was started from, in step with undo.history
-    // (-1 when not known), and the cells of the bursts undone since the last new one, the last
-    // undone at the back.
-    std::vector<int> burstSeeds;
-    std::vector<int> redoSeeds;
     FlyingScores flyScores;
+    // The points the tile in each cell pays when its burst comes (the session's outcome; a later
+    // burst before the board settles may number a waiting tile again).
+    std::array<int, rules::kMaxCells> burstPointsAt{};
     gf::Vec2 scoreTarget;
     gf::Node* curScoreLabel = nullptr;
     gf::Node* bestScoreLabel = nullptr;
@@ -303,12 +321,13 @@ protected:
     std::int32_t pointsInFlight() const { return flyScores.points(); }
     // The one element pool: a board plays only after launch has made it.
     static GameElementPool* pool();
+    // The session, once the board has been dealt or restored.
+    std::optional<play::Session> session_;
 
 private:
     void updateCursor();
     bool cursorShownBefore_ = false;  // the cursor showed at the last frame
-    int burstSeed_ = -1;  // the cell the burst being started came from
-    void burstStep(GameElement* tile);
+    void burstStep(GameElement* tile, int bonusValue);
     void playCombo(int level);
 };
 

@@ -60,8 +60,6 @@ void GameElement::reset() {
     ignoreCheck = false;
     tipsShowing = false;
     tipsWanted = false;
-    bonusValue = 0;
-    burstScore = 0;
 }
 
 void GameElement::onRemove() {

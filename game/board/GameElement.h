@@ -56,8 +56,6 @@ public:
     std::int32_t displayMode = 0;
     bool tipsShowing = false;
     bool tipsWanted = false;
-    std::int32_t bonusValue = 0;  // points taken off the end bonus when it explodes
-    std::int32_t burstScore = 0;  // points scored when it bursts
     std::int32_t row = 0;         // 0 = bottom row
     std::int32_t col = 0;         // 0 = left column
 

@@ -122,9 +122,9 @@ void ClassicScreenLayer::onBtnMenu(Widget*, TouchEventType type) {
 void ClassicScreenLayer::onBtnUndo(Widget*, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
     GameManage::playSoundEffect("plinkett_click2.mp3");
-    if (gamestate::acceptsTouches(gameState) && undo.hasHistory()) {
+    if (gamestate::acceptsTouches(gameState) && hasSession() && session().canUndo()) {
         if (params.resultMode == kModeClassic) DailyRecord::setClassicUndo(true);
-        undo.undoAction();
+        undoAction();
     }
 }
 
@@ -143,7 +143,7 @@ bool ClassicScreenLayer::keyShortcut(int code) {
         return true;
     }
     if (ctrl && code == gf::KeyCode::letter('c')) {
-        if (rules::Deal::valid(deal.number())) gf::Clipboard::setText(std::to_string(deal.number()));
+        if (rules::Deal::valid(deal().number())) gf::Clipboard::setText(std::to_string(deal().number()));
         return true;
     }
     const char* button = nullptr;
@@ -160,7 +160,7 @@ void ClassicScreenLayer::onBtnDeal(Widget*, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
     GameManage::playSoundEffect("plinkett_click2.mp3");
     const FinishedGame& last = GameManage::lastGame;
-    GameDealLayer::open(this, deal.number(), last.mode == params.resultMode ? last.deal : 0, [this](std::uint32_t number) {
+    GameDealLayer::open(this, deal().number(), last.mode == params.resultMode ? last.deal : 0, [this](std::uint32_t number) {
         GameManage::requestedDeal = number;
         if (!gamestate::acceptsTouches(gameState)) return;  // dealt as the next new board
         landFlyingScores();

@@ -271,19 +271,16 @@ void GameLayer_Casual::initMatrix() {
     const std::uint32_t part = currentLevel > 1 ? static_cast<std::uint32_t>(currentLevel - 1) : 0u;
     const bool restoredNow = restoreSaved && GameManage::validMatrixData();
     if (restoredNow) {
+        const rules::Deal saved = GameManage::savedDeal(kModeCasual, part);
+        session_.emplace(setupFor(saved.number()), rules::Board(rowCount, colCount), displayScore, saved.drawn());
         layBoard(GameManage::playerMatrixData.casualMatrix, rowCount * colCount);
-        resumeSavedDeal(part);
     } else {
-        std::uint32_t number = deal.number();
+        std::uint32_t number = deal().number();
         if (currentLevel > 1 && !rules::Deal::valid(number)) number = GameManage::savedDeal(kModeCasual, 0).number();
-        if (currentLevel <= 1 || !rules::Deal::valid(number)) {
-            beginNewDeal();  // a new game
-        } else {
-            deal = rules::Deal(number, part);
-            GameManage::saveDeal(kModeCasual, deal);
-        }
-        for (int r = 0; r < rowCount; ++r)
-            for (int c = 0; c < colCount; ++c) createAndDropElement(r, c, false);
+        // A later level deals the next part of the game's own deal; a new game (also one that
+        // goes on at a later level without a deal kept) part 0 of a new one.
+        if (currentLevel > 1 && rules::Deal::valid(number)) dealBoard(number);
+        else dealBoard(GameManage::takeDeal(), 0);
     }
     restoreSaved = false;
     committedScore = displayScore;
@@ -364,13 +361,16 @@ void GameLayer_Casual::animationEvent(gf::Armature* armature, gf::MovementEventT
 
 // ---------------------------------------------------------------- saving
 
+play::Setup GameLayer_Casual::setupFor(std::uint32_t dealNumber) const {
+    play::Setup setup = GameBoardLayer::setupFor(dealNumber);
+    setup.level = std::max(currentLevel, 1);
+    setup.part = static_cast<std::uint32_t>(setup.level - 1);
+    return setup;
+}
+
 void GameLayer_Casual::saveMatrixData() {
-    GameManage::saveDeal(kModeCasual, deal);
-    std::int32_t* cells = GameManage::playerMatrixData.casualMatrix;
-    for (int i = 0; i < rowCount * colCount; ++i) {
-        GameElement* t = matrix[static_cast<std::size_t>(i)];
-        cells[i] = t ? t->getImgIndex() : -1;
-    }
+    GameManage::saveDeal(kModeCasual, deal());
+    boardToSave().copyKinds(GameManage::playerMatrixData.casualMatrix);
     if (displayScore > GameManage::playerData.casualMaxScore) GameManage::setCasualGameMaxScore(displayScore);
     GameManage::setCurLevel(currentLevel);
     // The stored board has lost the tiles whose points are still flying: store them with it. (The
@@ -397,7 +397,7 @@ void GameLayer_Casual::noMoveLeft(int tilesLeft) {
     GameManage::resetMatrixData();
     GameManage::saveData();
     rewardCoins = computeRewardCoins(tilesLeft);
-    endBonus = rules::endBonus(tilesLeft);
+    endBonus = session().lastEnding().bonus;
 
     // The level is settled in the profile before any animation runs. The points of the last
     // burst still flying to the score label belong to the level.
@@ -510,7 +510,7 @@ bool GameLayer_Casual::keyShortcut(int code) {
         return true;
     }
     if (code == gf::KeyCode::letter('c') && e && e->isKeyDown(gf::KeyCode::Ctrl)) {
-        if (rules::Deal::valid(deal.number())) gf::Clipboard::setText(std::to_string(deal.number()));
+        if (rules::Deal::valid(deal().number())) gf::Clipboard::setText(std::to_string(deal().number()));
         return true;
     }
     const char* button = nullptr;

@@ -54,6 +54,8 @@ public:
     // Restores the saved board (or deals a new one) without touching the running score, then
     // empties the saved board.
     void initMatrix() override;
+    // The level mode's board at the current level (part level − 1 of the deal, its target).
+    play::Setup setupFor(std::uint32_t dealNumber) const override;
 
     // ---- scoring, the target and saving ----
     void addScore(int points) override;
@@ -63,7 +65,6 @@ public:
     void saveMatrixData() override;
     void lastTipsSaveData() {}
     void onCoinChange() override;
-    void undoAction() override {}  // this mode keeps no undo history
 
     // ---- the level end ----
     void noMoveLeft(int tilesLeft) override;

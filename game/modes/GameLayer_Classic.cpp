@@ -32,6 +32,5 @@ bool GameLayer_Classic::init() {
     if (!gf::ColorLayer::initWithColor({0, 0, 0, 0})) return false;
     if (GameManage::classicMatrixProgressValid) restoreSaved = true;
     gClassicWorkingLayer = this;
-    undo.initializeOwner(this);
     return buildScreen();
 }

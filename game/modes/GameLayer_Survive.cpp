@@ -40,7 +40,6 @@ bool GameLayer_Survive::init() {
     if (!gf::ColorLayer::initWithColor({0, 0, 0, 0})) return false;
     if (GameManage::surviveMatrixProgressValid) restoreSaved = true;
     gSurviveWorkingLayer = this;
-    undo.initializeOwner(this);
     // The saved score shows until the board is laid out (which sets both again).
     displayScore = GameManage::playerData.surviveCurScore;
     committedScore = displayScore;
@@ -58,9 +57,9 @@ bool GameLayer_Survive::hasFreePos() const {
 
 bool GameLayer_Survive::ignoreTouch(GameElement* touched) { return touched && touched->getImgIndex() == kStone; }
 
-void GameLayer_Survive::createAndDropElement(int row, int col, bool placeDirectly) {
+void GameLayer_Survive::createAndDropElement(int row, int col, int kind, bool placeDirectly) {
     if (!insideBoard(row, col)) return;
-    GameElement* tile = GameElement::create(row, col, deal.nextKind());
+    GameElement* tile = GameElement::create(row, col, kind);
     if (!tile) return;
     tile->setScale(params.tileScale);
     const gf::Vec2 place = positionOfElement(row, col);
@@ -77,9 +76,10 @@ void GameLayer_Survive::createAndDropElement(int row, int col, bool placeDirectl
 }
 
 void GameLayer_Survive::noMoveLeft(int /*tilesLeft*/) {
-    if (hasFreePos()) {
+    // The session has turned the board to stone and dealt the new tiles (and forgotten its
+    // history: the stones can never be undone), or ended the game; the screen follows.
+    if (session().lastEnding().stones) {
         gameState = gamestate::kEnding;
-        clearUndoHistory();  // the stones can never be undone, nor the bursts before them done again
         endSequence = gf::Sequence::create({
             gf::DelayTime::create(0.16),
             gf::CallFunc::create([this] { resetSurviveState(); }),
@@ -110,11 +110,12 @@ void GameLayer_Survive::resetSurviveState() {
     GameElementPool* pool = GameBoardLayer::pool();
     // A hint names tiles that are about to go back to the pool.
     clearTips();
+    const rules::Board& board = session().board();
     for (int c = 0; c < colCount; ++c) {
         for (int r = 0; r < rowCount; ++r) {
             GameElement*& slot = cell(r, c);
             if (!slot) {
-                createAndDropElement(r, c, false);
+                createAndDropElement(r, c, board.at(r, c), false);
                 continue;
             }
             // The board goes into the saved record only at a save moment, which writes every
@@ -134,5 +135,4 @@ void GameLayer_Survive::resetSurviveState() {
     }
     // Heard even with the sound effects switched off.
     if (gf::Audio* audio = gameAudio()) audio->playEffect("changetostone.mp3", false, 1.0f, 0.0f, 1.0f);
-    refreshSnapshot();
 }

@@ -26,17 +26,18 @@ public:
     // the mode's title in "Image_subtype".
     bool init() override;
 
-    // The stone conversion: every tile becomes a stone, every empty cell gets a new tile that
-    // drops in; "changetostone.mp3" plays whatever the sound switch says.
+    // The stone conversion as the session made it: every tile becomes a stone, every empty cell
+    // gets the new tile the session dealt there, dropping in; "changetostone.mp3" plays whatever
+    // the sound switch says.
     void resetSurviveState();
     // At least two cells of the board are empty.
     bool hasFreePos() const;
 
-    // A new tile of random colour in (row, col): at its cell at once when placeDirectly, else
-    // dropping in from half a window above it.
-    void createAndDropElement(int row, int col, bool placeDirectly) override;
+    // A new tile of `kind` in (row, col): at its cell at once when placeDirectly, else dropping in
+    // from half a window above it.
+    void createAndDropElement(int row, int col, int kind, bool placeDirectly) override;
     // A new board stands every tile in its cell at once.
-    void dealElement(int row, int col) override { createAndDropElement(row, col, true); }
+    void dealElement(int row, int col, int kind) override { createAndDropElement(row, col, kind, true); }
 
     // No group left: the stones form while two or more cells are empty, else the game is over.
     void noMoveLeft(int tilesLeft) override;

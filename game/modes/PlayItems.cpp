@@ -141,13 +141,10 @@ bool GameLayer_Casual::itemTouch(GameElement* touched) {
 
 std::vector<GameElement*> GameLayer_Casual::blockAround(const GameElement* tile) const {
     std::vector<GameElement*> block;
-    if (!tile) return block;
-    const int r = tile->getRow(), c = tile->getCol();
-    block.push_back(const_cast<GameElement*>(tile));
-    const int cells[8][2] = {{r, c - 1},     {r, c + 1},     {r - 1, c},     {r + 1, c},
-                             {r + 1, c - 1}, {r + 1, c + 1}, {r - 1, c - 1}, {r - 1, c + 1}};
-    for (const auto& cell : cells)
-        if (GameElement* t = elementAt(cell[0], cell[1])) block.push_back(t);
+    if (!tile || !insideBoard(tile->getRow(), tile->getCol())) return block;
+    // The tiles on screen: those still waiting to burst stand in the block too.
+    for (std::uint8_t index : play::blockAround(boardToSave(), cellIndex(tile->getRow(), tile->getCol())))
+        if (GameElement* t = matrix[index]) block.push_back(t);
     return block;
 }
 
@@ -196,29 +193,44 @@ void GameLayer_Casual::landHammer() {
 }
 
 void GameLayer_Casual::useComboItem(GameElement* tile) {
-    if (!tile || !payForUse(1)) return;
+    if (!tile) return;
+    // Another item armed while the hammer was in the air stays armed.
+    const auto putDown = [this] {
+        if (itemMode == itemmode::kHammer) itemMode = itemmode::kNone;
+        disarmItem(1);
+    };
+    if (!payForUse(1)) {
+        putDown();
+        return;
+    }
     clearHintAndSelection();
-    const std::vector<GameElement*> block = blockAround(tile);
-    for (GameElement* t : block) t->burstScore = 0;
-    tile->burstScore = 10 * static_cast<std::int32_t>(block.size());
-    for (GameElement* t : block) markRemove(t);
+    const std::vector<std::uint8_t> waiting = stillWaiting();
+    const play::Outcome blow = session().strike({tile->getRow(), tile->getCol()}, waiting);
     boardBusy = true;
     popSoundIndex = 0;
-    for (GameElement* t : matrix) {
-        if (!t || !t->getIsNeedRemove()) continue;
-        needFill = true;
-        explodeElement(t, 0);
+    // The block and every tile still waiting to burst go at once, in board order, each paying
+    // what its cell has (the struck tile 10 for each tile of its block, the rest of the block
+    // nothing).
+    std::vector<bool> going(matrix.size(), false);
+    for (const play::TileValue& tv : blow.burst) {
+        going[tv.cell] = true;
+        burstPointsAt[tv.cell] = tv.value;
     }
-    // Another item armed while the hammer was in the air stays armed.
-    if (itemMode == itemmode::kHammer) itemMode = itemmode::kNone;
-    disarmItem(1);
+    for (std::uint8_t index : waiting) going[index] = true;
+    for (std::size_t i = 0; i < matrix.size(); ++i) {
+        if (!going[i] || !matrix[i]) continue;
+        needFill = true;
+        explodeElement(matrix[i], 0);
+    }
+    putDown();
 }
 
 void GameLayer_Casual::changeMatrixColor(GameElement* tile) {
     if (!payForUse(2)) return;
     clearHintAndSelection();
     const std::vector<GameElement*> block = blockAround(tile);
-    recolourIndex = gf::Random::next() % 5;
+    // The colour comes from the session's own stream, so that a replay paints the same.
+    recolourIndex = session().drawRecolour();
     const int colour = recolourIndex;
     for (GameElement* t : block) {
         const int row = t->getRow(), col = t->getCol();
@@ -254,6 +266,7 @@ void GameLayer_Casual::repaintCell(int row, int col, int colour) {
         updateTipScore();
     }
     if (std::find(tipsArray.begin(), tipsArray.end(), old) != tipsArray.end()) clearTips();
+    session().paint(cellIndex(row, col), colour);
     cell(row, col) = nullptr;
     old->onRemove();
     GameElementPool* pl = pool();

@@ -150,11 +150,14 @@ void BoardFixture::setBoard(GameBoardLayer* layer, std::initializer_list<std::st
     layer->tipsArray.clear();
     layer->layBoard(kinds.data(), static_cast<int>(kinds.size()));
     layer->idleTime = 0;
-    layer->refreshSnapshot();
 }
 
 std::vector<std::string> BoardFixture::picture(const GameBoardLayer* layer) {
-    return layer->tileGrid(ExplodingTiles::Stay).copy().picture();
+    // What the screen shows: every tile standing in its cell, those about to burst included.
+    rules::Board shown(layer->rowCount, layer->colCount);
+    for (int i = 0; i < shown.cellCount(); ++i)
+        if (const GameElement* t = layer->matrix[static_cast<std::size_t>(i)]) shown.setIndex(i, static_cast<rules::Tile>(t->getImgIndex()));
+    return shown.picture();
 }
 
 int BoardFixture::tileCount(const GameBoardLayer* layer) {

@@ -177,9 +177,11 @@ TEST(BoardBurst, TheBurstRunsInBoardOrderNotInTheOrderTheSearchFoundTheTiles) {
     EXPECT_EQ(layer->flyScores[0].score, 5);
     // It set off from the bottom-left tile of the group (one frame of flight, under a pitch away).
     EXPECT_LT((layer->flyScores[0].label->getPosition() - first).length(), 20.0f);
-    EXPECT_EQ(middle->burstScore, 15);
-    EXPECT_EQ(above->burstScore, 35);
-    EXPECT_EQ(top->burstScore, 45);
+    // Each tile's points wait in its cell until it bursts.
+    ASSERT_TRUE(middle && above && top);
+    EXPECT_EQ(layer->burstPointsAt[12 + 1], 15);
+    EXPECT_EQ(layer->burstPointsAt[2 * 12], 35);
+    EXPECT_EQ(layer->burstPointsAt[3 * 12], 45);
 }
 
 TEST(BoardBurst, TwoTapModeSelectsWithAPreviewAndTheSecondTapBursts) {
@@ -271,9 +273,9 @@ TEST(BoardBurst, ASecondBurstTakesTheWaitingTilesOfTheFirstAlongInBoardOrder) {
     // The waiting tiles (0, 1) and (0, 2) are numbered again with the pair: 5 (burst at once), 15, 25, 35.
     EXPECT_EQ(layer->elementAt(0, 1), nullptr);
     ASSERT_TRUE(layer->elementAt(0, 2) && layer->elementAt(0, 4) && layer->elementAt(0, 5));
-    EXPECT_EQ(layer->elementAt(0, 2)->burstScore, 15);
-    EXPECT_EQ(layer->elementAt(0, 4)->burstScore, 25);
-    EXPECT_EQ(layer->elementAt(0, 5)->burstScore, 35);
+    EXPECT_EQ(layer->burstPointsAt[2], 15);
+    EXPECT_EQ(layer->burstPointsAt[4], 25);
+    EXPECT_EQ(layer->burstPointsAt[5], 35);
     EXPECT_EQ(layer->committedScore, 10);
     f.h.seconds(1);
     EXPECT_EQ(layer->committedScore, 5 + 80);
@@ -298,7 +300,7 @@ TEST(BoardBurst, ATouchOnAnExplodingTileIsIgnored) {
     f.tapCell(layer, 0, 8);
     f.h.frames(1);
     EXPECT_EQ(f.h.audio.countEffect("plinkett2_dianjidandan.mp3"), 0);
-    EXPECT_EQ(waiting->burstScore, 85);  // still the ninth of its own burst
+    EXPECT_EQ(layer->burstPointsAt[8], 85);  // still the ninth of its own burst
     f.h.seconds(1.5);
     EXPECT_EQ(layer->committedScore, 405);
 }

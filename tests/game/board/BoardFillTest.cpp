@@ -138,9 +138,10 @@ TEST(BoardSaving, ARestoredBoardKeepsItsEmptyCellsAndScoreAndTheRegionIsEmptyOnc
     EXPECT_EQ(layer->displayScore, 345);
     EXPECT_EQ(layer->committedScore, 345);
     EXPECT_FALSE(layer->restoreSaved);
-    EXPECT_EQ(layer->snapshot[0], 345);
-    EXPECT_EQ(layer->snapshot[1 + 1], -1);
-    EXPECT_EQ(layer->snapshot[1 + 12], 3);
+    // The session goes on from the restored board and score.
+    EXPECT_EQ(layer->session().score(), 345);
+    EXPECT_EQ(layer->session().board().at(0, 1), rules::kEmpty);
+    EXPECT_EQ(layer->session().board().at(1, 0), 3);
     // Consumed: the region is empty in memory and in the store.
     EXPECT_TRUE(regionEmpty(cells, 168));
     auto stored = f.h.store.getBytes("mtdata");

@@ -21,7 +21,6 @@ public:
     explicit TestBoard(const BoardParams& p) : GameBoardLayer(p) {}
     bool init() override {
         if (!ColorLayer::initWithColor({0, 0, 0, 0})) return false;
-        undo.initializeOwner(this);
         createElementLayer();
         initGeometry();
         initInput();
@@ -61,7 +60,7 @@ TEST(BoardModes, BurstGravityAndCompactionHoldOnEveryBoard) {
         f.h.seconds(1);
         EXPECT_EQ(BoardFixture::picture(board), (Picture{".3.", "431"}));
         EXPECT_EQ(board->displayScore, 45);
-        EXPECT_EQ(board->undo.history.size(), c.undo ? 1u : 0u);
+        EXPECT_EQ(board->session().undoDepth(), c.undo ? 1 : 0);
         EXPECT_EQ(board->elementAt(0, 0)->getPosition(), board->positionOfElement(0, 0));
         EXPECT_EQ(c.params->bestScore(), 45);
     }

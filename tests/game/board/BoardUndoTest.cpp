@@ -29,23 +29,23 @@ TEST(BoardUndo, BurstBurstUndoUndoReturnsToTheStartAndAThirdUndoDoesNothing) {
     EXPECT_EQ(afterFirst, (Picture{"33112"}));  // the 3s fell into the gap
     burstAndSettle(f, layer, 0, 0);
     EXPECT_EQ(layer->displayScore, 40);
-    EXPECT_EQ(layer->undo.history.size(), 2u);
+    EXPECT_EQ(layer->session().undoDepth(), 2);
 
-    layer->undo.undoAction();
+    layer->undoAction();
     EXPECT_EQ(BoardFixture::picture(layer), afterFirst);
     EXPECT_EQ(layer->displayScore, 20);
     EXPECT_EQ(layer->committedScore, 20);
-    layer->undo.undoAction();
+    layer->undoAction();
     EXPECT_EQ(BoardFixture::picture(layer), start);
     EXPECT_EQ(layer->displayScore, 0);
     EXPECT_EQ(layer->committedScore, 0);
-    EXPECT_FALSE(layer->undo.hasHistory());
-    // The snapshot follows the restored position, so the next burst records it.
-    EXPECT_EQ(layer->snapshot[0], 0);
-    EXPECT_EQ(layer->snapshot[1 + 0], 0);
-    EXPECT_EQ(layer->snapshot[1 + 12], 3);
+    EXPECT_FALSE((layer->session().undoDepth() > 0));
+    // The restored position is what the next burst records.
+    burstAndSettle(f, layer, 0, 0);
+    layer->undoAction();
+    EXPECT_EQ(BoardFixture::picture(layer), start);
 
-    layer->undo.undoAction();
+    layer->undoAction();
     EXPECT_EQ(BoardFixture::picture(layer), start);
     EXPECT_EQ(layer->displayScore, 0);
     for (int r = 0; r < 2; ++r)
@@ -65,14 +65,14 @@ TEST(BoardUndo, UndoAfterABranchReturnsToThePositionBeforeTheLastBurst) {
     burstAndSettle(f, layer, 0, 0);  // A
     const Picture afterA = BoardFixture::picture(layer);
     burstAndSettle(f, layer, 0, 0);  // B: the 3s
-    layer->undo.undoAction();
+    layer->undoAction();
     EXPECT_EQ(BoardFixture::picture(layer), afterA);
     burstAndSettle(f, layer, 0, 4);  // C: the 2s
     EXPECT_EQ(layer->displayScore, 20 + 45);
-    layer->undo.undoAction();
+    layer->undoAction();
     EXPECT_EQ(BoardFixture::picture(layer), afterA);
     EXPECT_EQ(layer->displayScore, 20);
-    EXPECT_EQ(layer->undo.history.size(), 1u);
+    EXPECT_EQ(layer->session().undoDepth(), 1);
 }
 
 TEST(BoardUndo, UndoWhileTheBurstStillFliesTakesItsPointsBack) {
@@ -82,7 +82,7 @@ TEST(BoardUndo, UndoWhileTheBurstStillFliesTakesItsPointsBack) {
     f.tapCell(layer, 0, 0);
     f.h.frames(10);  // both tiles burst; their numbers are still on the way
     ASSERT_FALSE(layer->flyScores.empty());
-    layer->undo.undoAction();
+    layer->undoAction();
     f.h.seconds(2);
     EXPECT_EQ(layer->displayScore, 0);
     EXPECT_EQ(layer->committedScore, 0);
@@ -102,7 +102,7 @@ TEST(BoardUndo, UndoClearsASelectionAndAHintOfTheReplacedPosition) {
     f.tapCell(layer, 0, 0);  // select the 1s
     f.h.frames(1);
     ASSERT_EQ(layer->pendingArray.size(), 2u);
-    layer->undo.undoAction();
+    layer->undoAction();
     EXPECT_TRUE(layer->pendingArray.empty());
     EXPECT_FALSE(layer->tipCountLabel->isVisible());
     f.tapCell(layer, 0, 2);  // the 1s again, now at columns 2 and 3: a fresh selection
@@ -116,14 +116,14 @@ TEST(BoardUndo, ANewGameEmptiesTheHistory) {
     GameLayer_Classic* layer = f.startClassic();
     BoardFixture::setBoard(layer, kBoard);
     burstAndSettle(f, layer, 0, 0);
-    ASSERT_TRUE(layer->undo.hasHistory());
+    ASSERT_TRUE((layer->session().undoDepth() > 0));
     layer->restart();
-    EXPECT_FALSE(layer->undo.hasHistory());
+    EXPECT_FALSE((layer->session().undoDepth() > 0));
     EXPECT_EQ(layer->gameState, 1);
     ASSERT_TRUE(f.h.until([&] { return layer->gameState == 0; }, 3));
     EXPECT_EQ(BoardFixture::tileCount(layer), 168);
     EXPECT_EQ(layer->displayScore, 0);
-    layer->undo.undoAction();  // nothing to take back
+    layer->undoAction();  // nothing to take back
     EXPECT_EQ(BoardFixture::tileCount(layer), 168);
 }
 
@@ -143,8 +143,8 @@ TEST(BoardRedo, RedoReplaysTheUndoneBurstsInOrderWithTheirPointsUntilANewBurst) 
     burstAndSettle(f, layer, 0, 0);  // the 3s that fell on them
     const Picture afterB = BoardFixture::picture(layer);
     const int scoreB = layer->displayScore;
-    layer->undo.undoAction();
-    layer->undo.undoAction();
+    layer->undoAction();
+    layer->undoAction();
     EXPECT_TRUE(layer->canRedo());
 
     redoAndSettle(f, layer);
@@ -153,18 +153,18 @@ TEST(BoardRedo, RedoReplaysTheUndoneBurstsInOrderWithTheirPointsUntilANewBurst) 
     redoAndSettle(f, layer);
     EXPECT_EQ(BoardFixture::picture(layer), afterB);
     EXPECT_EQ(layer->displayScore, scoreB);
-    EXPECT_EQ(layer->undo.history.size(), 2u) << "redone bursts can be undone again";
+    EXPECT_EQ(layer->session().undoDepth(), 2) << "redone bursts can be undone again";
     EXPECT_FALSE(layer->canRedo());
     redoAndSettle(f, layer);  // nothing left to redo
     EXPECT_EQ(BoardFixture::picture(layer), afterB);
 
     // Undo, then a burst of the player's own: the undone burst cannot come back.
-    layer->undo.undoAction();
+    layer->undoAction();
     EXPECT_TRUE(layer->canRedo());
     burstAndSettle(f, layer, 0, 2);
     EXPECT_FALSE(layer->canRedo());
     redoAndSettle(f, layer);
-    EXPECT_EQ(layer->undo.history.size(), 2u);
+    EXPECT_EQ(layer->session().undoDepth(), 2);
 }
 
 TEST(BoardRedo, RedoWaitsForTheBoardToRestAndANewBoardForgetsIt) {
@@ -173,20 +173,20 @@ TEST(BoardRedo, RedoWaitsForTheBoardToRestAndANewBoardForgetsIt) {
     BoardFixture::setBoard(layer, {"44.....", "33.....", "0011222"});
     burstAndSettle(f, layer, 0, 0);
     burstAndSettle(f, layer, 0, 0);
-    layer->undo.undoAction();
-    layer->undo.undoAction();
+    layer->undoAction();
+    layer->undoAction();
     layer->redoAction();
     // Asked for while the first redone burst still bursts and falls, the second waits.
     layer->redoAction();
     f.h.frames(1);
     layer->redoAction();
-    EXPECT_EQ(layer->undo.history.size(), 1u);
-    EXPECT_EQ(layer->redoSeeds.size(), 1u);
+    EXPECT_EQ(layer->session().undoDepth(), 1);
+    EXPECT_EQ(layer->session().redoDepth(), 1);
     ASSERT_TRUE(f.h.until([&] { return !layer->needFill && !layer->boardBusy; }, 5));
     layer->redoAction();
-    EXPECT_EQ(layer->undo.history.size(), 2u);
+    EXPECT_EQ(layer->session().undoDepth(), 2);
     EXPECT_FALSE(layer->canRedo());
-    layer->undo.undoAction();
+    layer->undoAction();
     EXPECT_TRUE(layer->canRedo());
     layer->gameRestart();
     EXPECT_FALSE(layer->canRedo());

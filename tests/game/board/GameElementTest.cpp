@@ -78,13 +78,9 @@ TEST(GameElement, ResetClearsEveryMarkButKeepsColourAndCell) {
     EXPECT_TRUE(t->getIsNeedRemove());
     EXPECT_FALSE(t->getIgnoreCheck());
     t->setIgnoreCheck(1);
-    t->bonusValue = 60;
-    t->burstScore = 15;
     t->reset();
     EXPECT_FALSE(t->visited || t->exploding || t->getIsNeedRemove() || t->getIgnoreCheck() || t->tipsShowing ||
                  t->tipsWanted);
-    EXPECT_EQ(t->bonusValue, 0);
-    EXPECT_EQ(t->burstScore, 0);
     EXPECT_EQ(t->getImgIndex(), 3);
     EXPECT_EQ(t->getRow(), 4);
     EXPECT_EQ(t->getCol(), 5);
@@ -140,7 +136,6 @@ TEST(GameElementPool, BucketsAreFirstInFirstOutAndGiveBackCleanTiles) {
     gf::Node* parent = gf::Node::create();
     parent->addChild(a);
     a->exploding = a->visited = true;
-    a->burstScore = 25;
     a->runAction(gf::DelayTime::create(5));
     a->getAnimation()->play("click");
     a->setScale(0.3f);
@@ -155,7 +150,6 @@ TEST(GameElementPool, BucketsAreFirstInFirstOutAndGiveBackCleanTiles) {
     EXPECT_EQ(again->getParent(), nullptr);
     EXPECT_EQ(again->getNumberOfRunningActions(), 0);
     EXPECT_FALSE(again->exploding || again->visited);
-    EXPECT_EQ(again->burstScore, 0);
     EXPECT_EQ(movementOf(again), "idle");
     EXPECT_FLOAT_EQ(again->getScale(), 0.88f);
     pool.RecycleElement(again);

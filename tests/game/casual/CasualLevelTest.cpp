@@ -57,7 +57,7 @@ TEST(CasualBoard, TenByTenAtPitchSixtyTwoWithTilesAtPointEightyNine) {
     f.tapCell(layer, 0, 0);
     f.h.seconds(0.3);
     ASSERT_TRUE(f.h.until([layer] { return layer->flyScores.empty(); }, 5));
-    EXPECT_TRUE(layer->undo.history.empty());
+    EXPECT_TRUE((layer->session().undoDepth() == 0));
     EXPECT_EQ(layer->displayScore, 20);
 }
 

@@ -102,7 +102,7 @@ TEST_F(ClassicModeTest, NewGameButtonDealsOnlyWhilePlayingAndOnlyClicksDuringThe
     BoardFixture::setBoard(layer, {"114", "2234"});
     tapCell(layer, 1, 0);
     ASSERT_TRUE(settleBoard(layer));
-    ASSERT_EQ(layer->undo.history.size(), 1u);
+    ASSERT_EQ(layer->session().undoDepth(), 1);
 
     bridge.calls.clear();
     h.audio.clear();
@@ -110,7 +110,7 @@ TEST_F(ClassicModeTest, NewGameButtonDealsOnlyWhilePlayingAndOnlyClicksDuringThe
     EXPECT_EQ(countCalls("showFullAd"), 1);
     EXPECT_EQ(heard(kClick), 1);
     EXPECT_EQ(layer->gameState, 1) << "a new game";
-    EXPECT_TRUE(layer->undo.history.empty());
+    EXPECT_TRUE((layer->session().undoDepth() == 0));
     ASSERT_TRUE(h.until([layer] { return layer->gameState == 0; }, 3));
     EXPECT_EQ(BoardFixture::tileCount(layer), 168);
     EXPECT_EQ(layer->displayScore, 0);
@@ -193,7 +193,7 @@ TEST_F(ClassicModeTest, UndoButtonOnlyClicksRightAfterTheDealAndThenGoesBackOneB
     h.audio.clear();
     press(layer, "btn_redo");
     EXPECT_EQ(heard(kClick), 1);
-    EXPECT_EQ(layer->undo.history.size(), 2u);
+    EXPECT_EQ(layer->session().undoDepth(), 2);
 }
 
 TEST_F(ClassicModeTest, BackKeyLeavesForTheMenuWithoutSaving) {

@@ -18,7 +18,7 @@ protected:
         GameManage::requestedDeal = DailyRecord::todaysDeal().number;
         GameLayer_Classic* layer = openClassic();
         if (!layer) return nullptr;
-        EXPECT_EQ(layer->deal.number(), DailyRecord::todaysDeal().number);
+        EXPECT_EQ(layer->deal().number(), DailyRecord::todaysDeal().number);
         if (undoFirst) {
             // A burst that leaves a move, taken back.
             BoardFixture::setBoard(layer, {"0.", "33", "11"});

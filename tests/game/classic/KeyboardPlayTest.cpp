@@ -76,9 +76,9 @@ TEST_F(KeyboardPlayTest, CtrlZUndoesCtrlYAndShiftCtrlZRedoAndCtrlNDealsANewBoard
     ctrlKey(KeyCode::letter('z'));
     ctrlKey(KeyCode::letter('z'));
     EXPECT_EQ(layer->displayScore, 0);
-    EXPECT_EQ(layer->undo.history.size(), 0u);
+    EXPECT_EQ(layer->session().undoDepth(), 0);
     key(KeyCode::letter('z'));  // without Ctrl: nothing
-    EXPECT_EQ(layer->redoSeeds.size(), 2u);
+    EXPECT_EQ(layer->session().redoDepth(), 2);
     ctrlKey(KeyCode::letter('y'));
     ASSERT_TRUE(settleBoard(layer));
     ctrlKey(KeyCode::letter('z'), true);
@@ -86,11 +86,11 @@ TEST_F(KeyboardPlayTest, CtrlZUndoesCtrlYAndShiftCtrlZRedoAndCtrlNDealsANewBoard
     EXPECT_EQ(BoardFixture::picture(layer), afterTwo);
     EXPECT_EQ(layer->displayScore, 40);
 
-    const std::uint32_t dealBefore = layer->deal.number();
+    const std::uint32_t dealBefore = layer->deal().number();
     ctrlKey(KeyCode::letter('n'));
     ASSERT_TRUE(h.until([layer] { return layer->gameState == 0; }, 5));
     EXPECT_EQ(BoardFixture::tileCount(layer), 168);
-    EXPECT_NE(layer->deal.number(), dealBefore);
+    EXPECT_NE(layer->deal().number(), dealBefore);
     EXPECT_EQ(layer->displayScore, 0);
 }
 

@@ -27,7 +27,7 @@ TEST_F(NumberedDealTest, ANewBoardIsTheDealOfItsNumberAndTheNumberAskedForIsDeal
         GameBoardLayer* layer = survival ? static_cast<GameBoardLayer*>(openSurvive()) : openClassic();
         ASSERT_NE(layer, nullptr);
         // Classic first takes the number asked for; the survival board then gets a random one.
-        const std::uint32_t number = layer->deal.number();
+        const std::uint32_t number = layer->deal().number();
         if (!survival) {
             EXPECT_EQ(number, 123456789u);
         }
@@ -36,7 +36,7 @@ TEST_F(NumberedDealTest, ANewBoardIsTheDealOfItsNumberAndTheNumberAskedForIsDeal
         EXPECT_EQ(storedInt(survival ? "survivedeal" : "classicdeal"), static_cast<int>(number));
     }
     EXPECT_EQ(GameManage::requestedDeal, 0u);
-    EXPECT_NE(find<GameLayer_Survive>()->deal.number(), 123456789u);
+    EXPECT_NE(find<GameLayer_Survive>()->deal().number(), 123456789u);
 }
 
 TEST_F(NumberedDealTest, ASavedBoardKeepsItsDealAndTheSurvivalModeItsPlaceInIt) {
@@ -48,7 +48,7 @@ TEST_F(NumberedDealTest, ASavedBoardKeepsItsDealAndTheSurvivalModeItsPlaceInIt) 
     BoardFixture::setBoard(layer, {"01", "23"});
     ASSERT_TRUE(h.until([layer] { return BoardFixture::tileCount(layer) == 168; }, 5));
     ASSERT_TRUE(settleBoard(layer));
-    EXPECT_EQ(layer->deal.drawn(), 168u + 164u);
+    EXPECT_EQ(layer->deal().drawn(), 168u + 164u);
     const std::vector<std::int32_t> played = kinds(layer);
     press(layer, "btn_menu");
     settle();
@@ -58,8 +58,8 @@ TEST_F(NumberedDealTest, ASavedBoardKeepsItsDealAndTheSurvivalModeItsPlaceInIt) 
     GameLayer_Survive* again = openSurvive();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(kinds(again), played);
-    EXPECT_EQ(again->deal.number(), 42u);
-    EXPECT_EQ(again->deal.drawn(), 168u + 164u);
+    EXPECT_EQ(again->deal().number(), 42u);
+    EXPECT_EQ(again->deal().drawn(), 168u + 164u);
 }
 
 TEST_F(NumberedDealTest, AFinishedGameIsRecordedAndItsResultShowsTheDealAndItsNewPlace) {
@@ -101,11 +101,11 @@ TEST_F(NumberedDealTest, AStoreFromBeforeDealNumbersResumesItsBoardWithoutANumbe
     GameLayer_Classic* layer = openClassic();
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(BoardFixture::picture(layer), (Picture{"1..", "0.2", "003"}));
-    EXPECT_EQ(layer->deal.number(), 0u);
+    EXPECT_EQ(layer->deal().number(), 0u);
     // The next new board has a number again.
     press(layer, "btnpause");
     ASSERT_TRUE(h.until([layer] { return layer->gameState == 0; }, 5));
-    EXPECT_TRUE(rules::Deal::valid(layer->deal.number()));
+    EXPECT_TRUE(rules::Deal::valid(layer->deal().number()));
 }
 
 }  // namespace

@@ -179,7 +179,7 @@ TEST_F(ExpectedDialogsTest, APlayedDealIsTheNextBoardAndTheCurrentOneCanBeCopied
     key(KeyCode::Enter);  // the focus starts on PLAY
     EXPECT_EQ(find<GameDealLayer>(), nullptr);
     ASSERT_TRUE(h.until([layer] { return layer->gameState == 0; }, 5));
-    EXPECT_EQ(layer->deal.number(), 987654321u);
+    EXPECT_EQ(layer->deal().number(), 987654321u);
     EXPECT_EQ(kinds(layer), rules::Deal::board(987654321, 0, 14, 12));
 
     // No number, no deal: the dialog stays.
@@ -189,7 +189,7 @@ TEST_F(ExpectedDialogsTest, APlayedDealIsTheNextBoardAndTheCurrentOneCanBeCopied
     key(KeyCode::digit(0));  // deal numbers start at 1
     tapWidget(dialog, "btnplay");
     EXPECT_NE(find<GameDealLayer>(), nullptr);
-    EXPECT_EQ(layer->deal.number(), 987654321u);
+    EXPECT_EQ(layer->deal().number(), 987654321u);
     // Ctrl+C on the board copies its number.
     tapWidget(dialog, "btnclose");
     ctrlKey(KeyCode::letter('c'));

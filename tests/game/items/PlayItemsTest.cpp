@@ -32,15 +32,10 @@ void lay(GameLayer_Casual* layer, const std::vector<std::string>& rows) {
     layer->layBoard(kinds.data(), 100);
 }
 
-// Seeds the generator so that the next draw of a colour (0 to 4) gives `colour`.
-void nextColourWillBe(int colour) {
-    for (std::uint32_t s = 1;; ++s) {
-        gf::Random::seed(s);
-        if (gf::Random::next() % 5 == colour) {
-            gf::Random::seed(s);
-            return;
-        }
-    }
+// The colour the next block recolour will draw: the session's own stream, read from a copy.
+int nextRecolour(const GameLayer_Casual* layer) {
+    play::Session copy = layer->session();
+    return copy.drawRecolour();
 }
 
 class PlayItems : public testing::Test {
@@ -191,19 +186,24 @@ TEST_F(PlayItems, OneBlowAtATimeEachPaidOnceAndTheStockBadgeHidesFromZeroOn) {
 TEST_F(PlayItems, TheBlockRecolourPaintsTheBlockOneColourAsEachAnimationEnds) {
     const struct {
         const char* name;
-        char board;
-        int colour;
-    } cases[] = {{"another colour", '1', 0}, {"the block's own colour still costs", '4', 4}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        int offset;  // of the board's colour from the one drawn
+    } cases[] = {{"another colour", 1}, {"the block's own colour still costs", 0}};
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
+        lay(layer, fullBoard('0'));
+        const int colour = nextRecolour(layer);
+        const struct {
+            char board;
+            int colour;
+        } c{static_cast<char>('0' + (colour + given.offset) % 5), colour};
         lay(layer, fullBoard(c.board));
+        ASSERT_EQ(nextRecolour(layer), colour) << "a board laid again starts the stream again";
         std::vector<GameElement*> before(layer->matrix);
         setCoins(50);
         GameManage::setItemCount(2, 0);  // paid by coins
         pressItem(2);
         GameManage::SoundOn = false;  // the recolour sound is heard all the same
         f->h.audio.clear();
-        nextColourWillBe(c.colour);
         f->tapCell(layer, 0, 9);  // bottom-right: the tile, left, above, above-left
         f->h.frames(1);
         GameManage::SoundOn = true;

@@ -1,7 +1,6 @@
 // The saved-board record, its scans, resets and progress flags, and the undo history's parts.
 #include <gtest/gtest.h>
 
-#include "game/state/CUndo.h"
 #include "tests/game/StateFixture.h"
 
 namespace gf::test {
@@ -74,29 +73,6 @@ TEST_F(SavedBoardsTest, ShortStoredBoardsLeaveZeroCellsThatReadAsTiles) {
     EXPECT_EQ(GameManage::playerMatrixData.classicMatrix[0], 0);
     EXPECT_TRUE(GameManage::classicMatrixProgressValid);
     EXPECT_FALSE(GameManage::matrixProgressValid);
-}
-
-TEST(UndoTest, HistoryAndOwner) {
-    struct Owner : IUndoListener {
-        int undone = 0;
-        void undoAction() override { ++undone; }
-    } owner;
-    CUndo undo;
-    EXPECT_FALSE(undo.hasHistory());
-    undo.undoAction();  // no owner yet: nothing happens
-    undo.initializeOwner(&owner);
-    undo.undoAction();
-    EXPECT_EQ(owner.undone, 1) << "the request is passed on whatever the history holds";
-
-    UndoRecord r;
-    r.fill(-1);
-    r[kUndoScoreIndex] = 450;
-    r[undoCellIndex(13, 11)] = 5;
-    EXPECT_EQ(undoCellIndex(13, 11), 168);
-    EXPECT_EQ(undoCellIndex(0, 0), 1);
-    undo.history.push_back(r);
-    EXPECT_TRUE(undo.hasHistory());
-    EXPECT_EQ(undo.history.back()[168], 5);
 }
 
 }  // namespace

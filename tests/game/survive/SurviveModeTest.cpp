@@ -21,7 +21,6 @@ protected:
             for (int c = 0; c < 12; ++c) kinds[static_cast<std::size_t>(r * 12 + c)] = (r + 2 * c) % 5;
         for (auto [r, c] : empty) kinds[static_cast<std::size_t>(r * 12 + c)] = -1;
         layer->layBoard(kinds.data(), 168);
-        layer->refreshSnapshot();
     }
     static int count(const GameBoardLayer* layer, bool stones) {
         int n = 0;
@@ -83,7 +82,7 @@ TEST_F(SurviveModeTest, TwoEmptyCellsTurnTheBoardToStoneAndNewTilesDropInEvenWit
     fullBoardWithout(layer, {{13, 11}, {13, 9}});  // apart, so the two new tiles can never match
     h.frames(1);
     ASSERT_EQ(layer->gameState, 4);
-    EXPECT_TRUE(layer->undo.history.empty());
+    EXPECT_TRUE((layer->session().undoDepth() == 0));
     h.background();  // nothing is saved while the stones form
     h.foreground();
     EXPECT_FALSE(GameManage::surviveMatrixProgressValid);
@@ -111,8 +110,8 @@ TEST_F(SurviveModeTest, TwoEmptyCellsTurnTheBoardToStoneAndNewTilesDropInEvenWit
     EXPECT_FLOAT_EQ(e.pitch, 1.0f);
     EXPECT_FLOAT_EQ(e.pan, 0.0f);
     EXPECT_FLOAT_EQ(e.gain, 1.0f);
-    EXPECT_EQ(layer->snapshot[undoCellIndex(0, 0)], GameLayer_Survive::kStone);
-    EXPECT_EQ(layer->snapshot[undoCellIndex(13, 9)], layer->elementAt(13, 9)->getImgIndex());
+    EXPECT_EQ(layer->session().board().at(0, 0), GameLayer_Survive::kStone);
+    EXPECT_EQ(layer->session().board().at(13, 9), layer->elementAt(13, 9)->getImgIndex());
 
     h.seconds(0.2);
     EXPECT_FLOAT_EQ(layer->elementAt(5, 5)->getScale(), 0.7298f);
@@ -187,7 +186,7 @@ TEST_F(SurviveModeTest, AfterTheStonesFormUndoOnlyClicksUntilTheNextBurst) {
     ASSERT_TRUE(settleBoard(layer));
     EXPECT_EQ(count(layer, true), 3);
     const Picture formed = BoardFixture::picture(layer);
-    EXPECT_TRUE(layer->undo.history.empty());
+    EXPECT_TRUE((layer->session().undoDepth() == 0));
 
     h.audio.clear();
     press(layer, "btn_undo");
@@ -198,7 +197,7 @@ TEST_F(SurviveModeTest, AfterTheStonesFormUndoOnlyClicksUntilTheNextBurst) {
     ASSERT_GE(r, 0) << "165 new tiles hold a pair";
     tapCell(layer, r, c);
     ASSERT_TRUE(settleBoard(layer));
-    ASSERT_EQ(layer->undo.history.size(), 1u);
+    ASSERT_EQ(layer->session().undoDepth(), 1);
     press(layer, "btn_undo");
     EXPECT_EQ(BoardFixture::picture(layer), formed) << "back to the stones, never before them";
     EXPECT_EQ(layer->displayScore, 20);
