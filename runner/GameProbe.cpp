@@ -136,11 +136,10 @@ bool isDialog(const std::string& name) {
     return false;
 }
 
-void collectDialogs(Node* node, const Node* mainLayer, std::vector<std::string>& out) {
+void collectDialogs(Node* node, const Node* mainLayer, std::vector<Node*>& out) {
     node->sortChildren();
     for (Node* child : node->getChildren()) {
-        std::string name = className(child);
-        if (child != mainLayer && isDialog(name)) out.push_back(name);
+        if (child != mainLayer && isDialog(className(child))) out.push_back(child);
         collectDialogs(child, mainLayer, out);
     }
 }
@@ -180,10 +179,20 @@ std::string sceneKind(Engine& engine) {
     return kind;
 }
 
-std::vector<std::string> openDialogs(Engine& engine) {
-    std::vector<std::string> out;
+Node* screenLayer(Engine& engine) {
+    return const_cast<Node*>(mainLayerOf(engine.getRunningScene(), nullptr));
+}
+
+std::vector<Node*> openDialogLayers(Engine& engine) {
+    std::vector<Node*> out;
     Scene* scene = engine.getRunningScene();
     if (scene) collectDialogs(scene, mainLayerOf(scene, nullptr), out);
+    return out;
+}
+
+std::vector<std::string> openDialogs(Engine& engine) {
+    std::vector<std::string> out;
+    for (const Node* dialog : openDialogLayers(engine)) out.push_back(className(dialog));
     return out;
 }
 

@@ -89,6 +89,9 @@ std::string sceneKind(Engine& engine);
 std::string focusedButton(Engine& engine);
 // The class names of the dialogs open in the running scene, bottom first.
 std::vector<std::string> openDialogs(Engine& engine);
+// The same dialogs' layers, bottom first; and the running screen's main layer (or null).
+std::vector<Node*> openDialogLayers(Engine& engine);
+Node* screenLayer(Engine& engine);
 // The final score the result dialog shows, when it is the running screen.
 std::optional<int> resultFinalScore(Engine& engine);
 // One line of JSON: the whole observable state of the game (see the README).

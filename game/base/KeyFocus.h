@@ -38,6 +38,8 @@ public:
     // The focused button when the ring shows, else null.
     gf::ui::Widget* shownFocus() const;
     gf::ui::Widget* focused() const;
+    // The buttons in focus order, hidden and disabled ones included (not owned).
+    const std::vector<gf::ui::Widget*>& buttons() const { return buttons_; }
     // Whether the focus has been moved to the buttons since the last `leave` (a mode screen
     // moves between its board's cursor and its buttons).
     bool active() const { return active_; }

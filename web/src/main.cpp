@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/BenchGame.h"
+#include "runner/AccessibleScreen.h"
 #include "runner/Driver.h"
 #include "runner/GameProbe.h"
 #include "runner/GameScriptHost.h"
@@ -74,6 +75,8 @@ EM_JS(void, gf_page_find_par, (double deal, int part, int rows, int cols, int en
 });
 // Marks on the page's performance timeline, for the benchmarks.
 EM_JS(void, gf_page_mark, (const char* name), { performance.mark(UTF8ToString(name)); });
+// Something on the screen changed: the page's accessible layer looks again (it paces itself).
+EM_JS(void, gf_page_drew, (), { if (Module.gfDrew) Module.gfDrew(); });
 // clang-format on
 }  // namespace
 
@@ -201,6 +204,18 @@ public:
         return desktop::stateLine(engine_, audio_.get(), &platform_);
     }
 
+    // The screen in words for the page's accessible layer, its boxes in the canvas's CSS pixels.
+    std::string accessible() {
+        followCanvas();
+        return desktop::accessibleScreen(engine_, [this](Vec2 design) { return toCanvas(design); });
+    }
+    // A touch the accessible layer asks for ("" when it was queued, else why not).
+    std::string act(const std::string& what) {
+        std::string error = desktop::accessibleAct(engine_, what);
+        if (error.empty()) wake();
+        return error;
+    }
+
     // The centre and the rectangle of a widget (or "cell R C") in the canvas's CSS pixels from its
     // top-left corner, whether touches reach the game now, and the frame it was asked at.
     std::string where(const std::string& what) {
@@ -229,6 +244,16 @@ public:
                               {"width", width}, {"height", height}, {"touchable", touchable},
                               {"frame", engine_.getFrameCount()}}
             .dump();
+    }
+
+    // A design point in the canvas's CSS pixels from its top-left corner.
+    Vec2 toCanvas(Vec2 design) {
+        Vec2 px = engine_.getView().designToPixel(design);
+        Size frame = engine_.getView().getFrameSize();
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        const double sx = w > 0 ? w / frame.width : 1, sy = h > 0 ? h / frame.height : 1;
+        return {static_cast<float>(px.x * sx), static_cast<float>(px.y * sy)};
     }
 
     // For the benchmarks: the running board laid with one group of 17 yellow tiles in its
@@ -297,6 +322,7 @@ private:
         const double start = seconds();
         driver_.step();
         if (timing_) stepMs_.push_back((seconds() - start) * 1000.0);
+        if (renderer_->framesDrawn() != drawn) gf_page_drew();
         if (!firstDrawn_ && renderer_->framesDrawn() != drawn) {
             firstDrawn_ = true;
             gf_page_mark("glimmerfold-first-frame");
@@ -341,6 +367,10 @@ EMSCRIPTEN_KEEPALIVE const char* gf_web_command(const char* lines) {
     return reply(gApp ? gApp->command(lines) : R"({"status":3,"out":"","err":"the game has not started"})");
 }
 EMSCRIPTEN_KEEPALIVE const char* gf_web_state() { return reply(gApp ? gApp->state() : "null"); }
+EMSCRIPTEN_KEEPALIVE const char* gf_web_accessible() { return reply(gApp ? gApp->accessible() : "null"); }
+EMSCRIPTEN_KEEPALIVE const char* gf_web_act(const char* what) {
+    return reply(gApp ? gApp->act(what) : "the game has not started");
+}
 EMSCRIPTEN_KEEPALIVE const char* gf_web_where(const char* what) {
     return reply(gApp ? gApp->where(what) : R"({"error":"the game has not started"})");
 }
