@@ -104,6 +104,7 @@ void setUp(Engine& engine, AppDelegate& delegate, const Options& options, Size f
     if (options.deal) GameManage::requestedDeal = *options.deal;
     if (!options.openDeal.empty()) GameManage::linkedDeal = options.openDeal;
     if (options.date) Clock::setFixedDate(*options.date);
+    GameManage::systemPrefersReducedMotion = options.reducedMotion;
     // The par of each deal: in the window on a worker thread, one core for a few seconds; headless
     // only when asked for, found at once so that a run goes through the same states every time.
     if (!options.headless)

@@ -359,7 +359,7 @@ std::string stateLine(Engine& engine, TappedAudio* audio, TappedPlatform* platfo
     line["saved"] = {{"casual", GameManage::matrixProgressValid},
                      {"classic", GameManage::classicMatrixProgressValid},
                      {"survive", GameManage::surviveMatrixProgressValid}};
-    line["switches"] = {{"sound", GameManage::SoundOn}, {"music", GameManage::MusicOn}};
+    line["switches"] = {{"sound", GameManage::SoundOn}, {"music", GameManage::MusicOn}, {"reducedMotion", engine.reducedMotion()}};
     line["effects"] = audio ? audio->takeEffects() : std::vector<std::string>{};
     if (audio && !audio->musicFile().empty())
         line["music"] = {{"file", audio->musicFile()},

@@ -78,6 +78,8 @@ std::string usageText() {
            "                       when a classic game is in progress (what a link to the page does); an\n"
            "                       id the game cannot open is said so on the menu\n"
            "  --date YYYY-MM-DD    the local date the game sees\n"
+           "  --reduced-motion     less motion, as when the system asks for it: no shakes, no flying\n"
+           "                       numbers, fades instead of slides (the game's setting still wins)\n"
            "  --store PATH         the settings file (default: $XDG_DATA_HOME/glimmerfold/settings.db)\n"
            "  --res DIR            the folder holding the res/ content\n"
            "  --bot N              with --headless: play N whole games and print a summary\n"
@@ -178,6 +180,7 @@ const std::vector<OptionRule>& optionRules() {
         {"--frame-stats", false, "", false, on(&Options::frameStats)},
         {"--headless", false, "", false, on(&Options::headless)},
         {"--json", false, "", false, on(&Options::json)},
+        {"--reduced-motion", false, "", false, on(&Options::reducedMotion)},
         {"--frames", true, "a whole number of frames", true, wholeNumber<std::optional<long>, long>(&Options::frames, 0, 100000000L)},
         {"--size", true, "WIDTHxHEIGHT in pixels (64 to 8192)", true,
          [](Options& options, const std::string& value) {

@@ -103,6 +103,11 @@ public:
     // Whether the player is using the keys: true from a key press until the next touch (the
     // game shows its keyboard cursor and focus only then).
     bool isKeyboardActive() const { return keyboardActive_; }
+    // Less motion on the screen (the player's setting or the system's): a layout animation that
+    // moves, scales or turns its widgets shows them in place at once and fades them in instead,
+    // and the game leaves out its shakes and flying numbers.
+    void setReducedMotion(bool on) { reducedMotion_ = on; }
+    bool reducedMotion() const { return reducedMotion_; }
     // One queued input event: a touch (id, point) or a key (its code in `id`).
     struct InputEvent {
         enum Kind { Began, Moved, Ended, Cancelled, KeyDown, KeyUp } kind;
@@ -152,6 +157,7 @@ private:
     std::deque<InputEvent> queue_;
     std::set<int> heldKeys_;
     bool keyboardActive_ = false;
+    bool reducedMotion_ = false;
     InputDispatcher input_;
     std::function<void()> afterFrame_;
     std::function<void()> canvasListener_;

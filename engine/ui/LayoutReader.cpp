@@ -8,6 +8,7 @@
 #include "engine/actions/Action.h"
 #include "engine/assets/FileSystem.h"
 #include "engine/assets/JsonCheck.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
 namespace gf::ui {
@@ -402,10 +403,31 @@ public:
 
     bool playing() const { return action != nullptr; }
 
+    // With less motion, what moves stands at its last key at once and fades in over the first
+    // 0.2 s (or the whole animation when shorter); opacity and visibility play as they are.
+    static constexpr double kFadeFrames = 12;
     void apply(double frame) const {
+        Engine* engine = Engine::get();
+        const bool still = engine && engine->reducedMotion();
+        const double last = data->frames;
         for (const Track& t : data->tracks) {
             Widget* w = Widget::seekByName(root, t.widget);
             if (!w) continue;
+            const bool moves = !t.position.empty() || !t.scale.empty() || !t.rotation.empty();
+            if (still && moves) {
+                if (!t.position.empty()) w->setPosition(sample(t.position, last));
+                if (!t.scale.empty()) {
+                    Vec2 s = sample(t.scale, last);
+                    w->setScaleX(s.x);
+                    w->setScaleY(s.y);
+                }
+                if (!t.rotation.empty()) w->setRotation(sample(t.rotation, last));
+                const double opacity = t.opacity.empty() ? 255.0 : sample(t.opacity, last);
+                const double part = std::min(1.0, frame / std::min(kFadeFrames, std::max(last, 1.0)));
+                w->setOpacity(static_cast<std::uint8_t>(std::clamp(std::lround(opacity * part), 0L, 255L)));
+                if (!t.visible.empty()) w->setVisible(sample(t.visible, frame));
+                continue;
+            }
             if (!t.position.empty()) w->setPosition(sample(t.position, frame));
             if (!t.scale.empty()) {
                 Vec2 s = sample(t.scale, frame);

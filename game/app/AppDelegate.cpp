@@ -65,6 +65,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     GameManage::getInstance();
     VisibleRect::lazyInit();
     GameManage::loadData();
+    GameManage::applyMotionSetting();
 
     // The environment record. The pool is only constructed here; the loading screen fills it.
     gEnvObj.settingsStore = engine->getSettingsStore();

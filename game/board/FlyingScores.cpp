@@ -10,6 +10,7 @@
 #include "game/base/DialogSupport.h"
 #include "game/base/StringConverter.h"
 #include "game/board/ClampedAdd.h"
+#include "game/state/GameManage.h"
 
 namespace {
 constexpr const char* kNumberAtlas = "gold_shuzi_24036.png";
@@ -33,6 +34,12 @@ FlyScore FlyingScores::make(gf::Node* layer, gf::Vec2 from, std::int32_t points,
     plus->setAnchorPoint({1.0f, 0.5f});
     plus->setPosition(from.x - 30, from.y);
     layer->addChild(plus, 1100);
+    // With less motion nothing flies across the screen: the carriers travel unseen, in the same
+    // time, and the score label counts up in place as each one lands.
+    if (GameManage::reducedMotion()) {
+        label->setVisible(false);
+        plus->setVisible(false);
+    }
     fly.label = label;
     fly.plusSprite = plus;
     return fly;

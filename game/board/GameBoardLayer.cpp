@@ -616,7 +616,7 @@ void GameBoardLayer::addScore(int points) {
 }
 
 void GameBoardLayer::shakeCurScore() {
-    if (!curScoreLabel || curScoreLabel->getNumberOfRunningActions() > 0) return;
+    if (!curScoreLabel || curScoreLabel->getNumberOfRunningActions() > 0 || GameManage::reducedMotion()) return;
     curScoreLabel->runAction(gf::Sequence::create({
         gf::ScaleTo::create(0.2, 0.93f),
         gf::ScaleTo::create(0.2, 1.05f),
@@ -899,7 +899,7 @@ void GameBoardLayer::compeleteBonus() {
 }
 
 void GameBoardLayer::shakeBonusScore() {
-    if (!bonusLabel || bonusLabel->getNumberOfRunningActions() > 0) return;
+    if (!bonusLabel || bonusLabel->getNumberOfRunningActions() > 0 || GameManage::reducedMotion()) return;
     bonusLabel->runAction(gf::Sequence::create({
         gf::ScaleTo::create(0.1, 0.76f),
         gf::ScaleTo::create(0.1, 1.25f),

@@ -316,7 +316,7 @@ void GameLayer_Casual::celebrateTarget() {
 }
 
 void GameLayer_Casual::shakeCurScore() {
-    if (!curScoreLabel || curScoreLabel->getNumberOfRunningActions() > 0) return;
+    if (!curScoreLabel || curScoreLabel->getNumberOfRunningActions() > 0 || GameManage::reducedMotion()) return;
     curScoreLabel->runAction(gf::Sequence::create({
         gf::ScaleTo::create(0.2, 0.73f),
         gf::ScaleTo::create(0.2, 0.85f),

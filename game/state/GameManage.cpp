@@ -304,6 +304,27 @@ void GameManage::resetSurviveMatrixData() {
     std::fill(std::begin(playerMatrixData.surviveMatrix), std::end(playerMatrixData.surviveMatrix), -1);
 }
 
+int GameManage::getMotionSetting() {
+    gf::SettingsStore* s = store();
+    const int setting = s ? s->getInt("reducedmotion", -1) : -1;
+    return setting == 0 || setting == 1 ? setting : -1;
+}
+
+void GameManage::setMotionSetting(int setting) {
+    if (gf::SettingsStore* s = store()) s->setInt("reducedmotion", setting == 0 || setting == 1 ? setting : -1);
+    applyMotionSetting();
+}
+
+void GameManage::applyMotionSetting() {
+    const int setting = getMotionSetting();
+    if (gf::Engine* e = gf::Engine::get()) e->setReducedMotion(setting == 1 || (setting == -1 && systemPrefersReducedMotion));
+}
+
+bool GameManage::reducedMotion() {
+    gf::Engine* e = gf::Engine::get();
+    return e && e->reducedMotion();
+}
+
 void GameManage::resetForTests() {
     if (s_instance) s_instance->release();
     s_instance = nullptr;
@@ -311,6 +332,8 @@ void GameManage::resetForTests() {
     playerMatrixData = MatrixData{};
     matrixProgressValid = classicMatrixProgressValid = surviveMatrixProgressValid = false;
     SoundOn = MusicOn = true;
+    systemPrefersReducedMotion = false;
+    if (gf::Engine* e = gf::Engine::get()) e->setReducedMotion(false);
     coinChangeListenerArray.clear();
     s_notifyCursors.clear();
     requestedDeal = 0;

@@ -93,6 +93,19 @@ public:
     // playing), stores "soundmusic" 0 or 1 and flushes. Returns the new state.
     static bool switchMusic();
 
+    // --- motion ---
+    // The player's choice of motion, stored as "reducedmotion": -1 follow the system (also when
+    // nothing is stored), 0 full motion, 1 less motion. Setting it stores it and applies it.
+    static int getMotionSetting();
+    static void setMotionSetting(int setting);
+    // Whether the system asks for less motion (the browser's prefers-reduced-motion, the desktop's
+    // --reduced-motion); a front end sets it, then applies the setting.
+    static inline bool systemPrefersReducedMotion = false;
+    // Tells the engine whether to move less, from the setting and the system's preference.
+    static void applyMotionSetting();
+    // Whether the screen moves less now (the shakes and flying numbers are left out).
+    static bool reducedMotion();
+
     // --- coin listeners (not owned) ---
     static void registerCoinListener(ICoinChangeListener* listener);
     // A listener may unregister itself (or another) while it is being told.

@@ -149,6 +149,26 @@ TEST_F(LayoutAnimationTest, PlaysKeysAtSixtyFramesASecondAndEndsByItself) {
     EXPECT_FLOAT_EQ(LayoutReader::animationDuration("test.ExportJson", "slide"), 1.0f);
 }
 
+TEST_F(LayoutAnimationTest, WithLessMotionWhatMovesStandsAtItsLastKeyAndFadesInOverAFifthOfASecond) {
+    h.engine.setReducedMotion(true);
+    ui::AnimationHandle handle = LayoutReader::playAnimation("test.ExportJson", "slide", root);
+    EXPECT_EQ(panel->getPosition(), Vec2(0, -300));
+    EXPECT_FLOAT_EQ(panel->getRotation(), 90);
+    EXPECT_EQ(panel->getOpacity(), 0);
+    h.frames(6);
+    EXPECT_EQ(panel->getPosition(), Vec2(0, -300));
+    EXPECT_NEAR(panel->getOpacity(), 128, 1);
+    h.frames(6);
+    EXPECT_EQ(panel->getOpacity(), 255);
+    // It takes as long as the full animation: what waits for its end waits no longer.
+    h.frames(47);
+    EXPECT_TRUE(handle.isPlaying());
+    h.frames(1);
+    EXPECT_FALSE(handle.isPlaying());
+    EXPECT_EQ(panel->getPosition(), Vec2(0, -300));
+    h.engine.setReducedMotion(false);
+}
+
 TEST_F(LayoutAnimationTest, StoppingThroughTheHandleFreezesTheWidgets) {
     ui::AnimationHandle handle = LayoutReader::playAnimation("test.ExportJson", "slide", root);
     h.frames(10);

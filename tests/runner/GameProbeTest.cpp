@@ -105,6 +105,7 @@ std::vector<std::pair<std::string, json>> liveFields(Engine& engine, const GameL
         {"/saved/survive", GameManage::surviveMatrixProgressValid},
         {"/switches/sound", GameManage::SoundOn},
         {"/switches/music", GameManage::MusicOn},
+        {"/switches/reducedMotion", engine.reducedMotion()},
         {"/effects", heard.effectFiles()},
         {"/music", music},
         {"/platform", platformCalls(called.calls)},

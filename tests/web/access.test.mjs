@@ -1,6 +1,6 @@
 // The game for a screen reader: a classic game played to its end with the keys alone, reading
 // nothing but the browser's accessibility tree; axe-core on every screen and dialog; Lighthouse's
-// accessibility score for a phone.
+// accessibility score for a phone; the browser's wish for less motion.
 //   node --test access.test.mjs    (SITE=folder, default build/web/site)
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
@@ -31,12 +31,13 @@ after(async () => {
   server?.close();
 });
 
-async function openGame() {
+async function openGame(media = []) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));
   await page.setViewport(PHONE);
+  await page.emulateMediaFeatures(media);
   await page.goto(base + "?seed=7&date=2026-12-23&quiet");
   await page.evaluate(() => window.glimmerfold.ready);
   return { context, page, errors };
@@ -230,4 +231,19 @@ test("Lighthouse rates the page's accessibility at 95 or more on a phone", async
   const failed = category.auditRefs.map((r) => result.lhr.audits[r.id]).filter((a) => a.score !== null && a.score < 1).map((a) => `${a.id}: ${a.title}`);
   fs.writeFileSync(path.join(out, "lighthouse-accessibility.json"), JSON.stringify({ score: category.score, failed }, null, 2));
   assert.ok(category.score >= 0.95, `accessibility ${category.score}; failed: ${failed.join("; ")}`);
+});
+
+test("the game moves less while the browser asks for it, from the start and when it changes", async () => {
+  const { context, page, errors } = await openGame([{ name: "prefers-reduced-motion", value: "reduce" }]);
+  const until = (want) => page.waitForFunction((w) => window.glimmerfold.state().switches.reducedMotion === w, { timeout: LONG, polling: 50 }, want);
+  try {
+    await until(true);
+    await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "no-preference" }]);
+    await until(false);
+    await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
+    await until(true);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
 });

@@ -311,5 +311,8 @@
     // Resizing moves every box; the game draws a new frame then too, but the page may be asleep.
     window.addEventListener("resize", soon);
     game.accessible = () => JSON.parse(call("gf_web_accessible"));
+    // The system's wish for less motion, followed while the page is open.
+    const motion = window.matchMedia && matchMedia("(prefers-reduced-motion: reduce)");
+    if (motion) motion.addEventListener("change", () => Module._gf_web_reduced_motion(motion.matches ? 1 : 0));
   }).catch(() => {});
 })();

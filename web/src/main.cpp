@@ -38,6 +38,7 @@
 #include "game/board/GameBoardLayer.h"
 #include "game/state/GameManage.h"
 #include "game/platform/GlobalPlatform.h"
+#include "game/state/GameManage.h"
 #include "web/src/WebBridge.h"
 #include "web/src/WebStore.h"
 
@@ -75,6 +76,10 @@ EM_JS(void, gf_page_find_par, (double deal, int part, int rows, int cols, int en
 });
 // Marks on the page's performance timeline, for the benchmarks.
 EM_JS(void, gf_page_mark, (const char* name), { performance.mark(UTF8ToString(name)); });
+// The browser's prefers-reduced-motion (the page tells the game when it changes).
+EM_JS(int, gf_page_prefers_reduced_motion, (), {
+    return window.matchMedia && matchMedia("(prefers-reduced-motion: reduce)").matches ? 1 : 0;
+});
 // Something on the screen changed: the page's accessible layer looks again (it paces itself).
 EM_JS(void, gf_page_drew, (), { if (Module.gfDrew) Module.gfDrew(); });
 // clang-format on
@@ -122,6 +127,7 @@ public:
         if (o_.date) Clock::setFixedDate(*o_.date);
         if (o_.deal) GameManage::requestedDeal = *o_.deal;
         if (!o_.openDeal.empty()) GameManage::linkedDeal = o_.openDeal;
+        GameManage::systemPrefersReducedMotion = o_.reducedMotion || gf_page_prefers_reduced_motion();
         engine_.launch(&delegate_);
         pacer_.start(seconds());
         return true;
@@ -378,6 +384,10 @@ EMSCRIPTEN_KEEPALIVE int gf_web_bench_lay17() { return gApp && gApp->laySeventee
 EMSCRIPTEN_KEEPALIVE double gf_web_frames_drawn() { return gApp ? static_cast<double>(gApp->framesDrawn()) : 0; }
 EMSCRIPTEN_KEEPALIVE int gf_web_bench_running() { return gApp && gApp->burstRunning() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE const char* gf_web_step_times(int start) { return reply(gApp ? gApp->stepTimes(start) : "[]"); }
+EMSCRIPTEN_KEEPALIVE void gf_web_reduced_motion(int reduce) {
+    GameManage::systemPrefersReducedMotion = reduce != 0;
+    GameManage::applyMotionSetting();
+}
 EMSCRIPTEN_KEEPALIVE void gf_web_wake() {
     if (gApp) gApp->wake();
 }

@@ -284,5 +284,39 @@ TEST_F(ClassicModeTest, AFinishedGameShowsTheResultWhoseButtonsRestartAndReportT
     }
 }
 
+// Less motion: the score does not shake and no number flies across the board, yet the points
+// land in the score at the same frames as with full motion (nothing a player waits for is longer).
+TEST_F(ClassicModeTest, LessMotionLeavesOutTheShakeAndTheFlyingNumbersButNotAMomentOfTheCount) {
+    struct Seen {
+        bool flying = false, shaking = false;
+        std::vector<std::pair<int, int>> counted;  // (frame after the tap, points added)
+    };
+    auto play = [this](bool lessMotion) {
+        h.engine.setReducedMotion(lessMotion);
+        Seen seen;
+        GameLayer_Classic* layer = openClassic();
+        if (!layer) return seen;
+        BoardFixture::setBoard(layer, {"0", "0", "0", "0001"});
+        tapCell(layer, 0, 0);
+        int shown = layer->displayScore;
+        for (int frame = 0; frame < 240; ++frame) {
+            h.frames(1);
+            for (const auto& fly : layer->flyScores) seen.flying |= fly.label->isVisible();
+            seen.shaking |= layer->curScoreLabel && layer->curScoreLabel->getNumberOfRunningActions() > 0;
+            if (layer->displayScore != shown) seen.counted.emplace_back(frame, layer->displayScore - shown);
+            shown = layer->displayScore;
+        }
+        h.engine.setReducedMotion(false);
+        return seen;
+    };
+    const Seen full = play(false), less = play(true);
+    EXPECT_TRUE(full.flying);
+    EXPECT_TRUE(full.shaking);
+    EXPECT_FALSE(less.flying);
+    EXPECT_FALSE(less.shaking);
+    ASSERT_FALSE(full.counted.empty());
+    EXPECT_EQ(less.counted, full.counted);
+}
+
 }  // namespace
 }  // namespace gf::test

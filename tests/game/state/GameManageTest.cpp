@@ -154,6 +154,35 @@ TEST_F(GameManageTest, SoundSwitchesAreReadOnceWithOnlyOneMeaningOn) {
     EXPECT_FALSE(GameManage::SoundOn) << "later calls read nothing";
 }
 
+// The motion setting: the player's choice wins; without one (or with a value that means none) the
+// system's wish decides.
+TEST_F(GameManageTest, LessMotionFollowsThePlayersChoiceElseTheSystems) {
+    struct Case {
+        int stored;  // what the store holds under "reducedmotion" (-2: nothing)
+        bool systemWants;
+        bool less;
+    };
+    const Case cases[] = {
+        {-2, false, false}, {-2, true, true}, {-1, true, true}, {7, true, true},
+        {0, true, false},   {1, false, true}, {0, false, false}, {1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("stored " + std::to_string(c.stored) + ", system " + std::to_string(c.systemWants));
+        h.store.setInt("reducedmotion", c.stored == -2 ? -1 : c.stored);
+        GameManage::systemPrefersReducedMotion = c.systemWants;
+        GameManage::applyMotionSetting();
+        EXPECT_EQ(h.engine.reducedMotion(), c.less);
+        EXPECT_EQ(GameManage::reducedMotion(), c.less);
+    }
+    // Setting it stores it and applies it at once.
+    GameManage::systemPrefersReducedMotion = false;
+    GameManage::setMotionSetting(1);
+    EXPECT_EQ(h.store.getInt("reducedmotion", -1), 1);
+    EXPECT_TRUE(h.engine.reducedMotion());
+    GameManage::setMotionSetting(-1);
+    EXPECT_FALSE(h.engine.reducedMotion());
+}
+
 // Records each call in a shared log; optionally unregisters itself (or another) when told.
 struct Listener : ICoinChangeListener {
     Listener(std::string n, std::vector<std::string>& log) : name(std::move(n)), log(log) {}
