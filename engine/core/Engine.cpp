@@ -140,6 +140,13 @@ void Engine::deliverInput() {
     }
 }
 
+void Engine::followCanvas() {
+    if (view_.getCanvasGeneration() == canvasSeen_) return;
+    canvasSeen_ = view_.getCanvasGeneration();
+    if (canvasListener_) canvasListener_();
+    Node::markSceneChanged();
+}
+
 void Engine::step(float dt) {
     if (ended_) return;
     if (endRequested_) {
@@ -155,11 +162,7 @@ void Engine::step(float dt) {
     }
     ++frames_;
     time_ += dt;
-    if (view_.getCanvasGeneration() != canvasSeen_) {
-        canvasSeen_ = view_.getCanvasGeneration();
-        if (canvasListener_) canvasListener_();
-        Node::markSceneChanged();
-    }
+    followCanvas();
     deliverInput();
     ActionManager::instance().update(dt);
     Scheduler::instance().tick(dt);

@@ -58,6 +58,9 @@ public:
     // Called at the start of the first step after the canvas changed (a window resized, a phone
     // turned): the game lays its screens out again there.
     void setCanvasListener(std::function<void()> f) { canvasListener_ = std::move(f); }
+    // Lays the screens out now when the canvas changed since they were last laid out, rather
+    // than at the next step (a caller that places points on the new canvas before it steps).
+    void followCanvas();
     void setAnimationInterval(double seconds) { interval_ = seconds; }
     double getAnimationInterval() const { return interval_; }
 

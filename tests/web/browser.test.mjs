@@ -275,7 +275,7 @@ gameTest("a landscape window lays the game out centred, and the mouse plays", LA
   assert.equal(png.width, LANDSCAPE.width * LANDSCAPE.deviceScaleFactor);
 });
 
-gameTest("a phone turned to landscape in play keeps the board centred and sharp", PHONE_1X, {}, async (page) => {
+gameTest("a phone turned to landscape in play shows the board whole and sharp from the first frame", PHONE_1X, {}, async (page) => {
   await command(page, "wait 5\npress btnitem\nwait 6\npress btnclassic\nwait 3");
   // Turned while the board is still, when the game's loop sleeps between the frames that change
   // something (no frame for a fifth of a second).
@@ -293,9 +293,8 @@ gameTest("a phone turned to landscape in play keeps the board centred and sharp"
     if (c.width !== w * 2 || c.height !== h * 2) return false;
     return { drawn: Module._gf_web_frames_drawn(), board: window.glimmerfold.state().mode.board, points: eval(places)() };
   }, { timeout: LONG, polling: 10 }, turned.width, turned.height, `(${cellPoints})`)).jsonValue();
-  const row = turn.points[0], left = row[0], right = row[row.length - 1];
-  assert.ok(Math.abs((left.x + right.x) / 2 - turned.width / 2) < 2, `board from ${left.x} to ${right.x}`);
-  assert.ok(left.y > 0 && left.y < turned.height, `board at y ${left.y}`);
+  const outside = turn.points.flat().filter((q) => !(q.x > 0 && q.x < turned.width && q.y > 0 && q.y < turned.height));
+  assert.deepEqual(outside, [], "cells outside the turned window");
   // The next frame drawn shows every cell there.
   await page.waitForFunction((n) => Module._gf_web_frames_drawn() > n, { timeout: LONG }, turn.drawn);
   const png = await screenshot(page, "phone-turned");

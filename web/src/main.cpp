@@ -299,9 +299,10 @@ private:
 
     Size frameSize() { return desktop::followWindow(*renderer_, window_, input_); }
 
-    // The view takes the canvas's size as soon as anything of the game runs after it changed:
-    // the canvas is resized in the page's resize event, while the SDL event that reports it waits
-    // for the loop's next round, which a sleeping loop or a busy machine puts off.
+    // The view takes the canvas's size, and the screens are laid out for it, as soon as anything
+    // of the game runs after it changed: the canvas is resized in the page's resize event, while
+    // the SDL event that reports it waits for the loop's next round, which a sleeping loop or a
+    // busy machine puts off.
     void followCanvas() {
         const Size now = frameSize();
         const Size frame = engine_.getView().getFrameSize();
@@ -309,6 +310,7 @@ private:
         renderer_->invalidate();
         Node::markSceneChanged();
         engine_.getView().setFrameSize(now);
+        engine_.followCanvas();
     }
 
     desktop::Options o_;
