@@ -2,6 +2,9 @@
 #include "desktop/DesktopApp.h"
 #include "desktop/WindowPlace.h"
 
+#include "desktop/CurlScoreTransport.h"
+#include "game/state/ScoreClient.h"
+
 #include <SDL.h>
 
 #include <fcntl.h>
@@ -96,6 +99,12 @@ std::unique_ptr<SettingsStore> makeStore(const Options& options) {
     return store;
 }
 
+// The one way to the score service, for the program's life.
+CurlScoreTransport& scoreTransport() {
+    static CurlScoreTransport transport;
+    return transport;
+}
+
 // Starts the game on an engine whose services are plugged in; `frame` is the window in pixels.
 // The game's own delegate decides the design canvas and its policy from the frame size.
 void setUp(Engine& engine, AppDelegate& delegate, const Options& options, Size frame) {
@@ -119,6 +128,11 @@ void setUp(Engine& engine, AppDelegate& delegate, const Options& options, Size f
         return;
     }
     engine.launch(&delegate);
+    // The leaderboards: the service and the name, kept as settings once given.
+    ScoreClient::setTransport(&scoreTransport());
+    if (!options.scoresUrl.empty()) ScoreClient::setServiceUrl(options.scoresUrl);
+    if (!options.playerName.empty()) ScoreClient::setPlayerName(options.playerName);
+    ScoreClient::flush();
 }
 
 double seconds() {
@@ -199,6 +213,8 @@ int runHeadless(const Options& options) {
         }
     }
     if (!engine.isEnded()) quitApp(engine, false);
+    scoreTransport().drain();
+    ScoreClient::setTransport(nullptr);
     GlobalPlatform::setBridge(nullptr);
     return rc;
 }
@@ -263,6 +279,9 @@ public:
                          audio_->isOpen() ? audio_->driverName().c_str() : "nothing");
         int rc = loop();
         keepWindowPlace();
+        // A game sent as the window closed is answered, or stays in the outbox for the next run.
+        scoreTransport().drain();
+        ScoreClient::setTransport(nullptr);
         if (recorder_) stopRecording();
         events_.quit();
         if (options_.frameStats) std::fputs(stats_.report(seconds() - started_).c_str(), stderr);

@@ -68,6 +68,7 @@ Session::Session(const Setup& setup, const rules::Board& board, int score, std::
     now_.deal = rules::Deal(setup_.deal, partOf(setup_), drawn);
     now_.draws = drawsSeed(setup_.deal, partOf(setup_));
     settledPosition_ = now_;
+    tapsKnown_ = false;
 }
 
 void Session::dealBoard() {
@@ -80,6 +81,7 @@ void Session::dealBoard() {
         now_.board.setIndex(index, static_cast<rules::Tile>(now_.deal.nextKind(setup_.colours)));
     settledPosition_ = now_;
     settled_ = true;
+    tapsKnown_ = true;
 }
 
 int Session::target() const { return setup_.mode == Mode::Level ? ModeRules::levelTarget(setup_.level) : 0; }
@@ -125,6 +127,7 @@ Outcome Session::burst(Cell cell, const std::vector<std::uint8_t>& stillWaiting)
     const rules::Group group = groupAt(cell);
     // A burst of the player's own: what was undone before it can no longer be done again.
     redo_.clear();
+    if (!settled_) tapsKnown_ = false;
     remember(now_.board.indexOf(cell.row, cell.col));
     out.accepted = true;
     out.kind = group.kind;
@@ -136,6 +139,7 @@ Outcome Session::burst(Cell cell, const std::vector<std::uint8_t>& stillWaiting)
 
 Outcome Session::strike(Cell cell, const std::vector<std::uint8_t>& stillWaiting) {
     Outcome out;
+    tapsKnown_ = false;
     const rules::Board& before = board();
     if (setup_.mode != Mode::Level || boardOver() || ending_.gameOver || !before.inside(cell.row, cell.col)) return out;
     const int index = before.indexOf(cell.row, cell.col);
@@ -169,6 +173,7 @@ int Session::drawRecolour() {
 }
 
 bool Session::paint(int index, int colour) {
+    tapsKnown_ = false;
     if (index < 0 || index >= now_.board.cellCount() || now_.board.atIndex(index) == rules::kEmpty) return false;
     if (colour < 0 || colour >= setup_.colours) return false;
     now_.board.setIndex(index, static_cast<rules::Tile>(colour));
@@ -323,6 +328,7 @@ Outcome Session::redo() {
 }
 
 void Session::clearHistory() {
+    tapsKnown_ = false;
     records_.clear();
     redo_.clear();
     settledPosition_ = now_;
@@ -437,6 +443,16 @@ std::string formatMoves(const std::vector<Move>& moves) {
         if (move.kind == Move::Kind::Paint) text += " " + std::to_string(move.colour);
     }
     return text;
+}
+
+std::optional<std::vector<Cell>> Session::wholeMoveTaps() const {
+    if (!tapsKnown_ || !rules_.keepsHistory()) return std::nullopt;
+    std::vector<Cell> taps;
+    for (const Record& record : records_) {
+        if (record.seed < 0) return std::nullopt;
+        taps.push_back({record.position.board.rowOf(record.seed), record.position.board.colOf(record.seed)});
+    }
+    return taps;
 }
 
 }  // namespace play

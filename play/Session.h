@@ -217,6 +217,12 @@ public:
     int redoDepth() const { return static_cast<int>(redo_.size()); }
     // Forgets the history: the board as it stands is the start.
     void clearHistory();
+    // The taps that made the board as it stands from its deal, each on the board as it stood
+    // settled before it: what a replay of whole moves (the score service's) plays again. None
+    // when they are not all known: a board restored mid-game or whose history was cleared, a
+    // play item, or a burst made before the board had settled from the one before (its cell is
+    // on a board with holes, and its tiles are numbered with those still waiting).
+    std::optional<std::vector<Cell>> wholeMoveTaps() const;
 
     // The level mode: the next level after a passed one (part level of the deal, the score
     // carried on). False when the last board did not pass its level.
@@ -251,6 +257,7 @@ private:
     bool settled_ = true;
     std::vector<Record> records_;
     std::vector<int> redo_;
+    bool tapsKnown_ = true;  // see wholeMoveTaps
     // Points given to the tiles burst since the board last settled, by cell.
     std::array<int, rules::kMaxCells> unsettledPoints_{};
     Ending ending_;

@@ -74,6 +74,8 @@ std::string usageText() {
            "  --seed N             seed of the random generator (default: the time)\n"
            "  --deal ID            the next new board is deal ID (1-123456789, or a bare number from\n"
            "                       1 to 999999999), in any mode; the result screen shows a board's deal id\n"
+           "  --scores-url URL     the score service finished classic games go to (kept as a setting)\n"
+           "  --player-name NAME   the name they go under; taking part starts with a name (kept)\n"
            "  --open-deal ID       opens deal ID in the classic mode once the menu is up, asking first\n"
            "                       when a classic game is in progress (what a link to the page does); an\n"
            "                       id the game cannot open is said so on the menu\n"
@@ -199,6 +201,12 @@ const std::vector<OptionRule>& optionRules() {
              return true;
          }},
         {"--store", true, "a file path", false, someText(&Options::store)},
+        {"--scores-url", true, "an http:// or https:// address", true,
+         [](Options& options, const std::string& value) {
+             options.scoresUrl = value;
+             return value.rfind("http://", 0) == 0 || value.rfind("https://", 0) == 0;
+         }},
+        {"--player-name", true, "a name", false, someText(&Options::playerName)},
         {"--res", true, "a folder", false, someText(&Options::res)},
         {"--script", true, "a file, or - for standard input", false, someText(&Options::script)},
         {"--record", true, "a file", false, someText(&Options::record)},

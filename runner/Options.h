@@ -20,6 +20,8 @@ struct Options {
     std::optional<std::uint32_t> seed;  // --seed N
     std::optional<std::uint32_t> deal;  // --deal ID: the deal number of the next new board
     std::string openDeal;               // --open-deal ID: a classic deal to open from the menu (the game checks it)
+    std::string scoresUrl;              // --scores-url URL: the score service (kept as a setting)
+    std::string playerName;             // --player-name NAME: the name on its boards (kept; "" takes none)
     std::string dealError;              // why a --deal or --open-deal id was refused
     std::optional<LocalDate> date;      // --date YYYY-MM-DD
     bool reducedMotion = false;         // --reduced-motion: the system asks for less motion

@@ -21,6 +21,7 @@
 #include "game/platform/GlobalPlatform.h"
 #include "game/state/DailyRecord.h"
 #include "game/state/GameManage.h"
+#include "game/state/ScoreClient.h"
 
 using gf::ui::TouchEventType;
 using gf::ui::Widget;
@@ -79,6 +80,8 @@ bool LoginLayer::init() {
     addKeyListener(keys);
 
     GlobalPlatform::playAd(true);
+    // Games finished offline go to the leaderboard now, if the service answers.
+    ScoreClient::flush();
 
     // A deal a link named opens once the menu is up (and the daily bonus waits for another time).
     if (GameManage::linkedDeal) {

@@ -24,6 +24,7 @@
 #include "game/platform/GlobalPlatform.h"
 #include "game/state/GameManage.h"
 #include "game/state/DailyRecord.h"
+#include "game/state/ScoreClient.h"
 #include "game/state/GameRecords.h"
 
 namespace {
@@ -942,6 +943,19 @@ void GameBoardLayer::finishGame() {
         DailyRecord::finish(displayScore, finished.usedUndo);
     }
     GameManage::lastGame = finished;
+    // To the leaderboard when the player takes part; a daily game played with undo is not ranked.
+    if (params.resultMode == kModeClassic && rules::Deal::valid(deal.number()) && !(finished.daily && finished.usedUndo))
+        if (const auto taps = playedTaps())
+            ScoreClient::submit(rules::DealId{rules::DealId::kCurrentVersion, deal.number()}.text(), *taps);
+}
+
+std::optional<std::vector<std::pair<int, int>>> GameBoardLayer::playedTaps() const {
+    if (!dealtWhole || !hasSession()) return std::nullopt;
+    const auto cells = session().wholeMoveTaps();
+    if (!cells) return std::nullopt;
+    std::vector<std::pair<int, int>> taps;
+    for (const play::Cell& cell : *cells) taps.emplace_back(cell.row, cell.col);
+    return taps;
 }
 
 void GameBoardLayer::showResult() {

@@ -183,6 +183,10 @@ public:
     // The game is over with displayScore: it is counted in the mode's records and becomes
     // GameManage::lastGame.
     void finishGame();
+    // The taps of the game as it was played from its deal, [row, col] each on the board as it
+    // stood before it (what the score service replays; see play::Session::wholeMoveTaps). None
+    // when the board was not dealt whole in this run (a restored board) or they are not known.
+    std::optional<std::vector<std::pair<int, int>>> playedTaps() const;
     // The level a finished game reached (the level mode's), else 0.
     virtual int levelReached() const { return 0; }
 

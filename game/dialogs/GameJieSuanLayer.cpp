@@ -14,6 +14,7 @@
 #include "rules/Deal.h"
 #include "game/state/DailyRecord.h"
 #include "game/state/GameManage.h"
+#include "game/state/ScoreClient.h"
 
 using gf::ui::TouchEventType;
 using gf::ui::Widget;
@@ -95,6 +96,12 @@ void GameJieSuanLayer::LoadLayout() {
         DialogSupport::setText(mark, place == 1 ? "NEW BEST SCORE!" : "NEW HIGH SCORE  #" + std::to_string(place));
     }
 
+    // The leaderboard's answer to this game, when it takes part: looked for every frame.
+    if (resultMode == kModeClassic && !ScoreClient::playerName().empty()) {
+        schedule([this](float) { showRank(); }, 0, "rank");
+        showRank();
+    }
+
     if (resultMode == kModeClassic || resultMode == kModeSurvive) {
         showBestFound();
         if (!bestFoundShown) schedule([this](float) { showBestFound(); }, 0, "bestfound");
@@ -128,6 +135,25 @@ void GameJieSuanLayer::showBestFound() {
     } else {
         DialogSupport::setText(label, "best found " + std::to_string(outcome->bestFound));
     }
+}
+
+void GameJieSuanLayer::showRank() {
+    ScoreClient::poll();
+    const auto ranked = ScoreClient::lastRanked();
+    auto* label = dynamic_cast<gf::ui::Text*>(DialogSupport::find(resultRoot, "rank"));
+    if (!label) return;
+    label->setVisible(true);
+    if (ranked && ranked->deal == dealId().text() && ranked->score == finalScore) {
+        DialogSupport::setText(label, "ONLINE RANK #" + std::to_string(ranked->rank));
+        unschedule("rank");
+        return;
+    }
+    if (daily && usedUndo) {
+        DialogSupport::setText(label, "NOT RANKED: PLAYED WITH UNDO");
+        unschedule("rank");
+        return;
+    }
+    DialogSupport::setText(label, ScoreClient::waiting() > 0 ? "SENDING TO THE LEADERBOARD..." : "");
 }
 
 rules::DealId GameJieSuanLayer::dealId() const { return rules::DealId{rules::DealId::kCurrentVersion, deal}; }

@@ -51,6 +51,8 @@ public:
     // The result in plain text: the date or the deal, the score and the par when known.
     std::string shareText() const;
     rules::DealId dealId() const;
+    // "rank": the online rank once the service has answered (or why there is none).
+    void showRank();
 
     int resultMode = 0;  // set by the opener
     int finalScore = 0;  // set by the opener
