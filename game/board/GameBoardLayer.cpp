@@ -944,9 +944,9 @@ void GameBoardLayer::finishGame() {
     }
     GameManage::lastGame = finished;
     // To the leaderboard when the player takes part; a daily game played with undo is not ranked.
-    if (params.resultMode == kModeClassic && rules::Deal::valid(deal.number()) && !(finished.daily && finished.usedUndo))
+    if (params.resultMode == kModeClassic && rules::Deal::valid(deal().number()) && !(finished.daily && finished.usedUndo))
         if (const auto taps = playedTaps())
-            ScoreClient::submit(rules::DealId{rules::DealId::kCurrentVersion, deal.number()}.text(), *taps);
+            ScoreClient::submit(rules::DealId{rules::DealId::kCurrentVersion, deal().number()}.text(), *taps);
 }
 
 std::optional<std::vector<std::pair<int, int>>> GameBoardLayer::playedTaps() const {

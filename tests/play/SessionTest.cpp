@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "play/Session.h"
 #include "rules/Deal.h"
@@ -351,6 +352,53 @@ TEST(Session, MovesReadFromTextAsTheSolverAndTheScriptWriteThem) {
     }
     const std::vector<Move> moves{Move::tap(3, 4), Move::undo(), Move::tap(10, 0), Move::paint(1, 2, 3), Move::hammer(0, 0)};
     EXPECT_EQ(play::parseMoves(play::formatMoves(moves)), moves);
+}
+
+}  // namespace
+
+namespace {
+
+// The session's taps of whole moves are what the score service replays: known for a game played
+// from its deal, undo and redo included, and then a replay of them gives the same board and
+// score; not known when the session cannot vouch for them.
+TEST(Session, TheTapsOfAGameFromItsDealReplayToItsScoreAndAreNoneWhenNotKnown) {
+    const play::Setup classic = play::Setup::forMode(Mode::Classic, 123456789);
+    const auto hintTap = [](Session& s) {
+        const rules::Group g = s.hint();
+        s.tap({s.board().rowOf(g.cells[0]), s.board().colOf(g.cells[0])});
+    };
+    struct Case {
+        const char* name;
+        std::function<Session()> play;
+        int taps;  // -1: none known
+    };
+    const Case cases[] = {
+        {"three taps", [&] { Session s(classic); for (int i = 0; i < 3; ++i) hintTap(s); return s; }, 3},
+        {"three taps, one undone", [&] { Session s(classic); for (int i = 0; i < 3; ++i) hintTap(s); s.undo(); return s; }, 2},
+        {"undone and done again", [&] { Session s(classic); for (int i = 0; i < 3; ++i) hintTap(s); s.undo(); s.play(Move::redo()); return s; }, 3},
+        {"played to its end", [&] { Session s(classic); while (!s.gameOver()) hintTap(s); return s; }, 0},
+        {"a board restored mid-game", [&] { Session s(classic, Session(classic).board(), 0, 168); hintTap(s); return s; }, -1},
+        {"a burst before the board settled", [&] { Session s(classic); const rules::Group g = s.hint(); s.burst({s.board().rowOf(g.cells[0]), s.board().colOf(g.cells[0])}); hintTap(s); return s; }, -1},
+        {"a history forgotten", [&] { Session s(classic); hintTap(s); s.clearHistory(); hintTap(s); return s; }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Session played = c.play();
+        const auto taps = played.wholeMoveTaps();
+        ASSERT_EQ(taps.has_value(), c.taps >= 0);
+        if (!taps) continue;
+        if (c.taps > 0) {
+            EXPECT_EQ(static_cast<int>(taps->size()), c.taps);
+        }
+        std::vector<Move> moves;
+        for (const Cell& cell : *taps) moves.push_back(Move::tap(cell.row, cell.col));
+        std::string error;
+        const Session replayed = Session::replay(classic, moves, &error);
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(replayed.board(), played.board());
+        EXPECT_EQ(replayed.score(), played.score());
+        EXPECT_EQ(replayed.gameOver(), played.gameOver());
+    }
 }
 
 }  // namespace
