@@ -1,7 +1,9 @@
 # Writes the service worker with the build's version: a digest of every file it caches, so that
 # a new build is a new worker, which replaces the cached copy at the player's next visit.
+# (The precompressed copies are the same files to the worker: the browser asks for the file.)
 file(GLOB files RELATIVE ${SITE} ${SITE}/*)
 list(REMOVE_ITEM files sw.js)
+list(FILTER files EXCLUDE REGEX "\\.(br|gz|tmp)$")
 list(SORT files)
 set(all "")
 foreach(f IN LISTS files)
