@@ -359,3 +359,124 @@ gameTest("a classic game's result shows the par the page's worker found, as in t
   await command(page, "wait 1");
   await screenshot(page, "phone-result-best-found");
 });
+
+// Plays a burst on the classic board from the menu, then sends the game to the background, which
+// saves the board; returns the state then.
+async function playClassicAndSave(page) {
+  await command(page, "press btnclassic\nwait 3");
+  let s = await state(page);
+  const group = largestGroup(s.mode.board);
+  await command(page, `cell ${group[0][0]} ${group[0][1]}\nwait 0.5\n` + (s.profile.clickPattern ? "" : `cell ${group[0][0]} ${group[0][1]}\n`) + "wait 4\nbackground\nforeground\nwait 1");
+  s = await state(page);
+  assert.ok(s.mode.committedScore > 0, "the burst scored");
+  assert.equal(s.saved.classic, true);
+  return s;
+}
+const copied = (page) => page.waitForFunction(() => {
+  const st = window.glimmerfold.store;
+  return !st.syncing && st.copied === st.seq && !localStorage.getItem("glimmerfold.journal");
+}, { timeout: LONG, polling: 50 });
+async function reload(page) {
+  await page.reload();
+  await page.evaluate(() => window.glimmerfold.ready);
+  return until(page, (s) => s.scene === "menu");
+}
+
+gameTest("a write is in the journal when it returns, and a journal older than the copy in IndexedDB never undoes it", PHONE_1X, {}, async (page) => {
+  // The daily bonus: its day is in the journal before the call that wrote it returns.
+  const bonus = await page.evaluate(() => {
+    const r = window.glimmerfold.command("wait 5\npress btnitem\nwait 6");
+    return { r, journal: localStorage.getItem("glimmerfold.journal") };
+  });
+  assert.equal(bonus.r.status, 0, bonus.r.err);
+  assert.equal(JSON.parse(bonus.journal)?.pending?.awardday?.value, "23");
+
+  const played = await playClassicAndSave(page);
+  await copied(page);
+  // Local storage reaches the disk on its own schedule: after a crash it may hold the journal as
+  // it was at the bonus, older than the copy. (The page writes nothing more, as after a crash.)
+  await page.evaluate((j) => {
+    window.glimmerfold.store.persistent = false;
+    localStorage.setItem("glimmerfold.journal", j);
+  }, bonus.journal);
+  const s = await reload(page);
+  assert.deepEqual(s.profile, played.profile);
+  assert.equal(s.saved.classic, true, "the saved board is still there");
+  await command(page, "press btnclassic\nwait 3");
+  const back = await state(page);
+  assert.deepEqual(back.mode.board, played.mode.board);
+  assert.equal(back.mode.committedScore, played.mode.committedScore);
+});
+
+gameTest("a second tab plays without saving and says so; asked to, it takes over and the first stops saving", PHONE_1X, {}, async (first, context) => {
+  await command(first, "wait 5\npress btnitem\nwait 6");
+  const played = await playClassicAndSave(first);
+  await copied(first);
+
+  const second = await context.newPage();
+  await second.setViewport(PHONE_1X);
+  await second.goto(base + "?seed=8&date=2026-12-23");
+  await second.evaluate(() => window.glimmerfold.ready);
+  await until(second, (s) => s.scene === "menu");
+  const notice = await second.$eval("#notice", (n) => ({ hidden: n.hidden, text: n.textContent }));
+  assert.equal(notice.hidden, false);
+  assert.match(notice.text, /open in another tab/);
+  let s = await state(second);
+  assert.deepEqual(s.profile, played.profile, "the second tab reads what the first stored");
+  assert.equal(s.savingFails, true);
+  // Its survival game is not stored over the first tab's progress.
+  await command(second, "press btnsurvival\nwait 3\nbackground\nforeground\nwait 1");
+  await command(first, "wait 1");
+  assert.equal(await first.evaluate(() => localStorage.getItem("glimmerfold.journal")), null, "the second tab wrote no journal");
+  s = await state(first);
+  assert.equal(s.savingFails, false);
+  assert.equal(s.saved.survive, false);
+
+  // Take over: the first tab hands the store over and stops saving.
+  await Promise.all([second.waitForNavigation(), second.click("#notice button")]);
+  await second.evaluate(() => window.glimmerfold.ready);
+  await until(second, (s) => s.scene === "menu");
+  await first.waitForFunction(() => !window.glimmerfold.store.writer, { timeout: LONG });
+  assert.match(await first.$eval("#notice", (n) => n.textContent), /another tab now/);
+  assert.equal((await state(first)).savingFails, true);
+  s = await state(second);
+  assert.equal(s.savingFails, false);
+  assert.deepEqual(s.profile, played.profile);
+  await command(second, "press btnsurvival\nwait 3\nbackground\nforeground\nwait 1");
+  await copied(second);
+  await second.close();
+  // What the second tab saved is stored, and the first tab's older state is not written over it.
+  await command(first, "background\nforeground\nwait 1");
+  s = await reload(first);
+  assert.equal(s.saved.survive, true);
+});
+
+gameTest("a full quota: saving fails and the game says so; the journal keeps the writes over a reload", PHONE_1X, {}, async (page) => {
+  const cdp = await page.createCDPSession();
+  await cdp.send("Storage.overrideQuotaForOrigin", { origin: new URL(base).origin, quotaSize: 1024 });
+  await command(page, "wait 5\npress btnitem\nwait 6");
+  let s = await until(page, (s) => s.savingFails);
+  const coins = s.profile.jinBi;
+  assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem("glimmerfold.journal"))?.pending?.awardday?.value), "23");
+  await screenshot(page, "phone-saving-fails");
+  s = await reload(page);
+  assert.equal(s.profile.jinBi, coins, "the coins came back from the journal");
+  assert.ok(!s.dialogs.includes("GameDailyBonusLayer"), "the bonus is not offered again");
+  // The quota lifted: the next copy goes through and the journal empties.
+  await cdp.send("Storage.overrideQuotaForOrigin", { origin: new URL(base).origin });
+  await until(page, (s) => !s.savingFails);
+  await copied(page);
+});
+
+gameTest("with neither IndexedDB nor local storage taking a write, saving fails and the game says so", PHONE_1X, {
+  beforeLoad: (page) => page.evaluateOnNewDocument(() => {
+    Storage.prototype.setItem = function () { throw new DOMException("full", "QuotaExceededError"); };
+  }),
+}, async (page) => {
+  const cdp = await page.createCDPSession();
+  await cdp.send("Storage.overrideQuotaForOrigin", { origin: new URL(base).origin, quotaSize: 1024 });
+  await command(page, "wait 5\npress btnitem\nwait 6");
+  const s = await until(page, (s) => s.savingFails);
+  assert.equal(s.savingFails, true);
+  assert.equal(await page.evaluate(() => window.glimmerfold.store.journalFails), true);
+});

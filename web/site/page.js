@@ -58,14 +58,33 @@
 
   // --- The settings store: the game's SQLite file on a file system copied into IndexedDB, and a
   // journal in local storage of the writes whose copy has not finished (see WebStore.h).
+  //
+  // Every write gets the next number of the journal's sequence and is in the journal before the
+  // game's call returns. Each copy into IndexedDB carries, in the same transaction, the number of
+  // the last write it holds; at the next start the copy is read first and only the journal's
+  // entries after that number are replayed over it, so a journal older than the copy (local
+  // storage reaches the disk on its own schedule) never undoes newer values. One tab writes at
+  // a time (a Web Lock); another tab reads what is stored, plays without saving, says so, and can
+  // take over. A copy that fails or never finishes, or a write that neither place took, is
+  // reported to the game as saving failing, and tried again.
   const JOURNAL = "glimmerfold.journal";
+  const COPY_SEQ = "/persist/journal-seq";  // the copy's last write, beside the settings file
+  const LOCK = "glimmerfold-store";
+  const COPY_TIMEOUT_MS = 8000;
+  const TAKEOVER = "glimmerfold.takeover";
+  const tabs = typeof BroadcastChannel === "function" ? new BroadcastChannel(LOCK) : null;
   const store = {
-    persistent: false,
-    seq: 0,
-    pending: {},      // key -> {kind, value, seq}: written, not yet known to be in IndexedDB
+    persistent: false,  // kept in IndexedDB (false: in memory only, said once)
+    writer: true,       // this tab writes the store (false: another tab does)
+    seq: 0,             // the journal's last write
+    copied: 0,          // the last write the latest finished copy holds
+    pending: {},        // key -> {kind, value, seq}: written, not yet known to be in IndexedDB
     syncing: false,
     again: false,
-    syncs: 0,         // copies into IndexedDB finished (tests wait on it)
+    syncs: 0,           // copies into IndexedDB finished (tests wait on it)
+    copyFails: false,   // the last copy failed or did not finish in time
+    journalFails: false,  // local storage refused the journal
+    attempt: 0,
     load() {
       try {
         const j = JSON.parse(localStorage.getItem(JOURNAL) || "null");
@@ -75,14 +94,25 @@
         }
       } catch (e) { /* no local storage, or a damaged journal: start without one */ }
     },
+    // The copy just read from IndexedDB holds every write up to `upTo`: those leave the journal,
+    // and new writes are numbered after it.
+    adopt(upTo) {
+      this.copied = upTo;
+      this.seq = Math.max(this.seq, upTo);
+      for (const [key, e] of Object.entries(this.pending)) if (!(Number(e.seq) > upTo)) delete this.pending[key];
+      if (this.writer) this.save();
+    },
     save() {
       try {
         if (Object.keys(this.pending).length) localStorage.setItem(JOURNAL, JSON.stringify({ seq: this.seq, pending: this.pending }));
         else localStorage.removeItem(JOURNAL);
-      } catch (e) { /* full or refused: the copy into IndexedDB still runs */ }
+        this.journalFails = false;
+      } catch (e) {
+        this.journalFails = true;  // full or refused: only the copy into IndexedDB can keep the write
+      }
     },
     journal(kind, key, value) {
-      if (!this.persistent) return;
+      if (!this.persistent || !this.writer) return;
       this.pending[key] = { kind, value, seq: ++this.seq };
       this.save();
       this.sync();
@@ -92,27 +122,123 @@
       list.sort((a, b) => a.seq - b.seq);
       return JSON.stringify(list);
     },
+    savingFails() {
+      if (!this.persistent) return false;
+      return !this.writer || this.copyFails || (this.journalFails && Object.keys(this.pending).length > 0);
+    },
     // Copies the file system into IndexedDB; one copy at a time, another after it when writes
     // came in meanwhile. A write leaves the journal once a copy that began after it is done.
     sync() {
-      if (!this.persistent) return;
+      if (!this.persistent || !this.writer) return;
       if (this.syncing) { this.again = true; return; }
       this.syncing = true;
       this.again = false;
       const upTo = this.seq;
-      FS.syncfs(false, (err) => {
-        this.syncing = false;
+      const attempt = ++this.attempt;
+      let over = false;
+      const done = (err) => {
+        if (over) return;
+        over = true;
+        clearTimeout(timer);
+        if (attempt === this.attempt) this.syncing = false;
         if (err) {
           console.warn("glimmerfold: copying the settings into IndexedDB failed:", err);
+          this.copyFails = true;
         } else {
+          this.copyFails = false;
+          this.copied = Math.max(this.copied, upTo);
           for (const [key, e] of Object.entries(this.pending)) if (e.seq <= upTo) delete this.pending[key];
-          this.save();
+          if (this.writer) this.save();
           this.syncs++;
         }
-        if (this.again) this.sync();
-      });
+        if (this.again && !this.syncing && this.writer) this.sync();
+        if (!this.syncing && this.handOver) this.handOver();
+      };
+      // A full quota makes IndexedDB abort the copy without a word back: a copy not done in
+      // time counts as failed (a later copy tries again).
+      const timer = setTimeout(() => done(new Error("no answer from IndexedDB")), COPY_TIMEOUT_MS);
+      try {
+        FS.writeFile(COPY_SEQ, String(upTo));
+        FS.syncfs(false, done);
+      } catch (e) {
+        done(e);
+      }
+    },
+    // Another tab has taken over: this one stops writing once its copy in flight is done.
+    stopWriting(why) {
+      if (!this.writer) return;
+      this.writer = false;
+      lasting(why);
     },
   };
+
+  // A notice that stays, with a button that lets this tab take over from another.
+  function lasting(text, takeOver) {
+    notice.textContent = text;
+    if (takeOver) {
+      const button = document.createElement("button");
+      button.textContent = "Play here";
+      button.addEventListener("click", () => {
+        try { sessionStorage.setItem(TAKEOVER, "1"); } catch (e) { /* then it simply asks again */ }
+        location.reload();
+      });
+      notice.append(" ", button);
+    }
+    notice.hidden = false;
+  }
+
+  // Resolves true once this tab may write the store, false when another tab writes it. A tab
+  // that takes over asks the writer to hand over (it finishes its copy, then lets go) and, when
+  // no answer comes, takes the lock from it.
+  function claimStore() {
+    if (!navigator.locks || typeof navigator.locks.request !== "function") return Promise.resolve(true);
+    let takeOver = false;
+    try {
+      takeOver = sessionStorage.getItem(TAKEOVER) === "1";
+      sessionStorage.removeItem(TAKEOVER);
+    } catch (e) { /* no session storage: no take-over */ }
+    return new Promise((resolve) => {
+      const hold = (lock) => {
+        if (!lock) {
+          resolve(false);
+          return undefined;
+        }
+        resolve(true);
+        // Held while the page lives, unless handed over to another tab.
+        return new Promise((release) => {
+          tabs?.addEventListener("message", (e) => {
+            if (e.data !== "hand over" || !store.writer) return;
+            store.stopWriting("The game is played in another tab now: this tab no longer saves its progress.");
+            store.handOver = () => { store.handOver = null; release(); };
+            if (!store.syncing) store.handOver();
+          });
+        });
+      };
+      const lost = () => {
+        store.stopWriting("The game is played in another tab now: this tab no longer saves its progress.");
+      };
+      if (!takeOver) {
+        navigator.locks.request(LOCK, { ifAvailable: true }, hold).catch(lost);
+        return;
+      }
+      tabs?.postMessage("hand over");
+      const waited = new AbortController();
+      const timer = setTimeout(() => waited.abort(), COPY_TIMEOUT_MS);
+      navigator.locks.request(LOCK, { signal: waited.signal }, (lock) => { clearTimeout(timer); return hold(lock); })
+        .catch((e) => {
+          if (e && e.name === "AbortError" && waited.signal.aborted) navigator.locks.request(LOCK, { steal: true }, hold).catch(lost);
+          else lost();
+        });
+    });
+  }
+
+  function readCopySeq() {
+    try {
+      return Number(FS.readFile(COPY_SEQ, { encoding: "utf8" })) || 0;
+    } catch (e) {
+      return 0;  // a copy from before the journal's numbers were kept, or none
+    }
+  }
 
   function mountStore() {
     Module.addRunDependency("settings");
@@ -124,6 +250,8 @@
       if (!persistent) {
         console.warn("glimmerfold: settings kept in memory only:", why);
         say("This browser does not let the game keep its settings (private browsing?): progress lasts until the page is closed.");
+      } else if (!store.writer) {
+        lasting("The game is open in another tab: this tab plays without saving its progress.", true);
       }
       Module.removeRunDependency("settings");
     };
@@ -131,10 +259,17 @@
       if (!window.indexedDB) throw new Error("no IndexedDB");
       FS.mkdir("/persist");
       FS.mount(IDBFS, {}, "/persist");
-      FS.syncfs(true, (err) => finish(!err, err));
     } catch (e) {
       finish(false, e);
+      return;
     }
+    claimStore().then((writer) => {
+      store.writer = writer;
+      FS.syncfs(true, (err) => {
+        if (!err) store.adopt(readCopySeq());
+        finish(!err, err);
+      });
+    });
   }
   store.load();
 

@@ -18,6 +18,7 @@ EM_JS(void, gf_store_journal, (const char* kind, const char* key, const char* va
     Module.gfStore.journal(UTF8ToString(kind), UTF8ToString(key), UTF8ToString(value));
 });
 EM_JS(void, gf_store_sync, (), { Module.gfStore.sync(); });
+EM_JS(int, gf_store_saving_fails, (), { return Module.gfStore.savingFails() ? 1 : 0; });
 EM_JS(char*, gf_store_journal_entries, (), {
     const text = Module.gfStore.entries();
     const size = lengthBytesUTF8(text) + 1;
@@ -68,6 +69,14 @@ void WebStore::setBytes(const std::string& key, const std::string& bytes) {
 void WebStore::flush() {
     inner_->flush();
     gf_store_sync();
+}
+
+bool WebStore::savingFails() const { return inner_->savingFails() || gf_store_saving_fails(); }
+
+bool WebStore::retrySaving() {
+    inner_->retrySaving();
+    gf_store_sync();
+    return !savingFails();
 }
 
 int WebStore::replayJournal() {

@@ -5,7 +5,10 @@
 // IndexedDB takes time and runs after the write returns; until the copy that carries a write is
 // done, the write waits in the journal (local storage is written before the call returns), and a
 // page that was closed or reloaded in between replays the journal into the store at its next
-// start. So nothing the game treated as stored is lost.
+// start: only the writes after the last one the copy holds (each copy records it), so an older
+// journal never undoes a newer copy. Saving fails, for the game, while a copy fails or does not
+// finish, while local storage refuses a write that has not been copied yet, and in a tab that
+// only reads because another tab writes the store.
 #pragma once
 
 #include <memory>
@@ -24,9 +27,11 @@ public:
     std::optional<std::string> getBytes(const std::string& key) override { return inner_->getBytes(key); }
     void setBytes(const std::string& key, const std::string& bytes) override;
     void flush() override;
+    bool savingFails() const override;
+    bool retrySaving() override;
 
-    // Writes the journal's entries into the store (they are newer than what IndexedDB gave back)
-    // and asks for a copy into IndexedDB; returns how many there were.
+    // Writes the journal's entries newer than the copy IndexedDB gave back into the store and asks
+    // for a copy into IndexedDB; returns how many there were.
     int replayJournal();
 
     SettingsStore* inner() const { return inner_.get(); }
