@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +24,7 @@
 #include "desktop/FrameStats.h"
 #include "runner/GameProbe.h"
 #include "runner/GameScriptHost.h"
+#include "desktop/InputFile.h"
 #include "desktop/Monkey.h"
 #include "desktop/Recorder.h"
 #include "runner/Script.h"
@@ -37,6 +39,7 @@
 #include "engine/sdl/SdlPictureDecoder.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Layer.h"
+#include "engine/core/Log.h"
 #include "engine/core/Services.h"
 #include "engine/render/Renderer.h"
 #include "engine/sdl/SdlRenderer.h"
@@ -159,13 +162,13 @@ int runScriptFile(Engine& engine, TappedAudio& audio, TappedPlatform& platform, 
     GameScriptHost host(engine, &audio, &platform, [&engine, &options](const std::string& file, std::string& error) {
         return writeScreenshot(engine, options.size, file, error);
     });
-    if (options.script == "-") return runScript(std::cin, "-", host, std::cout, std::cerr);
-    std::ifstream in(options.script);
+    std::string why;
+    std::unique_ptr<InputFile> in = InputFile::open(options.script, why);
     if (!in) {
-        std::fprintf(stderr, "glimmerfold: cannot read the script %s\n", options.script.c_str());
+        std::fprintf(stderr, "glimmerfold: cannot read the script %s: %s\n", printable(options.script).c_str(), why.c_str());
         return 2;
     }
-    return runScript(in, options.script, host, std::cout, std::cerr);
+    return runScript(in->stream(), options.script, host, std::cout, std::cerr);
 }
 
 int runHeadless(const Options& options) {
@@ -571,19 +574,32 @@ int runWindowed(const Options& given) {
 
 int runProgram(const Options& options) {
     // Solving needs no window, no content and no game.
-    if (!options.solve.empty()) return runSolve(options, std::cin, std::cout, std::cerr);
+    if (!options.solve.empty()) return runSolve(options, std::cout, std::cerr);
     ResourceRootResult where = findResourceRoot(options.res, executableDir(), {GF_DATADIR, GF_PACKAGE_DATADIR});
     if (!where.error.empty()) {
-        std::fprintf(stderr, "glimmerfold: %s\n", where.error.c_str());
+        std::fprintf(stderr, "glimmerfold: %s\n", printable(where.error).c_str());
         return 2;
     }
-    if (!where.found) {
+    // Without its content the game would only report one missing file after another.
+    if (const std::string problem = contentProblem(where.root); !problem.empty()) {
         std::string looked;
         for (const auto& l : where.looked) looked += (looked.empty() ? "" : ", ") + l;
-        std::fprintf(stderr, "glimmerfold: no res/ folder in %s; pictures and sounds will be missing\n",
-                     looked.c_str());
+        if (where.found || !options.res.empty())
+            std::fprintf(stderr, "glimmerfold: no game content: %s\n", printable(problem).c_str());
+        else
+            std::fprintf(stderr, "glimmerfold: no game content (a res/ folder) in %s; build it or name its folder with --res\n",
+                         printable(looked).c_str());
+        return options.res.empty() ? 1 : 2;
     }
     FileSystem::setResourceRoot(where.root);
+    // The settings file is a regular file or not there yet: opening a FIFO would wait for a
+    // writer, a device or a folder cannot hold it.
+    struct stat st {};
+    if (!options.store.empty() && ::stat(options.store.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        std::fprintf(stderr, "glimmerfold: --store wants a settings file; %s is %s\n", printable(options.store).c_str(),
+                     S_ISDIR(st.st_mode) ? "a folder" : S_ISFIFO(st.st_mode) ? "a FIFO" : "not a regular file");
+        return 2;
+    }
     if (options.headless && !options.record.empty()) {
         std::fprintf(stderr, "glimmerfold: --record writes what a player does in the window; it does not go with --headless\n");
         return 2;

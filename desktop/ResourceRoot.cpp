@@ -52,6 +52,13 @@ ResourceRootResult findResourceRoot(const std::string& option, const std::string
     return r;
 }
 
+std::string contentProblem(const std::string& root) {
+    if (!isFolder(root + "/res")) return "no res/ folder in " + root;
+    for (const char* part : {"common", "effect", "effect3", "elements", "gameui", "loading", "sound", "sounds"})
+        if (!isFolder(root + "/res/" + part)) return root + "/res holds no " + part + "/ folder";
+    return "";
+}
+
 std::string executableDir() {
     char* base = SDL_GetBasePath();
     if (!base) return {};

@@ -23,6 +23,10 @@ struct ResourceRootResult {
 ResourceRootResult findResourceRoot(const std::string& option, const std::string& executableDir,
                                     const std::vector<std::string>& installedDirs);
 
+// What keeps the folder from holding the game's content ("" when nothing does): no res/ in it,
+// or a res/ without one of the folders the content is laid out in.
+std::string contentProblem(const std::string& root);
+
 // The folder of the running program ("" when unknown).
 std::string executableDir();
 

@@ -3,7 +3,12 @@
 
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <sstream>
+#include <system_error>
+
+#include "desktop/InputFile.h"
+#include "engine/core/Log.h"
 
 #include "solver/Nrpa.h"
 #include "solver/PositionFile.h"
@@ -30,20 +35,17 @@ std::string searchOf(const std::string& method, const solver::Solution& s) {
 }
 }  // namespace
 
-int runSolve(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
+int runSolve(const Options& o, std::ostream& out, std::ostream& err) {
     solver::PositionFile file;
-    if (o.solve == "-") {
-        file = solver::PositionFile::read(in, "-", rules::kMaxRows, rules::kMaxCols);
-    } else {
-        std::ifstream f(o.solve);
-        if (!f) {
-            err << "glimmerfold: cannot read " << o.solve << "\n";
-            return 2;
-        }
-        file = solver::PositionFile::read(f, o.solve, rules::kMaxRows, rules::kMaxCols);
+    std::string why;
+    std::unique_ptr<InputFile> f = InputFile::open(o.solve, why);
+    if (!f) {
+        err << "glimmerfold: cannot read " << printable(o.solve) << ": " << why << "\n";
+        return 2;
     }
+    file = solver::PositionFile::read(f->stream(), o.solve, rules::kMaxRows, rules::kMaxCols);
     if (!file.error.empty()) {
-        err << "glimmerfold: " << file.error << "\n";
+        err << "glimmerfold: " << printable(file.error) << "\n";
         return 2;
     }
     const solver::RuleSet rules = *solver::ruleSetNamed(o.rules);
@@ -57,7 +59,17 @@ int runSolve(const Options& o, std::istream& in, std::ostream& out, std::ostream
     std::ostringstream positions;
     for (std::size_t i = 0; i < file.positions.size(); ++i) {
         const rules::Board board = file.positions[i].board();
-        const solver::Solution s = solveBy(o.method, board, rules, limits);
+        solver::Solution s;
+        try {
+            s = solveBy(o.method, board, rules, limits);
+        } catch (const std::system_error& e) {
+            err << "glimmerfold: cannot start " << solver::threadsFor(limits.threads) << " threads to search with (" << e.what()
+                << "); ask for fewer with --threads\n";
+            return 1;
+        } catch (const std::bad_alloc&) {
+            err << "glimmerfold: not enough memory to search with " << solver::threadsFor(limits.threads) << " threads; ask for fewer with --threads\n";
+            return 1;
+        }
         total += s.score;
         if (o.json) {
             positions << (i ? ", " : "") << "{\"score\": " << s.score << ", \"moves\": [";

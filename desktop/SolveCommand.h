@@ -10,6 +10,6 @@ namespace gf::desktop {
 // Reads the boards (from `in` when the file is "-"), solves each in turn and prints the scores,
 // the moves and the total to `out`. Returns the exit status: 0, or 2 after one line on `err` for
 // a file that cannot be read or holds a bad board.
-int runSolve(const Options& options, std::istream& in, std::ostream& out, std::ostream& err);
+int runSolve(const Options& options, std::ostream& out, std::ostream& err);
 
 }  // namespace gf::desktop

@@ -8,15 +8,19 @@
 #include <functional>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "rules/DealId.h"
 
 namespace gf::desktop {
 
 namespace {
 // The bounds are long long: a long is 32 bits on some targets (WebAssembly), too small for a seed.
+// Digits only, with a minus sign where negative numbers are allowed: no blanks, no plus sign
+// (strtoll would skip or take both).
 template <class Int>
 bool parseLong(const std::string& s, long long min, long long max, Int& out) {
-    if (s.empty()) return false;
+    const std::size_t digitsFrom = min < 0 && !s.empty() && s[0] == '-' ? 1 : 0;
+    if (s.size() <= digitsFrom || s.find_first_not_of("0123456789", digitsFrom) != std::string::npos) return false;
     errno = 0;
     char* end = nullptr;
     long long v = std::strtoll(s.c_str(), &end, 10);
@@ -26,7 +30,7 @@ bool parseLong(const std::string& s, long long min, long long max, Int& out) {
 }
 
 bool parseDouble(const std::string& s, double min, double max, double& out) {
-    if (s.empty()) return false;
+    if (s.empty() || s.find_first_not_of("0123456789.eE-+") != std::string::npos) return false;
     errno = 0;
     char* end = nullptr;
     double v = std::strtod(s.c_str(), &end);
@@ -50,6 +54,9 @@ bool parseDate(const std::string& s, LocalDate& out) {
     if (!parseLong(s.substr(0, 4), 1000, 9999, y) || !parseLong(s.substr(5, 2), 1, 12, m) ||
         !parseLong(s.substr(8, 2), 1, 31, d))
         return false;
+    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > kDays[m - 1] + (m == 2 && leap ? 1 : 0)) return false;
     out = {static_cast<int>(y), static_cast<int>(m), static_cast<int>(d)};
     return true;
 }
@@ -243,7 +250,7 @@ ParseResult parseOptions(int argc, const char* const* argv) {
         const auto& rules = optionRules();
         auto rule = std::find_if(rules.begin(), rules.end(), [&arg](const OptionRule& r) { return arg == r.name; });
         if (rule == rules.end()) {
-            result.error = "unknown option '" + arg + "'";
+            result.error = "unknown option '" + printable(arg) + "'";
             return result;
         }
         std::string value;
@@ -256,8 +263,8 @@ ParseResult parseOptions(int argc, const char* const* argv) {
         }
         if (!rule->read(result.options, value)) {
             result.error = arg + " wants " + rule->wants;
-            if (rule->quoteValue) result.error += ", not '" + value + "'";
-            if (!result.options.dealError.empty()) result.error += ": " + result.options.dealError;
+            if (rule->quoteValue) result.error += ", not '" + printable(value) + "'";
+            if (!result.options.dealError.empty()) result.error += ": " + printable(result.options.dealError);
             return result;
         }
     }

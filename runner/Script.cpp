@@ -1,6 +1,7 @@
 // Parsing and running automation scripts.
 #include "runner/Script.h"
 
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 
 namespace gf::desktop {
 
@@ -142,12 +144,28 @@ int runScript(std::istream& in, const std::string& name, ScriptHost& host, std::
     };
     std::string line;
     int lineNo = 0;
-    while (std::getline(in, line)) {
+    // A line as long as no command is: what is read is not a script (a device, a binary file),
+    // and reading on would hold it all in memory.
+    constexpr std::streamsize kLongestLine = 4096;
+    std::array<char, kLongestLine + 2> buffer{};
+    for (;;) {
+        in.getline(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        if (in.bad()) {
+            err << printable(name) << ":" << lineNo + 1 << ": cannot be read" << std::endl;
+            return 2;
+        }
+        if (in.fail() && in.eof()) break;
         ++lineNo;
+        if (in.fail()) {
+            err << printable(name) << ":" << lineNo << ": a line longer than " << kLongestLine << " characters: not a script" << std::endl;
+            return 2;
+        }
+        // (the count includes the newline, unless the file ended first)
+        line.assign(buffer.data(), static_cast<std::size_t>(in.gcount() - (in.eof() ? 0 : 1)));
         std::optional<ScriptCommand> parsed;
         std::string error;
         auto fail = [&](const std::string& what) {
-            err << name << ":" << lineNo << ": " << what << std::endl;
+            err << printable(name) << ":" << lineNo << ": " << printable(what) << std::endl;
             return 3;
         };
         if (!parseScriptLine(line, parsed, error)) return fail(error);

@@ -2,10 +2,13 @@
 #include "solver/PositionFile.h"
 
 #include <algorithm>
+#include <array>
 
 namespace gf::solver {
 
 namespace {
+constexpr std::size_t kMostBoards = 100000;
+
 std::string trimmed(std::string s) {
     while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t')) s.pop_back();
     std::size_t b = 0;
@@ -25,6 +28,7 @@ PositionFile PositionFile::read(std::istream& in, const std::string& name, int m
     PositionFile f;
     std::vector<std::string> rows;  // the rows of the board being read, top first
     int firstLine = 0;              // the line of its top row
+    std::size_t rowsOver = 0;       // its rows past maxRows
     auto fail = [&](int line, const std::string& what) {
         f.positions.clear();
         f.error = name + ":" + std::to_string(line) + ": " + what;
@@ -32,9 +36,9 @@ PositionFile PositionFile::read(std::istream& in, const std::string& name, int m
     // Turns the rows read so far into a board; false after an error.
     auto finish = [&](int line) {
         if (rows.empty()) return true;
-        if (static_cast<int>(rows.size()) > maxRows) {
+        if (rowsOver > 0) {
             fail(firstLine, "a board has at most " + std::to_string(maxRows) + " rows, this one " +
-                                std::to_string(rows.size()));
+                                std::to_string(rows.size() + rowsOver));
             return false;
         }
         Position p;
@@ -50,8 +54,20 @@ PositionFile PositionFile::read(std::istream& in, const std::string& name, int m
     };
     std::string raw;
     int line = 0;
-    while (std::getline(in, raw)) {
+    // No row is longer than this, nor any sensible comment: a longer line is not a board file
+    // (a device, a binary file), and reading on would hold it all in memory.
+    constexpr std::streamsize kLongestLine = 1024;
+    std::array<char, kLongestLine + 2> buffer{};
+    for (;;) {
+        in.getline(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        if (in.bad() || (in.fail() && in.eof())) break;
         ++line;
+        if (in.fail()) {
+            fail(line, "a line longer than " + std::to_string(kLongestLine) + " characters: not a file of boards");
+            return f;
+        }
+        // (the count includes the newline, unless the file ended first)
+        raw.assign(buffer.data(), static_cast<std::size_t>(in.gcount() - (in.eof() ? 0 : 1)));
         std::string s = trimmed(raw);
         if (!s.empty() && s[0] == ';') continue;
         if (!s.empty() && s[0] == '#') {
@@ -69,6 +85,10 @@ PositionFile PositionFile::read(std::istream& in, const std::string& name, int m
             fail(line, "a row has at most " + std::to_string(maxCols) + " tiles, this one " + std::to_string(s.size()));
             return f;
         }
+        if (f.positions.size() >= kMostBoards) {
+            fail(line, "a file holds at most " + std::to_string(kMostBoards) + " boards");
+            return f;
+        }
         if (rows.empty()) {
             firstLine = line;
         } else if (s.size() != rows[0].size()) {
@@ -76,10 +96,12 @@ PositionFile PositionFile::read(std::istream& in, const std::string& name, int m
                            std::to_string(rows[0].size()));
             return f;
         }
-        rows.push_back(s);
+        // Rows past the most a board has are only counted, for the error.
+        if (static_cast<int>(rows.size()) < maxRows) rows.push_back(s);
+        else ++rowsOver;
     }
     if (in.bad()) {
-        fail(line, "cannot be read");
+        fail(line + 1, "cannot be read");
         return f;
     }
     if (!finish(line)) return f;

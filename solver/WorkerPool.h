@@ -13,6 +13,7 @@ namespace gf::solver {
 
 class WorkerPool {
 public:
+    // Throws std::system_error when the system starts no more threads (none is left running).
     explicit WorkerPool(int threads);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
@@ -26,6 +27,7 @@ public:
 private:
     void serve();
     void take();
+    void stop();
 
     std::vector<std::thread> workers_;
     std::mutex mutex_;

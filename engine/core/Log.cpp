@@ -56,8 +56,51 @@ void logPrint(LogPriority priority, const char* tag, const char* format, ...) {
         message.assign(buf.data(), static_cast<size_t>(n));
     }
     va_end(args);
-    if (priority >= threshold()) std::fprintf(stderr, "%c/%s: %s\n", letter(priority), tag, message.c_str());
+    if (priority >= threshold()) std::fprintf(stderr, "%c/%s: %s\n", letter(priority), tag, printable(message).c_str());
     if (sink()) sink()(priority, tag, message);
+}
+
+std::string printable(const std::string& text) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    auto escape = [&out](unsigned char c) {
+        out += "\\x";
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    };
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char c = bytes[i];
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7f || c == '\\') escape(c);
+            else out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        // A whole UTF-8 sequence (no overlong forms, no surrogates) passes, but not a C1 control.
+        std::size_t len = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+        bool whole = len > 0 && i + len <= n;
+        for (std::size_t k = 1; whole && k < len; ++k) whole = (bytes[i + k] & 0xc0) == 0x80;
+        if (whole && len == 3) {
+            const unsigned char second = bytes[i + 1];
+            whole = !(c == 0xe0 && second < 0xa0) && !(c == 0xed && second >= 0xa0);
+        }
+        if (whole && len == 4) {
+            const unsigned char second = bytes[i + 1];
+            whole = !(c == 0xf0 && second < 0x90) && !(c == 0xf4 && second >= 0x90);
+        }
+        if (whole && c == 0xc2 && bytes[i + 1] < 0xa0) whole = false;  // U+0080 to U+009F
+        if (!whole) {
+            escape(c);
+            ++i;
+            continue;
+        }
+        out.append(text, i, len);
+        i += len;
+    }
+    return out;
 }
 
 void logContentError(const char* tag, const std::string& file, const std::string& message) {

@@ -17,6 +17,11 @@ void logPrint(LogPriority priority, const char* tag, const char* format, ...)
 // burst) nothing more is said. `file` is the name the game asked for.
 void logContentError(const char* tag, const std::string& file, const std::string& message);
 
+// The text as one line a terminal shows as it is: control characters (a newline, an escape
+// sequence, the C1 controls in UTF-8), bytes that are not UTF-8 and backslashes written as \xNN.
+// Lines that echo outside input (a file name, a command, a value) pass it through this.
+std::string printable(const std::string& text);
+
 // Every logged line also goes to the sink, when one is set (tests use it to read the log).
 using LogSink = std::function<void(LogPriority, const std::string& tag, const std::string& message)>;
 void setLogSink(LogSink sink);

@@ -73,7 +73,7 @@ TEST(SolveCommand, ABadFileGetsOneLineAndExitStatus2) {
     }
     auto missing = runProcess(programPath(), {"--solve", "/nonexistent/boards.txt"});
     EXPECT_EQ(missing.exitCode, 2);
-    EXPECT_EQ(missing.err, "glimmerfold: cannot read /nonexistent/boards.txt\n");
+    EXPECT_EQ(missing.err, "glimmerfold: cannot read /nonexistent/boards.txt: No such file or directory\n");
     auto badRules = runProcess(programPath(), {"--solve", "-", "--rules", "chess"});
     EXPECT_EQ(badRules.exitCode, 2);
     EXPECT_EQ(badRules.err.rfind("glimmerfold: --rules wants standard or glimmerfold, not 'chess'\n", 0), 0u) << badRules.err;
