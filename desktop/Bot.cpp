@@ -194,8 +194,9 @@ private:
     void answerDialog(const std::string& dialogClass) {
         const Node* dialog = topDialog(engine_, dialogClass);
         const char* answer = answerTo(dialogClass);
-        if (answer && dialog != answeredDialog_ && driver_.press(answer)) {
-            answeredDialog_ = dialog;
+        const std::uint64_t serial = dialog ? dialog->serial() : 0;
+        if (answer && serial != answeredDialog_ && driver_.press(answer)) {
+            answeredDialog_ = serial;
             lastProgress_ = engine_.getTime();
         } else {
             driver_.step();
@@ -290,7 +291,8 @@ private:
     double lastProgress_ = 0;    // game time of the last step forward
     int score_ = 0;              // the game's score so far
     int level_ = 0;              // the furthest level of the game so far
-    const Node* answeredDialog_ = nullptr;
+    // The serial of the dialog answered last (not its address, which a later dialog may reuse).
+    std::uint64_t answeredDialog_ = 0;
 };
 }  // namespace
 

@@ -34,7 +34,6 @@
 #include "runner/SdlInput.h"
 #include "runner/WindowEvents.h"
 #include "engine/assets/FileSystem.h"
-#include "engine/audio/RecordingAudio.h"
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/SdlPictureDecoder.h"
 #include "engine/core/Engine.h"
@@ -173,8 +172,8 @@ int runScriptFile(Engine& engine, TappedAudio& audio, TappedPlatform& platform, 
 
 int runHeadless(const Options& options) {
     Engine engine;
-    RecordingAudio sink;
-    TappedAudio audio(&sink);
+    // No sound, and nothing kept but what the state line tells.
+    TappedAudio audio(nullptr);
     // Headless runs never open a browser or an ad: the platform calls are only noted.
     TappedPlatform platform(nullptr);
     GlobalPlatform::setBridge(&platform);

@@ -31,8 +31,10 @@ using json = nlohmann::ordered_json;
 // --- taps ---
 
 unsigned TappedAudio::playEffect(const std::string& f, bool loop, float pitch, float pan, float gain) {
+    if (effects_.size() >= kHeldEffects) effects_.erase(effects_.begin(), effects_.begin() + kHeldEffects / 2);
     effects_.push_back(f);
-    return inner_ ? inner_->playEffect(f, loop, pitch, pan, gain) : static_cast<unsigned>(effects_.size());
+    ++played_;
+    return inner_ ? inner_->playEffect(f, loop, pitch, pan, gain) : played_;
 }
 
 void TappedAudio::playMusic(const std::string& f, bool loop) {
@@ -49,6 +51,7 @@ void TappedAudio::stopMusic() {
 }
 
 void TappedPlatform::note(std::string name, std::vector<std::string> args) {
+    if (calls_.size() >= kHeldCalls) calls_.erase(calls_.begin(), calls_.begin() + kHeldCalls / 2);
     calls_.push_back({std::move(name), std::move(args)});
 }
 void TappedPlatform::playAd(bool show) {

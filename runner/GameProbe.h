@@ -38,6 +38,9 @@ public:
     void setMusicVolume(float v) override { musicVolume_ = v; if (inner_) inner_->setMusicVolume(v); }
     float getMusicVolume() const override { return musicVolume_; }
 
+    // The effects started since the last call, at most the latest kHeldEffects (a run that never
+    // asks, the bot or the monkey, holds no more than that).
+    static constexpr std::size_t kHeldEffects = 1000;
     std::vector<std::string> takeEffects() { return std::exchange(effects_, {}); }
     const std::string& musicFile() const { return music_; }
     bool musicLoop() const { return loop_; }
@@ -46,6 +49,7 @@ public:
 private:
     Audio* inner_;
     std::vector<std::string> effects_;
+    unsigned played_ = 0;
     std::string music_;
     bool loop_ = false, paused_ = false;
     float effectsVolume_ = 1, musicVolume_ = 1;
@@ -72,6 +76,8 @@ public:
     void showAchievements() override;
     void share(const std::string& text) override;
     bool hasLeaderboards() override { return inner_ && inner_->hasLeaderboards(); }
+    // The calls since the last time, at most the latest kHeldCalls.
+    static constexpr std::size_t kHeldCalls = 1000;
     std::vector<Call> takeCalls() { return std::exchange(calls_, {}); }
 
 private:

@@ -1,6 +1,7 @@
 // Reference counting and the per-frame autorelease pool.
 #include "engine/core/Object.h"
 
+#include <atomic>
 #include <cassert>
 
 namespace gf {
@@ -13,6 +14,11 @@ std::vector<Object*>& pool() {
 }  // namespace
 
 Object::~Object() = default;
+
+std::uint64_t Object::nextSerial() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
 
 void Object::release() {
     assert(refCount_ > 0);

@@ -22,9 +22,15 @@ public:
     // Hands one reference to the autorelease pool; it is released when the pool drains.
     Object* autorelease();
     int referenceCount() const { return refCount_; }
+    // A number no other object of this run has had or will have: what to remember an object by
+    // without holding it (a later object made at the same address has another).
+    std::uint64_t serial() const { return serial_; }
 
 private:
+    static std::uint64_t nextSerial();
+
     int refCount_ = 1;
+    const std::uint64_t serial_ = nextSerial();
 };
 
 // Holds the references given by `autorelease` until `drain`, which the engine calls at the end

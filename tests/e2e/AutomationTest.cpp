@@ -355,6 +355,17 @@ TEST_P(BotGame, PlaysAWholeGameThroughTheScreensAndSumsItUp) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, BotGame, ::testing::Values("classic", "casual", "survive"));
 
+// Over many level-mode games the rating prompt and the level dialogs come again and again, often
+// where an earlier one was freed: each is answered as a new dialog (this seed's run stuck at game
+// 50 under the prompt while the bot knew dialogs by their address).
+TEST(Automation, TheBotPlaysManyLevelGamesAnsweringEveryDialogAnew) {
+    Scratch s;
+    ProcessResult r =
+        runProcess(programPath(), {"--headless", "--bot", "60", "--mode", "casual", "--seed", "4", "--store", s.file("store.db")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("\ngames 60\n"), std::string::npos) << r.out;
+}
+
 TEST(Automation, TheMonkeyRunsItsTimeWithoutABrokenRule) {
     Scratch s;
     ProcessResult m = runProcess(programPath(), {"--headless", "--monkey", "120", "--seed", "7", "--store", s.file("m.db")});
