@@ -1,6 +1,14 @@
 // Frames as surfaces and PNG files.
 #include "engine/sdl/FrameCapture.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
 #ifdef GF_SCALED_DECODE
 #include <png.h>
 #else
@@ -75,8 +83,9 @@ Color4B pixelAt(const SDL_Surface* surface, int x, int y) {
     return c;
 }
 
-std::string savePng(SDL_Surface* surface, const std::string& path) {
-    if (!surface) return "no frame to write";
+namespace {
+// Writes the PNG to `file`; an error text, empty on success.
+std::string writePng(SDL_Surface* surface, const std::string& file, const std::string& shownAs) {
 #ifdef GF_SCALED_DECODE
     // Through libpng's own simple writer, from R, G, B, A bytes.
     SurfacePtr rgba(SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0));
@@ -86,13 +95,32 @@ std::string savePng(SDL_Surface* surface, const std::string& path) {
     image.width = static_cast<png_uint_32>(rgba->w);
     image.height = static_cast<png_uint_32>(rgba->h);
     image.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, rgba->pixels, rgba->pitch, nullptr))
-        return "cannot write " + path + ": " + image.message;
+    if (!png_image_write_to_file(&image, file.c_str(), 0, rgba->pixels, rgba->pitch, nullptr))
+        return "cannot write " + shownAs + ": " + image.message;
 #else
     initImageCodecs();
-    if (IMG_SavePNG(surface, path.c_str()) != 0) return "cannot write " + path + ": " + IMG_GetError();
+    if (IMG_SavePNG(surface, file.c_str()) != 0) return "cannot write " + shownAs + ": " + IMG_GetError();
 #endif
     return {};
+}
+}  // namespace
+
+std::string savePng(SDL_Surface* surface, const std::string& path) {
+    if (!surface) return "no frame to write";
+    // Only a regular file is replaced: a device, a FIFO or a folder is left as it is.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return "cannot write " + path + ": not a regular file";
+    // The picture is written whole to a new file beside the target, then takes its name: a write
+    // that fails (a full disk) removes only that file, never what was there.
+    static std::atomic<unsigned> made{0};
+    const std::string temporary = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++made);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return "cannot write " + path + ": " + std::strerror(errno);
+    ::close(fd);
+    std::string error = writePng(surface, temporary, path);
+    if (error.empty() && ::rename(temporary.c_str(), path.c_str()) != 0) error = "cannot write " + path + ": " + std::strerror(errno);
+    if (!error.empty()) ::unlink(temporary.c_str());
+    return error;
 }
 
 }  // namespace gf

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "tests/e2e/Spawn.h"
 #include "tests/support/Process.h"
@@ -103,6 +105,60 @@ TEST(Program, BadPathsAndEndlessFilesGetOneLineAndAnExitStatus) {
     // A deal id of a generator this build does not have says so.
     const auto r = runProcess(programPath(), {"--deal", "2-123"});
     EXPECT_NE(r.err.find("deal id version 2 is unknown to this build (it knows version 1)"), std::string::npos) << r.err;
+}
+
+// A screenshot is written whole beside its file and then takes its name: a write that fails
+// leaves what was there as it was, and only a regular file is ever replaced.
+TEST(Program, AScreenshotReplacesOnlyARegularFileAndOnlyWhenItIsWrittenWhole) {
+    gf::test::Scratch s;
+    namespace fs = std::filesystem;
+    // The program, or another that starts it (`prefix`), writing a screenshot of its second frame.
+    auto shoot = [](const std::string& file, std::vector<std::string> prefix = {}) {
+        if (prefix.empty()) prefix.push_back(programPath());
+        std::vector<std::string> args(prefix.begin() + 1, prefix.end());
+        for (const char* a : {"--headless", "--frames", "2", "--store", "/dev/null/none", "--screenshot"}) args.push_back(a);
+        args.push_back(file);
+        return runProcess(prefix[0], args);
+    };
+    auto bytes = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string old = "an older picture\n";
+    const std::string shot = s.file("shot.png");
+    std::ofstream(shot) << old;
+
+    // The disk fills up (a file-size limit) while the picture is written: the old one stays.
+    auto full = shoot(shot, {"/usr/bin/prlimit", "--fsize=2000", programPath()});
+    EXPECT_NE(full.exitCode, 0);
+    EXPECT_EQ(bytes(shot), old);
+    // Written whole, the picture takes the file's name, and nothing else is left beside it.
+    // (the run killed at its limit left its unfinished file; a failed write that is not killed
+    // removes it itself)
+    for (const auto& entry : fs::directory_iterator(s.file("")))
+        if (entry.path().filename() != "shot.png") fs::remove(entry.path());
+    auto good = shoot(shot);
+    ASSERT_EQ(good.exitCode, 0) << good.err;
+    EXPECT_EQ(bytes(shot).rfind("\x89PNG", 0), 0u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(s.file("")), fs::directory_iterator()), 1);
+
+    // Not a regular file: refused, and still there.
+    ASSERT_EQ(::mkfifo(s.file("fifo").c_str(), 0600), 0);
+    const struct {
+        std::string file;
+        std::string says;
+    } refused[] = {
+        {s.file("fifo"), "not a regular file"},
+        {"/dev/null", "not a regular file"},
+        {s.file("no/such/folder/shot.png"), "No such file or directory"},
+    };
+    for (const auto& c : refused) {
+        auto r = shoot(c.file);
+        EXPECT_EQ(r.exitCode, 1) << c.file;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(fs::is_fifo(s.file("fifo")));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 }  // namespace
