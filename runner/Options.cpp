@@ -200,7 +200,7 @@ const std::vector<OptionRule>& optionRules() {
          wholeNumber<std::optional<std::uint32_t>, std::uint32_t>(&Options::seed, 0, 4294967295LL)},
         {"--deal", true, "a deal id (1-123456789, or a number from 1 to 999999999)", true, dealId(&Options::deal)},
         {"--open-deal", true, "a deal id", false, someText(&Options::openDeal)},
-        {"--date", true, "YYYY-MM-DD", true,
+        {"--date", true, "a day of the calendar as YYYY-MM-DD", true,
          [](Options& options, const std::string& value) {
              LocalDate date;
              if (!parseDate(value, date)) return false;

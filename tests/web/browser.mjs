@@ -19,8 +19,9 @@ export function findChromium() {
   throw new Error("no chromium on PATH (scripts/install-web-deps installs it; $CHROMIUM names another)");
 }
 
-export async function launch() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "glimmerfold-chromium-"));
+// A fresh profile folder, removed when the browser closes; or the given one, kept.
+export async function launch({ profile: kept } = {}) {
+  const profile = kept || fs.mkdtempSync(path.join(os.tmpdir(), "glimmerfold-chromium-"));
   const args = [
     "--disable-gpu", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
     "--disable-quic", "--no-first-run", "--disable-background-networking", "--disable-component-update",
@@ -33,7 +34,7 @@ export async function launch() {
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    if (!kept) fs.rmSync(profile, { recursive: true, force: true });
   };
   return browser;
 }
