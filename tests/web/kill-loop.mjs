@@ -1,8 +1,9 @@
 // The browser killed while the game plays: Chromium is started on one profile, the game plays a
 // burst and is sent to the background (which saves the board), and once IndexedDB holds every
 // write (acknowledged) it plays another and the browser's whole process group gets SIGKILL at a
-// random moment up to 8 s later. The next start must find the acknowledged state or the one after
-// it, never an older one. Busy loops load every core meanwhile.
+// random moment up to 8 s later. The next start must find the last acknowledged state (the second
+// burst's, when its copy was done before the kill) or the one after it, never an older one. Busy
+// loops load every core meanwhile.
 //   node kill-loop.mjs [KILLS] [SEED]     (default 10 kills, seed 1; SITE as for the browser tests)
 import fs from "node:fs";
 import os from "node:os";
@@ -57,7 +58,8 @@ async function burst(page) {
   return run(page, tap + "wait 0.5\n" + (s.profile.clickPattern ? "" : tap) + "wait 3\nbackground\nforeground\nwait 0.5");
 }
 
-let lost = 0, kind = { acknowledged: 0, later: 0 };
+let lost = 0;
+const kind = { acknowledged: 0, later: 0 };
 let acknowledged = null, later = null;
 try {
   for (let i = 1; i <= kills; i++) {
@@ -83,9 +85,15 @@ try {
     later = kept(await burst(page));
     const wait = Math.floor(random() * 8000);
     await new Promise((resolve) => setTimeout(resolve, wait));
+    // Once its copy is done, the second burst is acknowledged too, and only it may be found.
+    const secondAcknowledged = await page.evaluate(() => {
+      const st = window.glimmerfold.store;
+      return !st.syncing && st.copied === st.seq;
+    });
     process.kill(-browser.process().pid, "SIGKILL");
+    if (secondAcknowledged) acknowledged = later;
     await new Promise((resolve) => browser.process().once("exit", resolve).exitCode !== null && resolve());
-    console.log(`kill ${i}: ${wait} ms after the second burst`);
+    console.log(`kill ${i}: ${wait} ms after the second burst, ${secondAcknowledged ? "acknowledged" : "not yet acknowledged"}`);
   }
   const browser = await launch({ profile });
   const page = await open(browser);
