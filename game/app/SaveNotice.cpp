@@ -48,8 +48,9 @@ void SaveNotice::update(float dt) {
 }
 
 double SaveNotice::quietFor() const {
-    // Saving starts or stops failing only when the game writes, which is never in quiet time;
-    // while it fails, the next retry is due.
+    // Saving starts or stops failing when the game writes, which is never in quiet time, or when
+    // the browser's copy of the store fails or comes through, which wakes the page's loop; while
+    // it fails, the next retry is due.
     gf::SettingsStore* s = store();
     const bool failing = s && s->savingFails();
     if (failing != isVisible()) return 0;

@@ -458,7 +458,20 @@ gameTest("a full quota: saving fails and the game says so; the journal keeps the
   let s = await until(page, (s) => s.savingFails);
   const coins = s.profile.jinBi;
   assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem("glimmerfold.journal"))?.pending?.awardday?.value), "23");
-  await screenshot(page, "phone-saving-fails");
+  // The game's notice is drawn across the top although nothing else moves (its yellow text in
+  // the middle of the header, where the menu has nothing of that colour).
+  await page.waitForFunction(() => document.getElementById("canvas") && window.glimmerfold.state().savingFails, { timeout: LONG });
+  let drawn = false;
+  for (const deadline = Date.now() + LONG; !drawn && Date.now() < deadline;) {
+    const png = await screenshot(page, "phone-saving-fails");
+    for (let y = 4; y < 30 && !drawn; y++) {
+      for (let x = 150; x < 240 && !drawn; x++) {
+        const [r, g, b] = png.pixel(x, y);
+        drawn = r > 200 && g > 160 && b < 170;
+      }
+    }
+  }
+  assert.ok(drawn, "the notice that progress cannot be saved is drawn");
   s = await reload(page);
   assert.equal(s.profile.jinBi, coins, "the coins came back from the journal");
   assert.ok(!s.dialogs.includes("GameDailyBonusLayer"), "the bonus is not offered again");

@@ -110,6 +110,7 @@
       } catch (e) {
         this.journalFails = true;  // full or refused: only the copy into IndexedDB can keep the write
       }
+      this.tell();
     },
     journal(kind, key, value) {
       if (!this.persistent || !this.writer) return;
@@ -125,6 +126,15 @@
     savingFails() {
       if (!this.persistent) return false;
       return !this.writer || this.copyFails || (this.journalFails && Object.keys(this.pending).length > 0);
+    },
+    // Saving starts or stops failing here, on IndexedDB's time: a game loop asleep on a still
+    // screen is woken to show it (or take the notice away).
+    told: false,
+    tell() {
+      const fails = this.savingFails();
+      if (fails === this.told) return;
+      this.told = fails;
+      if (window.Module && Module._gf_web_wake) Module._gf_web_wake();
     },
     // Copies the file system into IndexedDB; one copy at a time, another after it when writes
     // came in meanwhile. A write leaves the journal once a copy that began after it is done.
@@ -151,6 +161,7 @@
           if (this.writer) this.save();
           this.syncs++;
         }
+        this.tell();
         if (this.again && !this.syncing && this.writer) this.sync();
         if (!this.syncing && this.handOver) this.handOver();
       };
@@ -169,6 +180,7 @@
       if (!this.writer) return;
       this.writer = false;
       lasting(why);
+      this.tell();
     },
   };
 
