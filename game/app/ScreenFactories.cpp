@@ -14,5 +14,5 @@ void installScreenFactories() {
     setModeLayerFactory(kModeClassic, [] { return GameLayer_Classic::create(); });
     setModeLayerFactory(kModeSurvive, [] { return GameLayer_Survive::create(); });
     setMenuSceneFactory(&LoginLayer::createScene);
-    GameBoardLayer::resultSceneFactory = &GameJieSuanLayer::createScene;
+    GameBoardLayer::resultSceneFactory = [](const FinishedGame& finished) { return GameJieSuanLayer::createScene(finished); };
 }

@@ -25,6 +25,7 @@
 #include "game/board/FlyingScores.h"
 #include "game/board/GameElement.h"
 #include "game/board/SoundPacer.h"
+#include "game/state/GameManage.h"
 #include "game/state/ICoinChangeListener.h"
 #include "play/Session.h"
 #include "rules/Deal.h"
@@ -44,10 +45,9 @@ public:
     using FlyScore = ::FlyScore;
     using SSoundEffect = ::SSoundEffect;
 
-    // Builds the scene the game goes to when a game is over: (result mode, final score) → scene.
-    // Handed over at launch (the result dialog, GameJieSuanLayer::createScene); unset, a game
-    // over shows nothing.
-    static inline std::function<gf::Scene*(int resultMode, int finalScore)> resultSceneFactory;
+    // Builds the scene the game goes to when a game is over, from the game that ended. Handed over
+    // at launch (the result dialog, GameJieSuanLayer::createScene); unset, a game over shows nothing.
+    static inline std::function<gf::Scene*(const FinishedGame& finished)> resultSceneFactory;
 
     explicit GameBoardLayer(const BoardParams& params);
     ~GameBoardLayer() override;
@@ -180,9 +180,9 @@ public:
     // Replaces the running scene, through a 0.5 s fade, with the result dialog of this mode
     // showing displayScore.
     void showResult();
-    // The game is over with displayScore: it is counted in the mode's records and becomes
-    // GameManage::lastGame.
-    void finishGame();
+    // The game is over with displayScore: it is counted in the mode's records, and what ended is
+    // returned for the result screen (and kept as GameManage::lastGame for the deal dialog).
+    FinishedGame finishGame();
     // The taps of the game as it was played from its deal, [row, col] each on the board as it
     // stood before it (what the score service replays; see play::Session::wholeMoveTaps). None
     // when the board was not dealt whole in this run (a restored board) or they are not known.
@@ -325,6 +325,8 @@ protected:
     std::int32_t pointsInFlight() const { return flyScores.points(); }
     // The one element pool: a board plays only after launch has made it.
     static GameElementPool* pool();
+    // The world position of a node's anchor point.
+    static gf::Vec2 worldAnchor(const gf::Node* node);
     // The session, once the board has been dealt or restored.
     std::optional<play::Session> session_;
 

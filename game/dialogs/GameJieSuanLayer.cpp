@@ -19,21 +19,30 @@
 using gf::ui::TouchEventType;
 using gf::ui::Widget;
 
-gf::Scene* GameJieSuanLayer::createScene(int resultMode, int finalScore) {
+gf::Scene* GameJieSuanLayer::createScene(const FinishedGame& finished) {
     gf::Scene* scene = gf::Scene::create();
     if (GameJieSuanLayer* layer = create()) {
-        layer->resultMode = resultMode;
-        layer->finalScore = finalScore;
-        // The game that has just ended tells its deal.
-        const FinishedGame& last = GameManage::lastGame;
-        if (last.mode == resultMode && last.finalScore == finalScore) {
-            layer->deal = last.deal;
-            layer->place = last.place;
-            layer->daily = last.daily;
-            layer->usedUndo = last.usedUndo;
-        }
+        layer->resultMode = finished.mode;
+        layer->finalScore = finished.finalScore;
+        layer->deal = finished.deal;
+        layer->place = finished.place;
+        layer->daily = finished.daily;
+        layer->usedUndo = finished.usedUndo;
         scene->addChild(layer);
     }
+    return scene;
+}
+
+gf::Scene* GameJieSuanLayer::createScene(int resultMode, int finalScore) {
+    FinishedGame finished;
+    finished.mode = resultMode;
+    finished.finalScore = finalScore;
+    return createScene(finished);
+}
+
+gf::Scene* GameJieSuanLayer::show(const FinishedGame& finished) {
+    gf::Scene* scene = createScene(finished);
+    if (gf::Engine* engine = gf::Engine::get()) engine->replaceScene(scene, 0.5f);
     return scene;
 }
 

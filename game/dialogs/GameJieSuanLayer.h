@@ -7,6 +7,7 @@
 
 #include "engine/ui/Widget.h"
 #include "game/dialogs/ModalDialog.h"
+#include "game/state/GameManage.h"
 #include "game/state/ICoinChangeListener.h"
 #include "rules/DealId.h"
 
@@ -17,11 +18,13 @@ class Sprite;
 class GameJieSuanLayer : public ModalDialog, public ICoinChangeListener {
 public:
     static GameJieSuanLayer* create() { return gf::createNode<GameJieSuanLayer>(); }
-    // A new scene holding the result screen for that mode (0 level, 1 classic, 2 survival) and
-    // score.
+    // A new scene holding the result screen of the game that ended (its mode: 0 level, 1 classic,
+    // 2 survival; its score, deal and place); the second form knows only the mode and the score.
+    static gf::Scene* createScene(const FinishedGame& finished);
     static gf::Scene* createScene(int resultMode, int finalScore);
     // What a mode does when its game is over: createScene, faded over to in 0.5 s. Returns the scene,
     // so that the level mode can add its rating prompt above the result screen.
+    static gf::Scene* show(const FinishedGame& finished);
     static gf::Scene* show(int resultMode, int finalScore);
 
     GameJieSuanLayer() = default;
@@ -56,7 +59,7 @@ public:
 
     int resultMode = 0;  // set by the opener
     int finalScore = 0;  // set by the opener
-    std::uint32_t deal = 0;  // the game's deal number (0: none known), from GameManage::lastGame
+    std::uint32_t deal = 0;  // the game's deal number (0: none known), from the finished game
     int place = 0;           // its new place in the high-score table (0: not in it), likewise
     bool daily = false;      // a game of today's daily deal, likewise
     bool usedUndo = false;   // a move of it was undone, likewise

@@ -464,8 +464,7 @@ void GameLayer_Casual::checkOver() {
         GameManage::setCurLevel(1);
         GameManage::setCurScore(0);
         gameState = gamestate::kDecided;
-        finishGame();
-        gf::Scene* scene = GameJieSuanLayer::show(kModeCasual, displayScore);  // fades over in 0.5 s
+        gf::Scene* scene = GameJieSuanLayer::show(finishGame());  // fades over in 0.5 s
         gf::SettingsStore* settings = gameSettings();
         const int rated = settings ? settings->getInt("rate", 0) : 0;
         if (scene && currentLevel >= 6 && rated == 0) {

@@ -132,9 +132,9 @@ TEST(BoardEnd, TheRemainingTileBonusIsPaidInLines) {
         SCOPED_TRACE(c.name);
         BoardFixture f;
         int resultMode = -1, finalScore = -1;
-        GameBoardLayer::resultSceneFactory = [&](int mode, int score) {
-            resultMode = mode;
-            finalScore = score;
+        GameBoardLayer::resultSceneFactory = [&](const FinishedGame& finished) {
+            resultMode = finished.mode;
+            finalScore = finished.finalScore;
             return gf::Scene::create();
         };
         gf::Ref<GameLayer_Classic> layer(f.startClassic());
