@@ -12,8 +12,8 @@
 #include "engine/particles/ParticleSystem.h"
 #include "game/base/GameEnv.h"
 #include "game/board/BoardView.h"
-#include "game/board/GameBoardLayer.h"
-#include "game/board/GameElementPool.h"
+#include "game/board/BoardLayer.h"
+#include "game/board/TileSpritePool.h"
 #include "game/platform/GlobalPlatform.h"
 
 #ifndef GF_BENCH_ROOT
@@ -90,12 +90,12 @@ void BenchGame::setDrawing(Drawing d) {
     Node::markSceneChanged();
 }
 
-GameBoardLayer* BenchGame::board() { return desktop::runningBoard(engine); }
+BoardLayer* BenchGame::board() { return desktop::runningBoard(engine); }
 
-GameElementPool* BenchGame::pool() { return gEnv->elementPool; }
+TileSpritePool* BenchGame::pool() { return gEnv->elementPool; }
 
-GameBoardLayer* BenchGame::openClassic() {
-    if (GameBoardLayer* layer = board();
+BoardLayer* BenchGame::openClassic() {
+    if (BoardLayer* layer = board();
         layer && desktop::sceneKind(engine) == "classic" && gamestate::acceptsTouches(layer->gameState))
         return layer;
     if (!stepUntil([&] { return desktop::sceneKind(engine) == "menu"; }, 60)) return nullptr;
@@ -107,18 +107,18 @@ GameBoardLayer* BenchGame::openClassic() {
     stepUntil([&] { return !engine.isInTransition(); }, 5);
     if (!press("btnclassic")) return nullptr;
     if (!stepUntil([&] {
-            GameBoardLayer* layer = board();
+            BoardLayer* layer = board();
             return layer && desktop::sceneKind(engine) == "classic" && !engine.isInTransition() &&
                    gamestate::acceptsTouches(layer->gameState);
         }, 20))
         return nullptr;
-    GameBoardLayer* layer = board();
+    BoardLayer* layer = board();
     stepUntil([layer] { return !burstRunning(*layer); }, 10);
     return layer;
 }
 
 void BenchGame::tapCell(int row, int col) {
-    if (const GameBoardLayer* layer = board()) driver.queueTap(BoardView(*layer).cellPoint(row, col));
+    if (const BoardLayer* layer = board()) driver.queueTap(BoardView(*layer).cellPoint(row, col));
 }
 
 std::vector<std::int32_t> dealtBoard(int rows, int cols, std::uint32_t seed) {
@@ -139,9 +139,9 @@ std::vector<std::int32_t> seventeenBoard(int rows, int cols) {
     return kinds;
 }
 
-bool burstRunning(GameBoardLayer& b) {
+bool burstRunning(BoardLayer& b) {
     if (b.boardBusy || b.needFill || !b.flyScores.empty()) return true;
-    for (GameElement* t : b.matrix)
+    for (TileSprite* t : b.matrix)
         if (t && (t->exploding || t->getNumberOfRunningActions() > 0)) return true;
     if (b.elementLayer)
         for (Node* n : b.elementLayer->getChildren())
@@ -149,7 +149,7 @@ bool burstRunning(GameBoardLayer& b) {
     return false;
 }
 
-bool particlesOut(GameBoardLayer& b) {
+bool particlesOut(BoardLayer& b) {
     if (b.elementLayer)
         for (Node* n : b.elementLayer->getChildren())
             if (dynamic_cast<ParticleSystem*>(n)) return true;

@@ -18,8 +18,8 @@
 #include "engine/store/MemoryStore.h"
 #include "game/app/AppDelegate.h"
 
-class GameBoardLayer;
-class GameElementPool;
+class BoardLayer;
+class TileSpritePool;
 
 namespace gf::bench {
 
@@ -62,9 +62,9 @@ public:
     bool press(const std::string& name) { return driver.press(name); }
     // Into a new classic game from the menu (answering the daily bonus on the way); the board at
     // rest and ready for touches.
-    GameBoardLayer* openClassic();
-    GameBoardLayer* board();
-    GameElementPool* pool();
+    BoardLayer* openClassic();
+    BoardLayer* board();
+    TileSpritePool* pool();
     // Taps the centre of a board cell, in the next frame.
     void tapCell(int row, int col);
 
@@ -91,8 +91,8 @@ std::vector<std::int32_t> seventeenBoard(int rows, int cols);
 
 // Whether anything of a burst is still going on: a tile exploding or moving, a flying number,
 // a live particle, the board busy or waiting to settle.
-bool burstRunning(GameBoardLayer& board);
+bool burstRunning(BoardLayer& board);
 // Whether a particle system of a burst still waits in the board to be handed back.
-bool particlesOut(GameBoardLayer& board);
+bool particlesOut(BoardLayer& board);
 
 }  // namespace gf::bench

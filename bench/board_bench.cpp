@@ -15,9 +15,9 @@
 #include "engine/store/MemoryStore.h"
 #include "game/base/GameEnv.h"
 #include "game/base/VisibleRect.h"
-#include "game/board/GameBoardLayer.h"
-#include "game/board/GameElementPool.h"
-#include "game/state/GameManage.h"
+#include "game/board/BoardLayer.h"
+#include "game/board/TileSpritePool.h"
+#include "game/state/Profile.h"
 
 namespace {
 
@@ -39,9 +39,9 @@ public:
     float getMusicVolume() const override { return 1; }
 };
 
-class BenchBoard : public GameBoardLayer {
+class BenchBoard : public BoardLayer {
 public:
-    BenchBoard() : GameBoardLayer(kClassicBoardParams) {}
+    BenchBoard() : BoardLayer(kClassicBoardParams) {}
     bool init() override {
         if (!ColorLayer::initWithColor({0, 0, 0, 0})) return false;
         createElementLayer();
@@ -82,15 +82,15 @@ struct World {
         engine.setRenderer(&renderer);
         gf::Random::seed(7);
         for (const char* name : elementNormal) gf::ArmatureDataManager::instance().addArmatureData(tileArmature(name));
-        pool = std::make_unique<GameElementPool>();
+        pool = std::make_unique<TileSpritePool>();
         pool->InitPool();
         while (!pool->InitFinish()) pool->CreateElements();
         gEnvObj.audioEngine = &audio;
         gEnvObj.settingsStore = &store;
         gEnvObj.elementPool = pool.get();
-        GameManage::getInstance();
+        Profile::getInstance();
         VisibleRect::lazyInit();
-        GameManage::loadData();
+        Profile::loadData();
         gf::Scene* scene = gf::Scene::create();
         board = new BenchBoard();
         board->init();
@@ -103,7 +103,7 @@ struct World {
         engine.end();
         driver.step();
         resetGameEnvForTests();
-        GameManage::resetForTests();
+        Profile::resetForTests();
     }
 
     void lay(const std::vector<std::int32_t>& kinds) {
@@ -129,16 +129,16 @@ struct World {
     SilentAudio audio;
     gf::MemoryStore store;
     gf::NullRenderer renderer;
-    std::unique_ptr<GameElementPool> pool;
+    std::unique_ptr<TileSpritePool> pool;
     BenchBoard* board = nullptr;
 };
 
 void BM_FloodFillOneColourBoard(benchmark::State& state) {
     World w;
     w.layOneColour();
-    GameElement* seed = w.board->elementAt(7, 6);
+    TileSprite* seed = w.board->elementAt(7, 6);
     for (auto _ : state) {
-        bool ok = w.board->createPendingArray(seed);
+        bool ok = w.board->selectGroupFrom(seed);
         benchmark::DoNotOptimize(ok);
     }
     state.counters["group"] = static_cast<double>(w.board->pendingArray.size());
@@ -151,9 +151,9 @@ void BM_FloodFillRandomBoard(benchmark::State& state) {
     std::size_t cell = 0;
     std::size_t tiles = 0, calls = 0;
     for (auto _ : state) {
-        GameElement* seed = w.board->matrix[cell];
+        TileSprite* seed = w.board->matrix[cell];
         cell = (cell + 1) % w.board->matrix.size();
-        bool ok = w.board->createPendingArray(seed);
+        bool ok = w.board->selectGroupFrom(seed);
         benchmark::DoNotOptimize(ok);
         tiles += w.board->pendingArray.size();
         ++calls;
@@ -167,7 +167,7 @@ void BM_CheckCanCrushNoMoveLeft(benchmark::State& state) {
     w.layNoMove();
     for (auto _ : state) {
         int count = 0;
-        bool any = w.board->checkCanCrush(count);
+        bool any = w.board->hasMoveLeft(count);
         benchmark::DoNotOptimize(any);
         benchmark::DoNotOptimize(count);
     }

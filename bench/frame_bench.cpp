@@ -22,8 +22,8 @@
 #include "engine/core/Node.h"
 #include "engine/particles/ParticleSystem.h"
 #include "game/base/GameEnv.h"
-#include "game/board/GameBoardLayer.h"
-#include "game/board/GameElementPool.h"
+#include "game/board/BoardLayer.h"
+#include "game/board/TileSpritePool.h"
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -115,7 +115,7 @@ void BM_ClassicGameByBot(benchmark::State& state) {
         state.SkipWithError("needs a fresh process (--benchmark_filter=ClassicGameByBot)");
         return;
     }
-    GameElementPool* pool = g.pool();
+    TileSpritePool* pool = g.pool();
     gf::desktop::BotSummary summary;
     std::uint64_t tilesAtStart = 0, particlesAtStart = 0, tilesAtPlay = 0, particlesAtPlay = 0;
     bool playing = false;
@@ -125,7 +125,7 @@ void BM_ClassicGameByBot(benchmark::State& state) {
         gf::desktop::BotOptions o;
         o.games = 1;
         summary = gf::desktop::runBot(g.engine, o, [&] {
-            GameBoardLayer* b = g.board();
+            BoardLayer* b = g.board();
             if (!playing && b && gamestate::acceptsTouches(b->gameState)) {
                 playing = true;
                 tilesAtPlay = pool->elementsBuiltOnDemand();
@@ -149,8 +149,8 @@ void BM_ClassicGameByBot(benchmark::State& state) {
 BENCHMARK(BM_ClassicGameByBot)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A classic board in play, drawn as asked; null (the benchmark skipped) when there is none.
-GameBoardLayer* openBoard(benchmark::State& state, BenchGame& g, BenchGame::Drawing drawing) {
-    GameBoardLayer* b = g.openClassic();
+BoardLayer* openBoard(benchmark::State& state, BenchGame& g, BenchGame::Drawing drawing) {
+    BoardLayer* b = g.openClassic();
     if (!b) {
         state.SkipWithError("no classic board");
         return nullptr;
@@ -164,10 +164,10 @@ GameBoardLayer* openBoard(benchmark::State& state, BenchGame& g, BenchGame::Draw
 // falling four rows. Thread CPU time of each frame; a new board is laid (untimed) for each burst.
 void burstFrames(benchmark::State& state, BenchGame::Drawing drawing, bool whole = false) {
     BenchGame& g = BenchGame::get();
-    GameBoardLayer* b = openBoard(state, g, drawing);
+    BoardLayer* b = openBoard(state, g, drawing);
     if (!b) return;
     Redraw redraw(g, drawing, whole);
-    GameElementPool* pool = g.pool();
+    TileSpritePool* pool = g.pool();
     const auto kinds = gf::bench::seventeenBoard(b->rowCount, b->colCount);
     std::vector<double> ms;
     int bursts = 0;
@@ -222,7 +222,7 @@ BENCHMARK(BM_Frame17BurstOffscreenWhole)->UseManualTime()->Unit(benchmark::kMill
 // `drawnShare` is the share of frames that had anything to draw.
 void restFrames(benchmark::State& state, BenchGame::Drawing drawing, bool whole = false) {
     BenchGame& g = BenchGame::get();
-    GameBoardLayer* b = openBoard(state, g, drawing);
+    BoardLayer* b = openBoard(state, g, drawing);
     if (!b) return;
     Redraw redraw(g, drawing, whole);
     const auto kinds = gf::bench::dealtBoard(b->rowCount, b->colCount, 7);
@@ -277,7 +277,7 @@ BENCHMARK(BM_FrameAtRestOffscreenWhole)->UseManualTime()->Unit(benchmark::kMicro
 // without what sending the frames to the screen and waiting for input cost.
 void pulseFrames(benchmark::State& state, BenchGame::Drawing drawing) {
     BenchGame& g = BenchGame::get();
-    GameBoardLayer* b = openBoard(state, g, drawing);
+    BoardLayer* b = openBoard(state, g, drawing);
     if (!b) return;
     Redraw redraw(g, drawing, false);
     const auto kinds = gf::bench::dealtBoard(b->rowCount, b->colCount, 7);
@@ -327,7 +327,7 @@ BENCHMARK(BM_HintPulseOffscreen)->UseManualTime()->Unit(benchmark::kMicrosecond)
 // `cpuShare` is the thread CPU per second of game time, in % of a core.
 void playFrames(benchmark::State& state, BenchGame::Drawing drawing) {
     BenchGame& g = BenchGame::get();
-    GameBoardLayer* b = openBoard(state, g, drawing);
+    BoardLayer* b = openBoard(state, g, drawing);
     if (!b) return;
     Redraw redraw(g, drawing, false);
     const auto kinds = gf::bench::dealtBoard(b->rowCount, b->colCount, 7);
@@ -368,9 +368,9 @@ BENCHMARK(BM_PlayByTapsOffscreen)->UseManualTime()->Unit(benchmark::kMicrosecond
 // (its file read and parsed).
 void BM_BuildTileOnDemand(benchmark::State& state) {
     BenchGame::get();
-    GameElementPool fresh;  // no buckets: every request builds
+    TileSpritePool fresh;  // no buckets: every request builds
     for (auto _ : state) {
-        GameElement* t = fresh.GetElement(eElement0);
+        TileSprite* t = fresh.GetElement(eElement0);
         benchmark::DoNotOptimize(t);
         t->release();
     }
@@ -379,7 +379,7 @@ BENCHMARK(BM_BuildTileOnDemand)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildParticleOnDemand(benchmark::State& state) {
     BenchGame::get();
-    GameElementPool fresh;
+    TileSpritePool fresh;
     for (auto _ : state) {
         gf::ParticleSystem* p = fresh.GetParticle(eParticle0);
         benchmark::DoNotOptimize(p);

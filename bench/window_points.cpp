@@ -19,7 +19,7 @@
 #include "engine/store/MemoryStore.h"
 #include "game/app/AppDelegate.h"
 #include "game/board/BoardView.h"
-#include "game/board/GameBoardLayer.h"
+#include "game/board/BoardLayer.h"
 #include "game/platform/GlobalPlatform.h"
 
 #ifndef GF_BENCH_ROOT
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     print("classic", point);
     press("btnclassic");
     driver.seconds(4.0);
-    const GameBoardLayer* layer = gf::desktop::runningBoard(engine);
+    const BoardLayer* layer = gf::desktop::runningBoard(engine);
     if (!layer) {
         std::fprintf(stderr, "window_points: the classic board did not open\n");
         return 1;

@@ -13,8 +13,8 @@
 #include "engine/input/Touch.h"
 #include "game/base/AutomationInfo.h"
 #include "game/board/BoardView.h"
-#include "game/board/GameBoardLayer.h"
-#include "game/state/GameManage.h"
+#include "game/board/BoardLayer.h"
+#include "game/state/Profile.h"
 
 namespace gf::desktop {
 
@@ -155,7 +155,7 @@ private:
             return true;
         }
         if (screen != options_.mode) return fail("the " + screen + " screen opened instead of the " + options_.mode + " mode");
-        const GameBoardLayer* layer = runningBoard(engine_);
+        const BoardLayer* layer = runningBoard(engine_);
         if (!layer) {
             driver_.step();
             return true;
@@ -171,7 +171,7 @@ private:
     std::string stuckReport() {
         std::string dialogs;
         for (const auto& dialog : openDialogs(engine_)) dialogs += " " + dialog;
-        const GameBoardLayer* layer = runningBoard(engine_);
+        const BoardLayer* layer = runningBoard(engine_);
         return "stuck for " + std::to_string(static_cast<int>(kStuckSeconds)) + " s on the " + sceneKind(engine_) +
                " screen" + (dialogs.empty() ? "" : " under" + dialogs) +
                (layer ? " (gameState " + std::to_string(BoardView(*layer).state()) + ")" : "");
@@ -237,7 +237,7 @@ private:
         lastProgress_ = engine_.getTime();
     }
 
-    static int levelOf(const GameBoardLayer& layer) {
+    static int levelOf(const BoardLayer& layer) {
         int level = 0;
         if (auto* info = dynamic_cast<const AutomationInfo*>(&layer))
             info->describe([&level](const char* key, int value) {
@@ -247,7 +247,7 @@ private:
     }
 
     // One look at the board in play: a move when it waits for one, else a frame.
-    bool play(const GameBoardLayer& layer) {
+    bool play(const BoardLayer& layer) {
         if (!inGame_) startGame();
         const BoardView view(layer);
         score_ = view.displayScore();
@@ -265,7 +265,7 @@ private:
         }
         const Vec2 point = view.cellPoint(move.row, move.col);
         driver_.tap(point);
-        if (GameManage::getClickPattern() == 0) driver_.tap(point);  // the two-tap mode confirms the selection
+        if (Profile::getClickPattern() == 0) driver_.tap(point);  // the two-tap mode confirms the selection
         lastProgress_ = engine_.getTime();
         return true;
     }

@@ -49,7 +49,7 @@
 #include "game/base/VisibleRect.h"
 #include "game/board/DealPar.h"
 #include "game/platform/GlobalPlatform.h"
-#include "game/state/GameManage.h"
+#include "game/state/Profile.h"
 
 #include <filesystem>
 #include <fstream>
@@ -112,10 +112,10 @@ CurlScoreTransport& scoreTransport() {
 void setUp(Engine& engine, AppDelegate& delegate, const Options& options, Size frame) {
     engine.getView().setFrameSize(frame);
     AppDelegate::fixedSeed = options.seed;
-    if (options.deal) GameManage::requestedDeal = *options.deal;
-    if (!options.openDeal.empty()) GameManage::linkedDeal = options.openDeal;
+    if (options.deal) Profile::requestedDeal = *options.deal;
+    if (!options.openDeal.empty()) Profile::linkedDeal = options.openDeal;
     if (options.date) Clock::setFixedDate(*options.date);
-    GameManage::systemPrefersReducedMotion = options.reducedMotion;
+    Profile::systemPrefersReducedMotion = options.reducedMotion;
     // The par of each deal: in the window on a worker thread, one core for a few seconds; headless
     // only when asked for, found at once so that a run goes through the same states every time.
     if (!options.headless)

@@ -12,8 +12,8 @@
 #include "engine/core/Engine.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Widget.h"
-#include "game/board/GameBoardLayer.h"
-#include "game/state/GameManage.h"
+#include "game/board/BoardLayer.h"
+#include "game/state/Profile.h"
 
 namespace gf::desktop {
 
@@ -44,11 +44,11 @@ void visibleButtons(Node* node, std::vector<ui::Widget*>& out) {
 bool knownState(int state) { return state >= gamestate::kPlaying && state <= gamestate::kDecided && state != gamestate::kUnused; }
 
 // Every tile of the board knows its own cell, stands in one cell only and is of a known kind.
-std::string boardFault(const GameBoardLayer& board) {
-    std::set<const GameElement*> seen;
+std::string boardFault(const BoardLayer& board) {
+    std::set<const TileSprite*> seen;
     for (int row = 0; row < board.rowCount; ++row)
         for (int col = 0; col < board.colCount; ++col) {
-            const GameElement* tile = board.elementAt(row, col);
+            const TileSprite* tile = board.elementAt(row, col);
             if (!tile) continue;
             char cell[48];
             std::snprintf(cell, sizeof cell, "(%d, %d)", row, col);
@@ -84,7 +84,7 @@ class Monkey {
 public:
     Monkey(Engine& engine, std::uint32_t seed, SettingsStore* store, const std::function<void()>& afterFrame)
         : engine_(engine), driver_(engine), dice_{seed * 2654435761ULL + 1}, store_(store),
-          start_(engine.getTime()), best_(GameManage::playerData), win_(engine.getWinSize()) {
+          start_(engine.getTime()), best_(Profile::playerData), win_(engine.getWinSize()) {
         driver_.setAfterFrame(afterFrame);
     }
 
@@ -112,7 +112,7 @@ private:
     // play the taps go to the board and buttons are rare, so that games run to their end (and to
     // the result screen) as well as being left half-way.
     void act() {
-        const GameBoardLayer* playing = runningBoard(engine_);
+        const BoardLayer* playing = runningBoard(engine_);
         if (playing && (!gamestate::acceptsTouches(playing->gameState) || !openDialogs(engine_).empty()))
             playing = nullptr;
         const double tapShare = playing ? 0.06 : 0.035, buttonShare = playing ? 0.0002 : 0.015,
@@ -124,7 +124,7 @@ private:
     }
 
     // Anywhere on the screen, or on a board in play anywhere on its tiles.
-    void tap(const GameBoardLayer* playing) {
+    void tap(const BoardLayer* playing) {
         Vec2 point(static_cast<float>(dice_.unit() * win_.width), static_cast<float>(dice_.unit() * win_.height));
         if (playing) {
             const float* area = playing->touchRect;  // min x, min y, max x, max y
@@ -164,8 +164,8 @@ private:
 
     // Coins never go below 0 and best scores never fall.
     void checkProfile() {
-        const PlayerData& profile = GameManage::playerData;
-        if (profile.jinBi < 0) fail("coins below 0: " + std::to_string(profile.jinBi));
+        const PlayerData& profile = Profile::playerData;
+        if (profile.coins < 0) fail("coins below 0: " + std::to_string(profile.coins));
         if (profile.casualMaxScore < best_.casualMaxScore || profile.classicMaxScore < best_.classicMaxScore ||
             profile.surviveMaxScore < best_.surviveMaxScore)
             fail("a best score fell");
@@ -176,7 +176,7 @@ private:
 
     // A known state, a consistent board, a score of 0 or more, and never out of play for long.
     void checkBoard() {
-        const GameBoardLayer* board = runningBoard(engine_);
+        const BoardLayer* board = runningBoard(engine_);
         if (board != lastBoard_) outOfPlaySince_ = -1;
         lastBoard_ = board;
         if (!board) return;
@@ -199,7 +199,7 @@ private:
         auto boardBytes = store_->getBytes("mtdata");
         if (profileBytes && profileBytes->size() != sizeof(PlayerData))
             fail("stored profile of " + std::to_string(profileBytes->size()) + " bytes");
-        if (boardBytes && boardBytes->size() != sizeof(MatrixData))
+        if (boardBytes && boardBytes->size() != sizeof(SavedBoards))
             fail("stored boards of " + std::to_string(boardBytes->size()) + " bytes");
     }
 
@@ -212,7 +212,7 @@ private:
     const Size win_;
     MonkeyResult result_;
     double outOfPlaySince_ = -1, emptySince_ = -1;
-    const GameBoardLayer* lastBoard_ = nullptr;
+    const BoardLayer* lastBoard_ = nullptr;
 };
 
 }  // namespace

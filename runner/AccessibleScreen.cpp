@@ -21,12 +21,12 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Touch.h"
 #include "engine/ui/Widget.h"
-#include "game/app/LoginLayer.h"
+#include "game/app/MainMenuLayer.h"
 #include "game/base/AutomationInfo.h"
 #include "game/board/BoardStates.h"
-#include "game/board/GameBoardLayer.h"
+#include "game/board/BoardLayer.h"
 #include "game/dialogs/ModalDialog.h"
-#include "game/state/GameManage.h"
+#include "game/state/Profile.h"
 #include "rules/Board.h"
 
 namespace gf::desktop {
@@ -123,8 +123,8 @@ std::string layerId(Engine& engine, Node* layer, bool screen) {
 
 const KeyFocus* focusOf(Node* layer) {
     if (auto* d = dynamic_cast<const ModalDialog*>(layer)) return &d->keyFocus();
-    if (auto* b = dynamic_cast<const GameBoardLayer*>(layer)) return &b->screenFocus;
-    if (auto* m = dynamic_cast<const LoginLayer*>(layer)) return &m->menuFocus;
+    if (auto* b = dynamic_cast<const BoardLayer*>(layer)) return &b->screenFocus;
+    if (auto* m = dynamic_cast<const MainMenuLayer*>(layer)) return &m->menuFocus;
     return nullptr;
 }
 
@@ -185,9 +185,9 @@ std::string buttonWords(const std::string& layer, const ui::Widget* button, int 
 }
 
 json pressedState(const std::string& name) {
-    if (name == "btnsound") return GameManage::SoundOn;
-    if (name == "btnmusic") return GameManage::MusicOn;
-    if (name == "btnclick") return GameManage::getClickPattern() != 0;
+    if (name == "btnsound") return Profile::SoundOn;
+    if (name == "btnmusic") return Profile::MusicOn;
+    if (name == "btnclick") return Profile::getClickPattern() != 0;
     return nullptr;
 }
 
@@ -220,7 +220,7 @@ json layerFields(Engine& engine, Node* layer, bool screen, const std::vector<Nod
     return out;
 }
 
-json boardFields(GameBoardLayer& board, bool topLayer, const PagePoint& toPage) {
+json boardFields(BoardLayer& board, bool topLayer, const PagePoint& toPage) {
     json out;
     out["rows"] = board.rowCount;
     out["cols"] = board.colCount;
@@ -234,7 +234,7 @@ json boardFields(GameBoardLayer& board, bool topLayer, const PagePoint& toPage) 
     // Tiles are moving, bursting or scores flying in: the board will change without a touch.
     bool moving = board.boardBusy || board.needFill || !board.flyScores.empty();
     for (int i = 0; i < board.rowCount * board.colCount && !moving; ++i)
-        if (const GameElement* tile = board.matrix[static_cast<std::size_t>(i)]) moving = GameBoardLayer::isBusy(tile);
+        if (const TileSprite* tile = board.matrix[static_cast<std::size_t>(i)]) moving = BoardLayer::isBusy(tile);
     out["busy"] = moving || !playing;
 
     const rules::Board position = board.position();
@@ -243,7 +243,7 @@ json boardFields(GameBoardLayer& board, bool topLayer, const PagePoint& toPage) 
         for (std::uint8_t cell : group.cells) groupOf[cell] = group.size();
     });
     std::vector<bool> selected(groupOf.size(), false);
-    for (const GameElement* tile : board.pendingArray)
+    for (const TileSprite* tile : board.pendingArray)
         if (tile && board.insideBoard(tile->getRow(), tile->getCol()))
             selected[static_cast<std::size_t>(tile->getRow() * board.colCount + tile->getCol())] = true;
 
@@ -265,7 +265,7 @@ json boardFields(GameBoardLayer& board, bool topLayer, const PagePoint& toPage) 
     return out;
 }
 
-json figureFields(GameBoardLayer* board, const std::string& screen) {
+json figureFields(BoardLayer* board, const std::string& screen) {
     json figures = json::array();
     auto put = [&](const char* id, const char* label, long long value) {
         figures.push_back({{"id", id}, {"label", label}, {"value", value}});
@@ -280,7 +280,7 @@ json figureFields(GameBoardLayer* board, const std::string& screen) {
         if (extra.count("level")) put("level", "Level", extra["level"]);
         if (board->params.bestScore) put("best", "Best", board->params.bestScore());
     }
-    if (screen == "menu" || screen == "casual") put("coins", "Coins", GameManage::playerData.jinBi);
+    if (screen == "menu" || screen == "casual") put("coins", "Coins", Profile::playerData.coins);
     return figures;
 }
 
@@ -306,7 +306,7 @@ std::string accessibleScreen(Engine& engine, const PagePoint& toPage) {
     if (Node* main = screenLayer(engine)) layers.push_back(layerFields(engine, main, true, dialogs, toPage));
     for (Node* dialog : dialogs) layers.push_back(layerFields(engine, dialog, false, dialogs, toPage));
     out["layers"] = layers;
-    GameBoardLayer* board = runningBoard(engine);
+    BoardLayer* board = runningBoard(engine);
     out["board"] = board ? boardFields(*board, dialogs.empty(), toPage) : json(nullptr);
     out["figures"] = figureFields(board, screen);
     return out.dump();
@@ -330,7 +330,7 @@ std::string accessibleAct(Engine& engine, const std::string& what) {
         const Size s = button->getContentSize();
         point = button->convertToWorldSpace({s.width * 0.5f, s.height * 0.5f});
     } else if (std::sscanf(what.c_str(), "cell %d %d %c", &row, &col, &extra) == 2) {
-        GameBoardLayer* board = runningBoard(engine);
+        BoardLayer* board = runningBoard(engine);
         if (!board) return "no board on the screen";
         const int boardRow = board->rowCount - row, boardCol = col - 1;
         if (!board->insideBoard(boardRow, boardCol)) return "no such cell";

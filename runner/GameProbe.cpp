@@ -14,14 +14,14 @@
 #include <typeinfo>
 
 #include "engine/core/Engine.h"
-#include "game/app/LoginLayer.h"
+#include "game/app/MainMenuLayer.h"
 #include "game/base/AutomationInfo.h"
 #include "game/base/ModeScenes.h"
 #include "game/board/DealPar.h"
-#include "game/board/GameBoardLayer.h"
-#include "game/dialogs/GameJieSuanLayer.h"
+#include "game/board/BoardLayer.h"
+#include "game/dialogs/ResultDialog.h"
 #include "game/dialogs/ModalDialog.h"
-#include "game/state/GameManage.h"
+#include "game/state/Profile.h"
 #include "game/state/GameRecords.h"
 
 namespace gf::desktop {
@@ -105,9 +105,34 @@ void TappedPlatform::share(const std::string& text) {
 
 // --- looking at the scene ---
 
+namespace {
+// The names the state line reports for the game's screens and dialogs: the names scripts, the bot
+// and stored automation know them by, kept when the classes were given plain English names.
+const std::unordered_map<std::string, std::string>& reportedNames() {
+    static const std::unordered_map<std::string, std::string> names = {
+        {"MainMenuLayer", "LoginLayer"},
+        {"LevelModeLayer", "GameLayer_Casual"},
+        {"ClassicModeLayer", "GameLayer_Classic"},
+        {"SurvivalModeLayer", "GameLayer_Survive"},
+        {"ResultDialog", "GameJieSuanLayer"},
+        {"PauseDialog", "GamePauseLayer"},
+        {"DailyBonusDialog", "GameDailyBonusLayer"},
+        {"ColourPickerDialog", "GameChangeColorLayer"},
+        {"ConfirmDialog", "CommonSure"},
+        {"ContinueLevelDialog", "GameProgressTipsLayer"},
+        {"HelpDialog", "GameHelpLayer"},
+        {"ScoresDialog", "GameScoresLayer"},
+        {"DealDialog", "GameDealLayer"},
+        {"BoardLayer", "GameBoardLayer"},
+        {"TileSprite", "GameElement"},
+    };
+    return names;
+}
+}  // namespace
+
 std::string className(const Node* node) {
     if (!node) return "";
-    // Demangled once per class: the bot and the scripts look at every node of the scene each
+    // Named once per class: the bot and the scripts look at every node of the scene each
     // frame, and demangling took a quarter of a bot's game.
     static std::unordered_map<std::type_index, std::string> names;
     const std::type_info& type = typeid(*node);
@@ -116,7 +141,10 @@ std::string className(const Node* node) {
     const char* mangled = type.name();
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
-    return names.emplace(type, status == 0 && name ? std::string(name.get()) : std::string(mangled)).first->second;
+    std::string plain = status == 0 && name ? std::string(name.get()) : std::string(mangled);
+    auto reported = reportedNames().find(plain);
+    if (reported != reportedNames().end()) plain = reported->second;
+    return names.emplace(type, std::move(plain)).first->second;
 }
 
 namespace {
@@ -160,19 +188,19 @@ const Node* mainLayerOf(Scene* scene, const char** kind) {
     return nullptr;
 }
 
-json cellList(const std::vector<GameElement*>& tiles) {
+json cellList(const std::vector<TileSprite*>& tiles) {
     json out = json::array();
-    for (const GameElement* t : tiles)
+    for (const TileSprite* t : tiles)
         if (t) out.push_back({t->getRow(), t->getCol()});
     return out;
 }
 }  // namespace
 
-GameBoardLayer* runningBoard(Engine& engine) {
+BoardLayer* runningBoard(Engine& engine) {
     Scene* scene = engine.getRunningScene();
     if (!scene) return nullptr;
     for (Node* child : scene->getChildren())
-        if (auto* board = dynamic_cast<GameBoardLayer*>(child)) return board;
+        if (auto* board = dynamic_cast<BoardLayer*>(child)) return board;
     return nullptr;
 }
 
@@ -200,11 +228,11 @@ std::vector<std::string> openDialogs(Engine& engine) {
 }
 
 namespace {
-const GameJieSuanLayer* resultLayer(Engine& engine) {
+const ResultDialog* resultLayer(Engine& engine) {
     Scene* scene = engine.getRunningScene();
     if (!scene) return nullptr;
     for (Node* child : scene->getChildren())
-        if (auto* result = dynamic_cast<const GameJieSuanLayer*>(child)) return result;
+        if (auto* result = dynamic_cast<const ResultDialog*>(child)) return result;
     return nullptr;
 }
 }  // namespace
@@ -221,8 +249,8 @@ std::string focusedButton(Engine& engine) {
     visit(scene);
     if (!focus) {
         for (Node* child : scene->getChildren()) {
-            if (auto* b = dynamic_cast<const GameBoardLayer*>(child)) focus = &b->screenFocus;
-            if (auto* m = dynamic_cast<const LoginLayer*>(child)) focus = &m->menuFocus;
+            if (auto* b = dynamic_cast<const BoardLayer*>(child)) focus = &b->screenFocus;
+            if (auto* m = dynamic_cast<const MainMenuLayer*>(child)) focus = &m->menuFocus;
         }
     }
     const ui::Widget* w = focus ? focus->shownFocus() : nullptr;
@@ -230,14 +258,14 @@ std::string focusedButton(Engine& engine) {
 }
 
 std::optional<int> resultFinalScore(Engine& engine) {
-    if (const GameJieSuanLayer* r = resultLayer(engine)) return r->finalScore;
+    if (const ResultDialog* r = resultLayer(engine)) return r->finalScore;
     return std::nullopt;
 }
 
 namespace {
 
 // The running mode's board and scores, and what the mode adds (AutomationInfo).
-json modeFields(const GameBoardLayer& board) {
+json modeFields(const BoardLayer& board) {
     json mode;
     mode["gameState"] = board.gameState;
     mode["rows"] = board.rowCount;
@@ -246,7 +274,7 @@ json modeFields(const GameBoardLayer& board) {
     for (int row = 0; row < board.rowCount; ++row) {
         json line = json::array();
         for (int col = 0; col < board.colCount; ++col) {
-            const GameElement* tile = board.elementAt(row, col);
+            const TileSprite* tile = board.elementAt(row, col);
             line.push_back(tile ? tile->getImgIndex() : -1);
         }
         cells.push_back(line);
@@ -278,7 +306,7 @@ json modeFields(const GameBoardLayer& board) {
 }
 
 json profileFields() {
-    const PlayerData& profile = GameManage::playerData;
+    const PlayerData& profile = Profile::playerData;
     return {{"curScore", profile.curScore},
             {"curLevel", profile.curLevel},
             {"casualMaxScore", profile.casualMaxScore},
@@ -286,7 +314,7 @@ json profileFields() {
             {"classicCurScore", profile.classicCurScore},
             {"surviveMaxScore", profile.surviveMaxScore},
             {"surviveCurScore", profile.surviveCurScore},
-            {"jinBi", profile.jinBi},
+            {"jinBi", profile.coins},
             {"yinBi", profile.yinBi},
             {"maxLevel", profile.maxLevel},
             {"itemCount1", profile.itemCount1},
@@ -338,11 +366,11 @@ std::string stateLine(Engine& engine, TappedAudio* audio, TappedPlatform* platfo
     line["dialogs"] = openDialogs(engine);
     const std::string focus = focusedButton(engine);
     line["focus"] = focus.empty() ? json(nullptr) : json(focus);
-    if (const GameBoardLayer* board = runningBoard(engine)) line["mode"] = modeFields(*board);
+    if (const BoardLayer* board = runningBoard(engine)) line["mode"] = modeFields(*board);
     else line["mode"] = nullptr;
 
     // The result dialog tells its mode and final score.
-    if (const GameJieSuanLayer* result = resultLayer(engine)) {
+    if (const ResultDialog* result = resultLayer(engine)) {
         line["result"] = {{"resultMode", result->resultMode},
                           {"finalScore", result->finalScore},
                           {"deal", result->deal},
@@ -359,10 +387,10 @@ std::string stateLine(Engine& engine, TappedAudio* audio, TappedPlatform* platfo
     }
 
     line["profile"] = profileFields();
-    line["saved"] = {{"casual", GameManage::matrixProgressValid},
-                     {"classic", GameManage::classicMatrixProgressValid},
-                     {"survive", GameManage::surviveMatrixProgressValid}};
-    line["switches"] = {{"sound", GameManage::SoundOn}, {"music", GameManage::MusicOn}, {"reducedMotion", engine.reducedMotion()}};
+    line["saved"] = {{"casual", Profile::matrixProgressValid},
+                     {"classic", Profile::classicMatrixProgressValid},
+                     {"survive", Profile::surviveMatrixProgressValid}};
+    line["switches"] = {{"sound", Profile::SoundOn}, {"music", Profile::MusicOn}, {"reducedMotion", engine.reducedMotion()}};
     line["effects"] = audio ? audio->takeEffects() : std::vector<std::string>{};
     if (audio && !audio->musicFile().empty())
         line["music"] = {{"file", audio->musicFile()},

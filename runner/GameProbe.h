@@ -15,7 +15,7 @@ namespace gf {
 class Engine;
 class Node;
 }  // namespace gf
-class GameBoardLayer;
+class BoardLayer;
 
 namespace gf::desktop {
 
@@ -87,7 +87,7 @@ private:
 };
 
 // The board layer of the running scene, or null.
-GameBoardLayer* runningBoard(Engine& engine);
+BoardLayer* runningBoard(Engine& engine);
 // "loading", "menu", "casual", "classic", "survive", "result" or "none".
 std::string sceneKind(Engine& engine);
 // The name of the button the keyboard's focus shows on (the top dialog's, else the screen's), or
@@ -102,7 +102,8 @@ Node* screenLayer(Engine& engine);
 std::optional<int> resultFinalScore(Engine& engine);
 // One line of JSON: the whole observable state of the game (see the README).
 std::string stateLine(Engine& engine, TappedAudio* audio, TappedPlatform* platform);
-// The class name of a node's dynamic type.
+// The name the state line reports for a node's dynamic type: its class name, or for a screen or a
+// dialog the name the automation has always known it by ("GameJieSuanLayer" for the result dialog).
 std::string className(const Node* node);
 
 }  // namespace gf::desktop

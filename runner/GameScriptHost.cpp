@@ -3,12 +3,12 @@
 
 #include "engine/core/Engine.h"
 #include "game/app/NativeHooks.h"
-#include "game/board/GameBoardLayer.h"
+#include "game/board/BoardLayer.h"
 
 namespace gf::desktop {
 
 bool GameScriptHost::cellCenter(int row, int col, Vec2& out, std::string& error) {
-    GameBoardLayer* board = runningBoard(engine_);
+    BoardLayer* board = runningBoard(engine_);
     if (!board) {
         error = "no board in the running scene";
         return false;
@@ -25,7 +25,7 @@ bool GameScriptHost::cellCenter(int row, int col, Vec2& out, std::string& error)
 bool GameScriptHost::cellRect(int row, int col, Rect& out, std::string& error) {
     Vec2 centre;
     if (!cellCenter(row, col, centre, error)) return false;
-    const GameBoardLayer* board = runningBoard(engine_);
+    const BoardLayer* board = runningBoard(engine_);
     const float half = board->params.pitch * 0.5f;
     const Vec2 low = board->convertToWorldSpace(board->positionOfElement(row, col) - Vec2(half, half));
     const Vec2 high = board->convertToWorldSpace(board->positionOfElement(row, col) + Vec2(half, half));

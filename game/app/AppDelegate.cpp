@@ -15,8 +15,8 @@
 #include "game/base/VisibleRect.h"
 #include "game/base/WorkingLayers.h"
 #include "game/board/BoardStates.h"
-#include "game/board/GameElementPool.h"
-#include "game/state/GameManage.h"
+#include "game/board/TileSpritePool.h"
+#include "game/state/Profile.h"
 
 namespace {
 // The canvas follows the frame: the design box of its shape (portrait or landscape) shows whole,
@@ -62,10 +62,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
     gf::FileSystem::setSearchPaths(searchPaths);
 
     // The profile holder, the visible rectangle, and the profile and saved boards from the store.
-    GameManage::getInstance();
+    Profile::getInstance();
     VisibleRect::lazyInit();
-    GameManage::loadData();
-    GameManage::applyMotionSetting();
+    Profile::loadData();
+    Profile::applyMotionSetting();
 
     // The environment record. The pool is only constructed here; the loading screen fills it.
     gEnvObj.settingsStore = engine->getSettingsStore();
@@ -93,12 +93,12 @@ void AppDelegate::applicationDidEnterBackground() {
     for (SavableModeLayer* layer : layers) {
         if (layer && gamestate::acceptsTouches(layer->getGameState())) {
             layer->saveMatrixData();
-            GameManage::saveData();
+            Profile::saveData();
         }
     }
 }
 
 void AppDelegate::applicationWillEnterForeground() {
     if (gf::Engine* engine = gf::Engine::get()) engine->startAnimation();
-    if (GameManage::MusicOn && gEnv->audioEngine) gEnv->audioEngine->resumeMusic();
+    if (Profile::MusicOn && gEnv->audioEngine) gEnv->audioEngine->resumeMusic();
 }

@@ -7,8 +7,8 @@
 #include "engine/core/Log.h"
 #include "game/base/DialogSupport.h"
 #include "game/base/ModeScenes.h"
-#include "game/dialogs/CommonSure.h"
-#include "game/state/GameManage.h"
+#include "game/dialogs/ConfirmDialog.h"
+#include "game/state/Profile.h"
 
 namespace DealOpening {
 
@@ -17,16 +17,16 @@ namespace {
 // A new classic board of `number`: the saved one is dropped first, so the mode deals instead of
 // restoring.
 void startClassic(std::uint32_t number) {
-    GameManage::resetClassicMatrixData();
-    GameManage::setClassicCurScore(0);
-    GameManage::requestedDeal = number;
+    Profile::resetClassicMatrixData();
+    Profile::setClassicCurScore(0);
+    Profile::requestedDeal = number;
     if (gf::Engine* engine = gf::Engine::get())
         if (gf::Scene* scene = createModeScene(kModeClassic)) engine->replaceScene(scene, 0.5f);
 }
 
 // A yes/no prompt on `menu`; `yes` runs on yes.
 bool ask(gf::Node* menu, const std::string& text, std::function<void()> yes) {
-    CommonSure* prompt = menu ? CommonSure::create() : nullptr;
+    ConfirmDialog* prompt = menu ? ConfirmDialog::create() : nullptr;
     if (!prompt) return false;
     prompt->InitMenu(0);
     DialogSupport::setText(DialogSupport::find(prompt->promptRoot, "text"), text);
@@ -44,12 +44,12 @@ bool openClassic(gf::Node* menu, const rules::DealId& deal, const std::string& w
         gf::logPrint(gf::LogPriority::Warn, "DealOpening", "deal %s is not of the classic board; not opened", deal.text().c_str());
         return false;
     }
-    const bool inProgress = GameManage::classicMatrixProgressValid;
+    const bool inProgress = Profile::classicMatrixProgressValid;
     if (!inProgress) {
         startClassic(deal.number);
         return true;
     }
-    if (GameManage::savedDeal(kModeClassic, 0).number() == deal.number) {
+    if (Profile::savedDeal(kModeClassic, 0).number() == deal.number) {
         // That deal is the one in progress: it goes on where it was left.
         if (gf::Engine* engine = gf::Engine::get())
             if (gf::Scene* scene = createModeScene(kModeClassic)) engine->replaceScene(scene, 0.5f);

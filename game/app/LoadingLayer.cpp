@@ -9,12 +9,12 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Sprite.h"
 #include "engine/ui/LayoutReader.h"
-#include "game/app/LoginLayer.h"
+#include "game/app/MainMenuLayer.h"
 #include "game/base/DialogSupport.h"
 #include "game/base/GameEnv.h"
 #include "game/base/StringConverter.h"
 #include "game/base/VisibleRect.h"
-#include "game/board/GameElementPool.h"
+#include "game/board/TileSpritePool.h"
 #include "game/platform/GlobalPlatform.h"
 
 std::string SoundArray[27];
@@ -123,7 +123,7 @@ void LoadingLayer::update(float) {
     }
 
     // One step of the pool a frame. A pool that was never made has nothing to fill.
-    GameElementPool* pool = gEnv->elementPool;
+    TileSpritePool* pool = gEnv->elementPool;
     if (pool && !pool->InitFinish()) pool->CreateElements();
 
     // Everything loaded and the pool full: on to the menu, once.
@@ -134,5 +134,5 @@ void LoadingLayer::update(float) {
 }
 
 void LoadingLayer::toMainMenuLayer() {
-    if (gf::Engine* engine = gf::Engine::get()) engine->replaceScene(LoginLayer::createScene());
+    if (gf::Engine* engine = gf::Engine::get()) engine->replaceScene(MainMenuLayer::createScene());
 }

@@ -1,18 +1,18 @@
 // The screen factories the app hands over at launch.
 #include "game/app/ScreenFactories.h"
 
-#include "game/app/LoginLayer.h"
+#include "game/app/MainMenuLayer.h"
 #include "game/base/ModeScenes.h"
-#include "game/board/GameBoardLayer.h"
-#include "game/dialogs/GameJieSuanLayer.h"
-#include "game/modes/GameLayer_Casual.h"
-#include "game/modes/GameLayer_Classic.h"
-#include "game/modes/GameLayer_Survive.h"
+#include "game/board/BoardLayer.h"
+#include "game/dialogs/ResultDialog.h"
+#include "game/modes/LevelModeLayer.h"
+#include "game/modes/ClassicModeLayer.h"
+#include "game/modes/SurvivalModeLayer.h"
 
 void installScreenFactories() {
-    setModeLayerFactory(kModeCasual, [] { return GameLayer_Casual::create(); });
-    setModeLayerFactory(kModeClassic, [] { return GameLayer_Classic::create(); });
-    setModeLayerFactory(kModeSurvive, [] { return GameLayer_Survive::create(); });
-    setMenuSceneFactory(&LoginLayer::createScene);
-    GameBoardLayer::resultSceneFactory = [](const FinishedGame& finished) { return GameJieSuanLayer::createScene(finished); };
+    setModeLayerFactory(kModeCasual, [] { return LevelModeLayer::create(); });
+    setModeLayerFactory(kModeClassic, [] { return ClassicModeLayer::create(); });
+    setModeLayerFactory(kModeSurvive, [] { return SurvivalModeLayer::create(); });
+    setMenuSceneFactory(&MainMenuLayer::createScene);
+    BoardLayer::resultSceneFactory = [](const FinishedGame& finished) { return ResultDialog::createScene(finished); };
 }

@@ -7,12 +7,12 @@ class Audio;
 class SettingsStore;
 }  // namespace gf
 
-class GameElementPool;
+class TileSpritePool;
 
 struct GameEnv {
     gf::Audio* audioEngine = nullptr;           // the engine's audio player (not owned)
     gf::SettingsStore* settingsStore = nullptr;  // the engine's settings store (not owned)
-    GameElementPool* elementPool = nullptr;      // the one pool, made at launch, never freed
+    TileSpritePool* elementPool = nullptr;      // the one pool, made at launch, never freed
 };
 
 extern GameEnv gEnvObj;

@@ -14,7 +14,7 @@ class Scene;
 // The modes by the number the result dialog keeps (its `resultMode`).
 enum GameModeId { kModeCasual = 0, kModeClassic = 1, kModeSurvive = 2 };
 
-// What the progress prompt's "continue" needs of the level-mode layer. GameLayer_Casual derives
+// What the progress prompt's "continue" needs of the level-mode layer. LevelModeLayer derives
 // from it; setRestoreSaved overwrites its `restoreSaved`, which init set from the progress flag.
 // The first board is laid 0.8 s after init, so setting it right after creation is in time.
 class RestorableModeLayer {

@@ -1,6 +1,6 @@
 // The working-layer pointers of the three modes.
 #include "game/base/WorkingLayers.h"
 
-WorkingLayer<GameLayer_Casual> gWorkingLayer;
-WorkingLayer<GameLayer_Classic> gClassicWorkingLayer;
-WorkingLayer<GameLayer_Survive> gSurviveWorkingLayer;
+WorkingLayer<LevelModeLayer> gWorkingLayer;
+WorkingLayer<ClassicModeLayer> gClassicWorkingLayer;
+WorkingLayer<SurvivalModeLayer> gSurviveWorkingLayer;

@@ -1,7 +1,7 @@
 // The process-wide pointers to the live layer of each mode. A mode layer sets its pointer to
 // itself in init and clears it in its destructor:
-//     gClassicWorkingLayer = this;      // in GameLayer_Classic::init
-//     gClassicWorkingLayer = nullptr;   // in ~GameLayer_Classic
+//     gClassicWorkingLayer = this;      // in ClassicModeLayer::init
+//     gClassicWorkingLayer = nullptr;   // in ~ClassicModeLayer
 // The mode types derive (through the shared board layer) from SavableModeLayer; assigning a
 // typed pointer also records that interface, so the application delegate can save the running
 // board without knowing the mode classes, and the modes plug in without any change here.
@@ -11,9 +11,9 @@
 
 #include "game/base/SavableModeLayer.h"
 
-class GameLayer_Casual;
-class GameLayer_Classic;
-class GameLayer_Survive;
+class LevelModeLayer;
+class ClassicModeLayer;
+class SurvivalModeLayer;
 
 // A non-owning pointer to a mode layer that behaves like `T*` and also answers the layer's
 // SavableModeLayer side.
@@ -49,6 +49,6 @@ private:
     SavableModeLayer* savable_ = nullptr;
 };
 
-extern WorkingLayer<GameLayer_Casual> gWorkingLayer;
-extern WorkingLayer<GameLayer_Classic> gClassicWorkingLayer;
-extern WorkingLayer<GameLayer_Survive> gSurviveWorkingLayer;
+extern WorkingLayer<LevelModeLayer> gWorkingLayer;
+extern WorkingLayer<ClassicModeLayer> gClassicWorkingLayer;
+extern WorkingLayer<SurvivalModeLayer> gSurviveWorkingLayer;

@@ -1,6 +1,6 @@
 // The end of a board as the board layer plays it: the move test and the hint, the tiles left
 // bursting with the end bonus, the result, and the deal's par.
-#include "game/board/GameBoardLayer.h"
+#include "game/board/BoardLayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,52 +21,52 @@
 #include "game/base/StringConverter.h"
 #include "game/base/VisibleRect.h"
 #include "game/board/ClampedAdd.h"
-#include "game/board/GameElementPool.h"
+#include "game/board/TileSpritePool.h"
 #include "game/platform/GlobalPlatform.h"
-#include "game/state/GameManage.h"
+#include "game/state/Profile.h"
 #include "game/state/DailyRecord.h"
 #include "game/state/ScoreClient.h"
 #include "game/state/GameRecords.h"
 
 // ---------------------------------------------------------------- moves, hint and end of game
 
-bool GameBoardLayer::checkCanCrush(int& count) const {
+bool BoardLayer::hasMoveLeft(int& count) const {
     if (!session_) return false;
     const rules::MoveCheck check = session_->board().checkMove(session_->modeRules().stones());
     count += check.tilesCounted;
     return check.moveLeft;
 }
 
-void GameBoardLayer::showTips() {
+void BoardLayer::showTips() {
     if (!session_) return;
     // Only a group a tap bursts: the survival mode's stones are never hinted.
     const rules::Group hint = session_->hint();
     if (hint.size() > static_cast<int>(tipsArray.size())) {
         tipsArray.clear();
         for (int index : hint.cells)
-            if (GameElement* tile = matrix[static_cast<std::size_t>(index)]) tipsArray.push_back(tile);
+            if (TileSprite* tile = matrix[static_cast<std::size_t>(index)]) tipsArray.push_back(tile);
     }
-    for (GameElement* tile : tipsArray) tile->runTipsAction(true);
+    for (TileSprite* tile : tipsArray) tile->runTipsAction(true);
 }
 
-int GameBoardLayer::computeRewardCoins(int tilesLeft) const {
+int BoardLayer::computeRewardCoins(int tilesLeft) const {
     // Of the points that have reached the score label by now.
     return play::ModeRules::levelCoins(gainedScore, tilesLeft);
 }
 
-void GameBoardLayer::noMoveLeft(int tilesLeft) {
+void BoardLayer::noMoveLeft(int tilesLeft) {
     remainingCount = tilesLeft;
     if (params.resetSavedRegion) params.resetSavedRegion();
-    GameManage::saveData();
+    Profile::saveData();
     rewardCoins = computeRewardCoins(tilesLeft);
     gameState = gamestate::kEnding;
     runAfter(0.3f, [this] { showLastTips(); });
 }
 
-void GameBoardLayer::showLastTips() {
+void BoardLayer::showLastTips() {
     gameState = gamestate::kEnding;
     if (layoutRoot) panelDownAction = gf::ui::LayoutReader::playAnimation(params.layoutFile, "compeleteanimdown", layoutRoot);
-    GameManage::playSoundEffect("plinkett2_xingxingmianb_xialuo.mp3");
+    Profile::playSoundEffect("plinkett2_xingxingmianb_xialuo.mp3");
     DialogSupport::setNumber(rewardCoinLabel, rewardCoins);
     bonusCounter = rules::kEndBonusStart;
     DialogSupport::setNumber(bonusLabel, rules::kEndBonusStart);
@@ -74,12 +74,12 @@ void GameBoardLayer::showLastTips() {
     runAfter(1.0f, [this] { gameState = gamestate::kBonus; });
 }
 
-void GameBoardLayer::blinkLastFish() {
-    forEachTile([](GameElement* t) { t->runAction(gf::Blink::create(0.5, 3)); });
-    runAfter(0.5f, [this] { explodeLastFish(); });
+void BoardLayer::blinkTilesLeft() {
+    forEachTile([](TileSprite* t) { t->runAction(gf::Blink::create(0.5, 3)); });
+    runAfter(0.5f, [this] { burstTilesLeft(); });
 }
 
-void GameBoardLayer::explodeLastFish() {
+void BoardLayer::burstTilesLeft() {
     popSoundIndex = 0;
     float t = 0.1f;
     // The tiles left go from the top row down, each row from the left, as the session's ending
@@ -87,15 +87,15 @@ void GameBoardLayer::explodeLastFish() {
     const std::vector<play::TileValue> noTiles;
     const std::vector<play::TileValue>& tiles = session_ ? session_->lastEnding().bonusTiles : noTiles;
     for (std::size_t k = 0; k < tiles.size(); ++k) {
-        GameElement* tile = matrix[tiles[k].cell];
+        TileSprite* tile = matrix[tiles[k].cell];
         if (!tile) continue;
         if (static_cast<int>(k) < rules::kEndBonusTiles) t += 0.25f;
         explodeElement(tile, t, tiles[k].value);
     }
-    runAfter(t + 0.3f, [this] { compeleteBonus(); });
+    runAfter(t + 0.3f, [this] { payEndBonus(); });
 }
 
-float GameBoardLayer::payBonusLines() {
+float BoardLayer::payBonusLines() {
     const int e = bonusCounter;
     if (e < 1) return 0;
     committedScore = clampedAdd(committedScore, e);
@@ -136,13 +136,13 @@ float GameBoardLayer::payBonusLines() {
     return 0.15f * static_cast<float>(points.size());
 }
 
-void GameBoardLayer::compeleteBonus() {
+void BoardLayer::payEndBonus() {
     const float f = payBonusLines();
     runAfter(f + 0.2f, [this] { gameState = gamestate::kEmptying; });
 }
 
-void GameBoardLayer::shakeBonusScore() {
-    if (!bonusLabel || bonusLabel->getNumberOfRunningActions() > 0 || GameManage::reducedMotion()) return;
+void BoardLayer::shakeBonusScore() {
+    if (!bonusLabel || bonusLabel->getNumberOfRunningActions() > 0 || Profile::reducedMotion()) return;
     bonusLabel->runAction(gf::Sequence::create({
         gf::ScaleTo::create(0.1, 0.76f),
         gf::ScaleTo::create(0.1, 1.25f),
@@ -151,19 +151,19 @@ void GameBoardLayer::shakeBonusScore() {
     }));
 }
 
-void GameBoardLayer::checkOver() {
-    GameManage::playSoundEffect("plinkett_fail.mp3");
+void BoardLayer::checkOver() {
+    Profile::playSoundEffect("plinkett_fail.mp3");
     gameState = gamestate::kDecided;
     if (params.bestScore && params.setBestScore && displayScore > params.bestScore()) params.setBestScore(displayScore);
     if (params.setSavedScore) params.setSavedScore(displayScore);
     showResult();
 }
 
-DealPar::Key GameBoardLayer::parKey() const {
+DealPar::Key BoardLayer::parKey() const {
     return {deal().number(), deal().part(), rowCount, colCount, params.resultMode != kModeSurvive};
 }
 
-void GameBoardLayer::requestPar(bool dealtNow) {
+void BoardLayer::requestPar(bool dealtNow) {
     scoreAtDeal = displayScore;
     dealtWhole = dealtNow;
     // What players made on this board before: the best of the mode's table on this deal (a
@@ -175,7 +175,7 @@ void GameBoardLayer::requestPar(bool dealtNow) {
     DealPar::request(parKey(), recordBest);
 }
 
-FinishedGame GameBoardLayer::finishGame() {
+FinishedGame BoardLayer::finishGame() {
     if (params.resultMode != kModeCasual) DealPar::gameOver(parKey(), displayScore);
     const int place = GameRecords::record(params.resultMode, displayScore, deal().number(), levelReached());
     FinishedGame finished{params.resultMode, displayScore, deal().number(), place};
@@ -184,7 +184,7 @@ FinishedGame GameBoardLayer::finishGame() {
         finished.usedUndo = DailyRecord::classicUndo();
         DailyRecord::finish(displayScore, finished.usedUndo);
     }
-    GameManage::lastGame = finished;
+    Profile::lastGame = finished;
     // To the leaderboard when the player takes part; a daily game played with undo is not ranked.
     if (params.resultMode == kModeClassic && rules::Deal::valid(deal().number()) && !(finished.daily && finished.usedUndo))
         if (const auto taps = playedTaps())
@@ -192,7 +192,7 @@ FinishedGame GameBoardLayer::finishGame() {
     return finished;
 }
 
-std::optional<std::vector<std::pair<int, int>>> GameBoardLayer::playedTaps() const {
+std::optional<std::vector<std::pair<int, int>>> BoardLayer::playedTaps() const {
     if (!dealtWhole || !hasSession()) return std::nullopt;
     const auto cells = session().wholeMoveTaps();
     if (!cells) return std::nullopt;
@@ -201,7 +201,7 @@ std::optional<std::vector<std::pair<int, int>>> GameBoardLayer::playedTaps() con
     return taps;
 }
 
-void GameBoardLayer::showResult() {
+void BoardLayer::showResult() {
     const FinishedGame finished = finishGame();
     if (!resultSceneFactory) {
         gf::logPrint(gf::LogPriority::Warn, "GameBoardLayer", "no result screen to show: the game runs without its screens");

@@ -1,5 +1,5 @@
 // Saving the board being played, and undo and redo through the session's history.
-#include "game/board/GameBoardLayer.h"
+#include "game/board/BoardLayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,34 +20,34 @@
 #include "game/base/StringConverter.h"
 #include "game/base/VisibleRect.h"
 #include "game/board/ClampedAdd.h"
-#include "game/board/GameElementPool.h"
+#include "game/board/TileSpritePool.h"
 #include "game/platform/GlobalPlatform.h"
-#include "game/state/GameManage.h"
+#include "game/state/Profile.h"
 #include "game/state/DailyRecord.h"
 #include "game/state/ScoreClient.h"
 #include "game/state/GameRecords.h"
 
 // ---------------------------------------------------------------- saving and undo
 
-rules::Board GameBoardLayer::boardToSave() const {
+rules::Board BoardLayer::boardToSave() const {
     rules::Board board = position();
     for (std::size_t i = 0; i < matrix.size() && static_cast<int>(i) < board.cellCount(); ++i)
         if (matrix[i] && matrix[i]->exploding) board.setIndex(static_cast<int>(i), static_cast<rules::Tile>(matrix[i]->getImgIndex()));
     return board;
 }
 
-void GameBoardLayer::saveMatrixData() {
-    GameManage::saveDeal(params.resultMode, deal());
+void BoardLayer::saveMatrixData() {
+    Profile::saveDeal(params.resultMode, deal());
     if (params.savedRegion) boardToSave().copyKinds(params.savedRegion());
     if (params.bestScore && params.setBestScore && displayScore > params.bestScore()) params.setBestScore(displayScore);
     if (params.setSavedScore) params.setSavedScore(displayScore);
 }
 
-void GameBoardLayer::clearUndoHistory() {
+void BoardLayer::clearUndoHistory() {
     if (session_) session_->clearHistory();
 }
 
-void GameBoardLayer::redoAction() {
+void BoardLayer::redoAction() {
     if (!params.undoEnabled || !canRedo() || !gamestate::acceptsTouches(gameState)) return;
     // The undone burst is done again on the position it was undone to, before anything moves.
     if (needFill || boardBusy) return;
@@ -60,14 +60,14 @@ void GameBoardLayer::redoAction() {
     }
     idleTime = 0;
     for (const play::TileValue& tv : outcome.burst)
-        if (GameElement* t = matrix[tv.cell]) t->runTouchAction(true);
-    GameManage::playSoundEffect("plinkett2_dianjidandan.mp3");
+        if (TileSprite* t = matrix[tv.cell]) t->runTouchAction(true);
+    Profile::playSoundEffect("plinkett2_dianjidandan.mp3");
     popSoundIndex = 0;
     removeElements(outcome, static_cast<int>(outcome.burst.size()));
     updateTipScore();
 }
 
-void GameBoardLayer::undoAction() {
+void BoardLayer::undoAction() {
     if (!params.undoEnabled || !session_ || !session_->undo()) return;
     displayScore = session_->score();
     committedScore = displayScore;

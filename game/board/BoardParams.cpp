@@ -1,7 +1,7 @@
 // The board records of the level, classic and survival modes.
 #include "game/board/BoardParams.h"
 
-#include "game/state/GameManage.h"
+#include "game/state/Profile.h"
 
 namespace {
 
@@ -15,12 +15,12 @@ BoardParams casual() {
     p.gridScale = 1.0f;
     p.headerHeight = 185.0f;
     p.barHeight = 160.0f;
-    p.savedRegion = [] { return GameManage::playerMatrixData.casualMatrix; };
-    p.resetSavedRegion = [] { GameManage::resetMatrixData(); };
+    p.savedRegion = [] { return Profile::playerMatrixData.casualMatrix; };
+    p.resetSavedRegion = [] { Profile::resetMatrixData(); };
     p.savedScore = nullptr;  // the level mode's score comes from the profile's running score
-    p.setSavedScore = [](int s) { GameManage::setCurScore(s); };
-    p.bestScore = [] { return static_cast<int>(GameManage::playerData.casualMaxScore); };
-    p.setBestScore = [](int s) { GameManage::setCasualGameMaxScore(s); };
+    p.setSavedScore = [](int s) { Profile::setCurScore(s); };
+    p.bestScore = [] { return static_cast<int>(Profile::playerData.casualMaxScore); };
+    p.setBestScore = [](int s) { Profile::setCasualGameMaxScore(s); };
     p.resultMode = 0;
     p.layoutFile = "playscene.ExportJson";
     p.undoEnabled = false;
@@ -29,12 +29,12 @@ BoardParams casual() {
 
 BoardParams classic() {
     BoardParams p;
-    p.savedRegion = [] { return GameManage::playerMatrixData.classicMatrix; };
-    p.resetSavedRegion = [] { GameManage::resetClassicMatrixData(); };
-    p.savedScore = [] { return static_cast<int>(GameManage::playerData.classicCurScore); };
-    p.setSavedScore = [](int s) { GameManage::setClassicCurScore(s); };
-    p.bestScore = [] { return static_cast<int>(GameManage::playerData.classicMaxScore); };
-    p.setBestScore = [](int s) { GameManage::setClassicGameMaxScore(s); };
+    p.savedRegion = [] { return Profile::playerMatrixData.classicMatrix; };
+    p.resetSavedRegion = [] { Profile::resetClassicMatrixData(); };
+    p.savedScore = [] { return static_cast<int>(Profile::playerData.classicCurScore); };
+    p.setSavedScore = [](int s) { Profile::setClassicCurScore(s); };
+    p.bestScore = [] { return static_cast<int>(Profile::playerData.classicMaxScore); };
+    p.setBestScore = [](int s) { Profile::setClassicGameMaxScore(s); };
     p.resultMode = 1;
     p.layoutFile = "playscene_classic.ExportJson";
     return p;
@@ -42,12 +42,12 @@ BoardParams classic() {
 
 BoardParams survive() {
     BoardParams p = classic();
-    p.savedRegion = [] { return GameManage::playerMatrixData.surviveMatrix; };
-    p.resetSavedRegion = [] { GameManage::resetSurviveMatrixData(); };
-    p.savedScore = [] { return static_cast<int>(GameManage::playerData.surviveCurScore); };
-    p.setSavedScore = [](int s) { GameManage::setSurviveCurScore(s); };
-    p.bestScore = [] { return static_cast<int>(GameManage::playerData.surviveMaxScore); };
-    p.setBestScore = [](int s) { GameManage::setSurviveGameMaxScore(s); };
+    p.savedRegion = [] { return Profile::playerMatrixData.surviveMatrix; };
+    p.resetSavedRegion = [] { Profile::resetSurviveMatrixData(); };
+    p.savedScore = [] { return static_cast<int>(Profile::playerData.surviveCurScore); };
+    p.setSavedScore = [](int s) { Profile::setSurviveCurScore(s); };
+    p.bestScore = [] { return static_cast<int>(Profile::playerData.surviveMaxScore); };
+    p.setBestScore = [](int s) { Profile::setSurviveGameMaxScore(s); };
     p.resultMode = 2;
     p.stonesInert = true;
     return p;

@@ -17,7 +17,7 @@ struct BoardParams {
     float barHeight = 130.0f;
     float tipHeight = 36.0f;
 
-    // The mode's region of GameManage::playerMatrixData (rowCount × colCount cells).
+    // The mode's region of Profile::playerMatrixData (rowCount × colCount cells).
     std::int32_t* (*savedRegion)() = nullptr;
     void (*resetSavedRegion)() = nullptr;
     // The score saved with the board; a null getter restores no score.

@@ -1,6 +1,6 @@
 // The board layer's set-up (geometry, input, the preview, the layout's widgets, the grid) and its
 // keyboard: the cursor over the cells and the focus on the screen's buttons.
-#include "game/board/GameBoardLayer.h"
+#include "game/board/BoardLayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,9 +21,9 @@
 #include "game/base/StringConverter.h"
 #include "game/base/VisibleRect.h"
 #include "game/board/ClampedAdd.h"
-#include "game/board/GameElementPool.h"
+#include "game/board/TileSpritePool.h"
 #include "game/platform/GlobalPlatform.h"
-#include "game/state/GameManage.h"
+#include "game/state/Profile.h"
 #include "game/state/DailyRecord.h"
 #include "game/state/ScoreClient.h"
 #include "game/state/GameRecords.h"
@@ -34,7 +34,7 @@ constexpr const char* kNumberAtlas = "gold_shuzi_24036.png";
 
 // ---------------------------------------------------------------- set-up
 
-void GameBoardLayer::createElementLayer() {
+void BoardLayer::createElementLayer() {
     elementLayer = gf::Node::create();
     elementLayer->setPosition(0, 0);
     addChild(elementLayer, 10);
@@ -46,12 +46,12 @@ void GameBoardLayer::createElementLayer() {
     }
 }
 
-gf::Size GameBoardLayer::boardOuterSize() const {
+gf::Size BoardLayer::boardOuterSize() const {
     const float frame = kFrameThickness * params.gridScale;
     return {params.colCount * params.pitch + 2 * frame, params.rowCount * params.pitch + 2 * frame};
 }
 
-void GameBoardLayer::initGeometry() {
+void BoardLayer::initGeometry() {
     colCount = params.colCount;
     rowCount = params.rowCount;
     arrangement = screen::arrangeMode(boardOuterSize(), params.headerHeight, params.barHeight, params.tipHeight);
@@ -68,7 +68,7 @@ void GameBoardLayer::initGeometry() {
     scoreTarget = {arrangement.headerTop.x, arrangement.headerTop.y - 60};
 }
 
-void GameBoardLayer::standBoard() {
+void BoardLayer::standBoard() {
     arrangement = screen::arrangeMode(boardOuterSize(), params.headerHeight, params.barHeight, params.tipHeight);
     // The board keeps its own coordinates (tiles, touches and everything flying over it): the
     // layer moves so that they fall where the new arrangement puts the board.
@@ -79,11 +79,11 @@ void GameBoardLayer::standBoard() {
     setPosition(inParent.x - originX, inParent.y - originY);
 }
 
-void GameBoardLayer::aimAtScoreLabel() {
+void BoardLayer::aimAtScoreLabel() {
     if (curScoreLabel) scoreTarget = convertToNodeSpace(worldAnchor(curScoreLabel));
 }
 
-void GameBoardLayer::initInput() {
+void BoardLayer::initInput() {
     scheduleUpdate();
     auto listener = gf::TouchListener::create();
     listener->onTouchBegan = [this](gf::Touch& t) { return onTouchBegan(t); };
@@ -99,20 +99,20 @@ void GameBoardLayer::initInput() {
     screenFocus.attach(this);
 }
 
-bool GameBoardLayer::cursorShown() const {
+bool BoardLayer::cursorShown() const {
     gf::Engine* e = gf::Engine::get();
     return e && e->isKeyboardActive() && !screenFocus.active();
 }
 
-bool GameBoardLayer::pressScreenButton(const char* name) {
+bool BoardLayer::pressScreenButton(const char* name) {
     gf::ui::Widget* w = KeyFocus::pressable(gf::ui::Widget::seekByName(this, name));
     if (!w) return false;
     KeyFocus::pressButton(w);
     return true;
 }
 
-void GameBoardLayer::onBoardKey(int code) {
-    gf::Ref<GameBoardLayer> keep(this);  // a shortcut may leave the screen
+void BoardLayer::onBoardKey(int code) {
+    gf::Ref<BoardLayer> keep(this);  // a shortcut may leave the screen
     if (keyShortcut(code)) return;
     using namespace gf::KeyCode;
     if (code == Tab) {
@@ -139,7 +139,7 @@ void GameBoardLayer::onBoardKey(int code) {
     handleTouchAt(positionOfElement(cursorRow, cursorCol));
 }
 
-void GameBoardLayer::updateCursor() {
+void BoardLayer::updateCursor() {
     const bool shown = cursorShown();
     // Whether the player has seen the cursor since the keys were last taken up.
     cursorShownBefore_ = shown;
@@ -154,7 +154,7 @@ void GameBoardLayer::updateCursor() {
     if (cursorSprite->getScale() != scale) cursorSprite->setScale(scale);
 }
 
-void GameBoardLayer::initTipPreview(gf::Vec2 centre) {
+void BoardLayer::initTipPreview(gf::Vec2 centre) {
     if (gf::SpriteFrame* f = gf::SpriteFrameCache::instance().getSpriteFrameByName("youxi_wenzi_fruit.png")) {
         gf::Sprite* s = gf::Sprite::createWithSpriteFrame(f);
         s->setAnchorPoint({0.5f, 0.5f});
@@ -179,14 +179,14 @@ void GameBoardLayer::initTipPreview(gf::Vec2 centre) {
     }
 }
 
-void GameBoardLayer::placeTipPreview(gf::Vec2 centre) {
+void BoardLayer::placeTipPreview(gf::Vec2 centre) {
     const gf::Vec2 at = convertToNodeSpace(centre);
     if (tipTextSprite) tipTextSprite->setPosition(at);
     if (tipScoreLabel) tipScoreLabel->setPosition(at.x + 86, at.y - 1);
     if (tipCountLabel) tipCountLabel->setPosition(at.x - 86, at.y - 1);
 }
 
-void GameBoardLayer::attachLayout(gf::ui::Widget* root) {
+void BoardLayer::attachLayout(gf::ui::Widget* root) {
     layoutRoot = root;
     if (!root) return;
     bonusLabel = gf::ui::Widget::seekByName(root, "bonusscore");
@@ -197,7 +197,7 @@ void GameBoardLayer::attachLayout(gf::ui::Widget* root) {
     aimAtScoreLabel();
 }
 
-void GameBoardLayer::initBackGroundGrid() {
+void BoardLayer::initBackGroundGrid() {
     const float gridScale = params.gridScale;
     for (int r = 0; r < rowCount; ++r) {
         for (int c = 0; c < colCount; ++c) {

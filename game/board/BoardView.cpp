@@ -1,7 +1,7 @@
 // The read-only view of a board.
 #include "game/board/BoardView.h"
 
-#include "game/board/GameBoardLayer.h"
+#include "game/board/BoardLayer.h"
 
 rules::Board BoardView::position() const { return layer_.position(); }
 

@@ -6,11 +6,11 @@
 #include "engine/core/Types.h"
 #include "rules/Board.h"
 
-class GameBoardLayer;
+class BoardLayer;
 
 class BoardView {
 public:
-    explicit BoardView(const GameBoardLayer& layer) : layer_(layer) {}
+    explicit BoardView(const BoardLayer& layer) : layer_(layer) {}
 
     // The tiles on the board as a value; a tile whose burst is scheduled is gone.
     rules::Board position() const;
@@ -23,5 +23,5 @@ public:
     gf::Vec2 cellPoint(int row, int col) const;
 
 private:
-    const GameBoardLayer& layer_;
+    const BoardLayer& layer_;
 };

@@ -10,7 +10,7 @@
 #include "game/base/DialogSupport.h"
 #include "game/base/StringConverter.h"
 #include "game/board/ClampedAdd.h"
-#include "game/state/GameManage.h"
+#include "game/state/Profile.h"
 
 namespace {
 constexpr const char* kNumberAtlas = "gold_shuzi_24036.png";
@@ -36,7 +36,7 @@ FlyScore FlyingScores::make(gf::Node* layer, gf::Vec2 from, std::int32_t points,
     layer->addChild(plus, 1100);
     // With less motion nothing flies across the screen: the carriers travel unseen, in the same
     // time, and the score label counts up in place as each one lands.
-    if (GameManage::reducedMotion()) {
+    if (Profile::reducedMotion()) {
         label->setVisible(false);
         plus->setVisible(false);
     }

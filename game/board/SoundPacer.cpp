@@ -1,7 +1,7 @@
 // The board's paced sounds.
 #include "game/board/SoundPacer.h"
 
-#include "game/state/GameManage.h"
+#include "game/state/Profile.h"
 
 namespace {
 const char* const kPopSounds[15] = {
@@ -12,17 +12,17 @@ const char* const kPopSounds[15] = {
 }
 
 void SoundQueue::request(const std::string& fileName, float interval) {
-    for (const SSoundEffect& entry : entries_)
+    for (const SoundEffect& entry : entries_)
         if (entry.fileName == fileName) return;
     entries_.push_back({fileName, interval, false});
 }
 
 void SoundQueue::pump(float dt) {
     for (std::size_t i = 0; i < entries_.size();) {
-        SSoundEffect& entry = entries_[i];
+        SoundEffect& entry = entries_[i];
         if (!entry.played) {
             entry.played = true;
-            GameManage::playSoundEffect(entry.fileName.c_str());
+            Profile::playSoundEffect(entry.fileName.c_str());
         }
         entry.interval -= dt;
         if (entry.interval <= 0) entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -32,6 +32,6 @@ void SoundQueue::pump(float dt) {
 
 void playPopSound(std::int32_t& popSoundIndex) {
     if (popSoundIndex >= 15 || popSoundIndex < 0) popSoundIndex = 0;
-    GameManage::playSoundEffect(kPopSounds[popSoundIndex]);
+    Profile::playSoundEffect(kPopSounds[popSoundIndex]);
     ++popSoundIndex;
 }

@@ -1,6 +1,6 @@
 // The pacing of the board's sounds: a queue in which a sound asked for again within its
 // interval is dropped (twenty landings in one frame are heard once), and the fifteen pops that
-// rise in pitch through a burst. Everything is played through GameManage::playSoundEffect, so
+// rise in pitch through a burst. Everything is played through Profile::playSoundEffect, so
 // the sound switch silences it (the queue still fills and empties).
 #pragma once
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 // A paced sound: requests for the same file are dropped until its interval has run out.
-struct SSoundEffect {
+struct SoundEffect {
     std::string fileName;
     float interval = 0;  // seconds left before the same sound may be requested again
     bool played = false;
@@ -26,10 +26,10 @@ public:
 
     bool empty() const { return entries_.empty(); }
     std::size_t size() const { return entries_.size(); }
-    const SSoundEffect& operator[](std::size_t i) const { return entries_[i]; }
+    const SoundEffect& operator[](std::size_t i) const { return entries_[i]; }
 
 private:
-    std::vector<SSoundEffect> entries_;
+    std::vector<SoundEffect> entries_;
 };
 
 // Plays the pop at `popSoundIndex` ("plinkett_pang01.mp3" … "plinkett_pang15.mp3") and moves it

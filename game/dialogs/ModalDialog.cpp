@@ -6,7 +6,7 @@
 #include "engine/ui/LayoutReader.h"
 #include "game/base/DialogSupport.h"
 #include "game/base/VisibleRect.h"
-#include "game/dialogs/GameHelpLayer.h"
+#include "game/dialogs/HelpDialog.h"
 
 bool ModalDialog::buildFrame(gf::Sprite*& mask, const char* picture, int zOrder, bool visible) {
     if (frameBuilt_) return false;
@@ -64,8 +64,8 @@ void ModalDialog::onKey(int code) {
     // F1 opens the help over whatever is open (but not a second one over itself).
     if (code == gf::KeyCode::F1) {
         gf::Engine* e = gf::Engine::get();
-        if (!dynamic_cast<GameHelpLayer*>(this) && e && e->getRunningScene())
-            GameHelpLayer::open(e->getRunningScene(), GameHelpLayer::kRules, 9000);
+        if (!dynamic_cast<HelpDialog*>(this) && e && e->getRunningScene())
+            HelpDialog::open(e->getRunningScene(), HelpDialog::kRules, 9000);
         return;
     }
     keyFocus_.handleKey(code, true);

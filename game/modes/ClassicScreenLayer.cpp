@@ -10,13 +10,13 @@
 #include "engine/ui/LayoutReader.h"
 #include "engine/core/Services.h"
 #include "game/base/DialogSupport.h"
-#include "game/dialogs/GameDealLayer.h"
-#include "game/dialogs/GameHelpLayer.h"
+#include "game/dialogs/DealDialog.h"
+#include "game/dialogs/HelpDialog.h"
 #include "game/base/ModeScenes.h"
 #include "game/base/VisibleRect.h"
 #include "game/platform/GlobalPlatform.h"
 #include "game/state/DailyRecord.h"
-#include "game/state/GameManage.h"
+#include "game/state/Profile.h"
 
 using gf::ui::TouchEventType;
 using gf::ui::Widget;
@@ -27,11 +27,11 @@ void goToMenu(float fade) {
 }
 }  // namespace
 
-ClassicScreenLayer::ClassicScreenLayer(const BoardParams& params) : GameBoardLayer(params) {}
+ClassicScreenLayer::ClassicScreenLayer(const BoardParams& params) : BoardLayer(params) {}
 
 bool ClassicScreenLayer::buildScreen() {
     createElementLayer();
-    GameManage::registerCoinListener(this);
+    Profile::registerCoinListener(this);
 
     // The geometry before the layout: it gives flying numbers a default target, which the
     // layout's score label then replaces.
@@ -56,7 +56,7 @@ bool ClassicScreenLayer::buildScreen() {
     background_ = DialogSupport::addBackground(this);
 
     hintBlocked = false;
-    settleStep = &GameBoardLayer::tickClassic;
+    settleStep = &BoardLayer::tickClassic;
 
     initInput();
     initTipPreview(arrangement.tipCentre);
@@ -99,7 +99,7 @@ void ClassicScreenLayer::layOut() {
 void ClassicScreenLayer::onBtnPause(Widget*, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
     GlobalPlatform::showFullAd();
-    GameManage::playSoundEffect("plinkett_click2.mp3");
+    Profile::playSoundEffect("plinkett_click2.mp3");
     if (!gamestate::acceptsTouches(gameState)) return;
     // The points of a burst still on their way belong to the game being left, not to the next.
     landFlyingScores();
@@ -113,7 +113,7 @@ void ClassicScreenLayer::landFlyingScores() {
 
 void ClassicScreenLayer::onBtnMenu(Widget*, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
-    GameManage::playSoundEffect("plinkett_click2.mp3");
+    Profile::playSoundEffect("plinkett_click2.mp3");
     if (!gamestate::acceptsTouches(gameState)) return;
     saveMatrixData();
     goToMenu(0.6f);
@@ -121,7 +121,7 @@ void ClassicScreenLayer::onBtnMenu(Widget*, TouchEventType type) {
 
 void ClassicScreenLayer::onBtnUndo(Widget*, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
-    GameManage::playSoundEffect("plinkett_click2.mp3");
+    Profile::playSoundEffect("plinkett_click2.mp3");
     if (gamestate::acceptsTouches(gameState) && hasSession() && session().canUndo()) {
         if (params.resultMode == kModeClassic) DailyRecord::setClassicUndo(true);
         undoAction();
@@ -130,7 +130,7 @@ void ClassicScreenLayer::onBtnUndo(Widget*, TouchEventType type) {
 
 void ClassicScreenLayer::onBtnRedo(Widget*, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
-    GameManage::playSoundEffect("plinkett_click2.mp3");
+    Profile::playSoundEffect("plinkett_click2.mp3");
     if (gamestate::acceptsTouches(gameState)) redoAction();
 }
 
@@ -139,7 +139,7 @@ bool ClassicScreenLayer::keyShortcut(int code) {
     const bool ctrl = e && e->isKeyDown(gf::KeyCode::Ctrl);
     const bool shift = e && e->isKeyDown(gf::KeyCode::Shift);
     if (code == gf::KeyCode::F1) {
-        GameHelpLayer::open(this, params.resultMode == 2 ? GameHelpLayer::kSurvival : GameHelpLayer::kClassic);
+        HelpDialog::open(this, params.resultMode == 2 ? HelpDialog::kSurvival : HelpDialog::kClassic);
         return true;
     }
     if (ctrl && code == gf::KeyCode::letter('c')) {
@@ -158,10 +158,10 @@ bool ClassicScreenLayer::keyShortcut(int code) {
 
 void ClassicScreenLayer::onBtnDeal(Widget*, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
-    GameManage::playSoundEffect("plinkett_click2.mp3");
-    const FinishedGame& last = GameManage::lastGame;
-    GameDealLayer::open(this, deal().number(), last.mode == params.resultMode ? last.deal : 0, [this](std::uint32_t number) {
-        GameManage::requestedDeal = number;
+    Profile::playSoundEffect("plinkett_click2.mp3");
+    const FinishedGame& last = Profile::lastGame;
+    DealDialog::open(this, deal().number(), last.mode == params.resultMode ? last.deal : 0, [this](std::uint32_t number) {
+        Profile::requestedDeal = number;
         if (!gamestate::acceptsTouches(gameState)) return;  // dealt as the next new board
         landFlyingScores();
         restoreSaved = false;

@@ -5,9 +5,9 @@
 
 #include "engine/ui/Widget.h"
 #include "game/base/ScreenLayout.h"
-#include "game/board/GameBoardLayer.h"
+#include "game/board/BoardLayer.h"
 
-class ClassicScreenLayer : public GameBoardLayer, public screen::CanvasLayout {
+class ClassicScreenLayer : public BoardLayer, public screen::CanvasLayout {
 public:
     // The board where the new canvas puts it, the header and the bar beside or around it.
     void layOut() override;

@@ -16,10 +16,10 @@
 #include "game/base/DialogSupport.h"
 #include "game/base/GameEnv.h"
 #include "game/base/VisibleRect.h"
-#include "game/board/GameElementPool.h"
-#include "game/dialogs/GameChangeColorLayer.h"
-#include "game/modes/GameLayer_Casual.h"
-#include "game/state/GameManage.h"
+#include "game/board/TileSpritePool.h"
+#include "game/dialogs/ColourPickerDialog.h"
+#include "game/modes/LevelModeLayer.h"
+#include "game/state/Profile.h"
 #include "play/PlayItems.h"
 
 using gf::ui::TouchEventType;
@@ -43,7 +43,7 @@ int playItemOfMode(int mode) {
     return 0;
 }
 
-void GameLayer_Casual::initItemHints() {
+void LevelModeLayer::initItemHints() {
     for (int k = 1; k <= kPlayItemCount; ++k) {
         if (gf::Sprite* hint = DialogSupport::spriteOfFrame(playItemTerms(k).hintFrame)) {
             hint->setPosition(tipPoint);
@@ -54,7 +54,7 @@ void GameLayer_Casual::initItemHints() {
     }
 }
 
-void GameLayer_Casual::attachItemWidgets(Widget* root) {
+void LevelModeLayer::attachItemWidgets(Widget* root) {
     for (int k = 1; k <= kPlayItemCount; ++k) {
         ItemSlot& slot = item(k);
         const std::string prefix = "item" + std::to_string(k);
@@ -65,12 +65,12 @@ void GameLayer_Casual::attachItemWidgets(Widget* root) {
     }
 }
 
-void GameLayer_Casual::updateItemCount() {
+void LevelModeLayer::updateItemCount() {
     for (int k = 1; k <= kPlayItemCount; ++k) {
         const ItemSlot& slot = item(k);
         if (!slot.badge) continue;
         slot.badge->setVisible(false);
-        const int stock = GameManage::getItemCount(k);
+        const int stock = Profile::getItemCount(k);
         if (stock > 0) {
             slot.badge->setVisible(true);
             DialogSupport::setNumber(slot.countLabel, stock);
@@ -78,16 +78,16 @@ void GameLayer_Casual::updateItemCount() {
     }
 }
 
-void GameLayer_Casual::onBtnItem1(Widget*, TouchEventType type) { onBtnItem(1, type); }
-void GameLayer_Casual::onBtnItem2(Widget*, TouchEventType type) { onBtnItem(2, type); }
-void GameLayer_Casual::onBtnItem3(Widget*, TouchEventType type) { onBtnItem(3, type); }
+void LevelModeLayer::onBtnItem1(Widget*, TouchEventType type) { onBtnItem(1, type); }
+void LevelModeLayer::onBtnItem2(Widget*, TouchEventType type) { onBtnItem(2, type); }
+void LevelModeLayer::onBtnItem3(Widget*, TouchEventType type) { onBtnItem(3, type); }
 
-void GameLayer_Casual::onBtnItem(int k, TouchEventType type) {
+void LevelModeLayer::onBtnItem(int k, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
-    GameManage::playSoundEffect(kClick);
+    Profile::playSoundEffect(kClick);
     const PlayItemTerms& terms = playItemTerms(k);
     // Only tested here; the item is paid when it acts.
-    if (!play::canPayForItem(static_cast<play::Item>(k), GameManage::getItemCount(k), GameManage::playerData.jinBi)) return;
+    if (!play::canPayForItem(static_cast<play::Item>(k), Profile::getItemCount(k), Profile::playerData.coins)) return;
     for (gf::Node* n : {tipScoreLabel, tipCountLabel, tipTextSprite})
         if (n) n->setVisible(false);
     if (itemMode == terms.mode) {
@@ -100,7 +100,7 @@ void GameLayer_Casual::onBtnItem(int k, TouchEventType type) {
     itemMode = terms.mode;
 }
 
-void GameLayer_Casual::disarmItem(int k) {
+void LevelModeLayer::disarmItem(int k) {
     if (Widget* b = item(k).button) {
         b->stopAllActions();
         b->setScale(1.0f);
@@ -111,7 +111,7 @@ void GameLayer_Casual::disarmItem(int k) {
     }
 }
 
-void GameLayer_Casual::armItem(int k) {
+void LevelModeLayer::armItem(int k) {
     if (Widget* b = item(k).button) {
         b->stopAllActions();
         b->runAction(gf::RepeatForever::create(
@@ -124,7 +124,7 @@ void GameLayer_Casual::armItem(int k) {
     }
 }
 
-bool GameLayer_Casual::itemTouch(GameElement* touched) {
+bool LevelModeLayer::itemTouch(TileSprite* touched) {
     if (!itemmode::isArmed(itemMode) || !touched) return false;  // a tap beside the tiles leaves the item armed
     // A tile that is already bursting takes no item: it is about to leave the board.
     if (touched->exploding) return true;
@@ -139,38 +139,38 @@ bool GameLayer_Casual::itemTouch(GameElement* touched) {
     }
 }
 
-std::vector<GameElement*> GameLayer_Casual::blockAround(const GameElement* tile) const {
-    std::vector<GameElement*> block;
+std::vector<TileSprite*> LevelModeLayer::blockAround(const TileSprite* tile) const {
+    std::vector<TileSprite*> block;
     if (!tile || !insideBoard(tile->getRow(), tile->getCol())) return block;
     // The tiles on screen: those still waiting to burst stand in the block too.
     for (std::uint8_t index : play::blockAround(boardToSave(), cellIndex(tile->getRow(), tile->getCol())))
-        if (GameElement* t = matrix[index]) block.push_back(t);
+        if (TileSprite* t = matrix[index]) block.push_back(t);
     return block;
 }
 
-gf::Vec2 GameLayer_Casual::worldOfTile(const GameElement* tile) const {
+gf::Vec2 LevelModeLayer::worldOfTile(const TileSprite* tile) const {
     const gf::Node* parent = tile->getParent() ? tile->getParent() : elementLayer;
     return parent->convertToWorldSpace(tile->getPosition());
 }
 
-void GameLayer_Casual::clearHintAndSelection() {
+void LevelModeLayer::clearHintAndSelection() {
     clearTips();
     idleTime = 0;
     clearSelection();
     updateTipScore();
 }
 
-bool GameLayer_Casual::payForUse(int k) {
-    const int stock = GameManage::getItemCount(k), coins = GameManage::playerData.jinBi;
+bool LevelModeLayer::payForUse(int k) {
+    const int stock = Profile::getItemCount(k), coins = Profile::playerData.coins;
     const play::ItemPayment payment = play::payForItem(static_cast<play::Item>(k), stock, coins);
     if (!payment.paid) return false;
-    if (payment.stockAfter != stock) GameManage::setItemCount(k, payment.stockAfter);
-    if (payment.coinsAfter != coins) GameManage::addJinBi(payment.coinsAfter - coins);
+    if (payment.stockAfter != stock) Profile::setItemCount(k, payment.stockAfter);
+    if (payment.coinsAfter != coins) Profile::addCoins(payment.coinsAfter - coins);
     updateItemCount();
     return true;
 }
 
-void GameLayer_Casual::bombSelectItem(GameElement* tile) {
+void LevelModeLayer::bombSelectItem(TileSprite* tile) {
     hammerRow = tile->getRow();
     hammerCol = tile->getCol();
     hammerInFlight = true;
@@ -185,14 +185,14 @@ void GameLayer_Casual::bombSelectItem(GameElement* tile) {
     }
 }
 
-void GameLayer_Casual::landHammer() {
+void LevelModeLayer::landHammer() {
     hammerInFlight = false;
     // A level that has ended meanwhile keeps its remaining tiles for the bonus.
     if (!gamestate::acceptsTouches(gameState)) return;
-    if (GameElement* tile = elementAt(hammerRow, hammerCol)) useComboItem(tile);
+    if (TileSprite* tile = elementAt(hammerRow, hammerCol)) useComboItem(tile);
 }
 
-void GameLayer_Casual::useComboItem(GameElement* tile) {
+void LevelModeLayer::useComboItem(TileSprite* tile) {
     if (!tile) return;
     // Another item armed while the hammer was in the air stays armed.
     const auto putDown = [this] {
@@ -225,14 +225,14 @@ void GameLayer_Casual::useComboItem(GameElement* tile) {
     putDown();
 }
 
-void GameLayer_Casual::changeMatrixColor(GameElement* tile) {
+void LevelModeLayer::changeMatrixColor(TileSprite* tile) {
     if (!payForUse(2)) return;
     clearHintAndSelection();
-    const std::vector<GameElement*> block = blockAround(tile);
+    const std::vector<TileSprite*> block = blockAround(tile);
     // The colour comes from the session's own stream, so that a replay paints the same.
     recolourIndex = session().drawRecolour();
     const int colour = recolourIndex;
-    for (GameElement* t : block) {
+    for (TileSprite* t : block) {
         const int row = t->getRow(), col = t->getCol();
         if (gf::Armature* a = gf::Armature::create("33_2")) {
             a->setPosition(convertToNodeSpace(worldOfTile(t)));
@@ -256,8 +256,8 @@ void GameLayer_Casual::changeMatrixColor(GameElement* tile) {
     disarmItem(2);
 }
 
-void GameLayer_Casual::repaintCell(int row, int col, int colour) {
-    GameElement* old = elementAt(row, col);
+void LevelModeLayer::repaintCell(int row, int col, int colour) {
+    TileSprite* old = elementAt(row, col);
     // An empty cell stays empty; a tile already bursting is left to burst.
     if (!old || old->exploding) return;
     // The selection and the hint must not keep a tile that goes back to the pool.
@@ -269,8 +269,8 @@ void GameLayer_Casual::repaintCell(int row, int col, int colour) {
     session().paint(cellIndex(row, col), colour);
     cell(row, col) = nullptr;
     old->onRemove();
-    GameElementPool* pl = pool();
-    GameElement* tile = pl ? pl->GetElement(static_cast<eElementType>(colour)) : nullptr;
+    TileSpritePool* pl = pool();
+    TileSprite* tile = pl ? pl->GetElement(static_cast<eElementType>(colour)) : nullptr;
     if (!tile) return;
     tile->setRow(row);
     tile->setCol(col);
@@ -280,11 +280,11 @@ void GameLayer_Casual::repaintCell(int row, int col, int colour) {
     cell(row, col) = tile;
 }
 
-void GameLayer_Casual::openColourPicker(GameElement* tile) {
+void LevelModeLayer::openColourPicker(TileSprite* tile) {
     idleTime = 0;
     clearSelection();
     updateTipScore();
-    GameChangeColorLayer* picker = GameChangeColorLayer::create();
+    ColourPickerDialog* picker = ColourPickerDialog::create();
     if (!picker) return;
     // Over the board's middle, a little towards the tile's column, above its row.
     const float boardMiddle = originX + (colCount - 1) * params.pitch * 0.5f;
@@ -301,7 +301,7 @@ void GameLayer_Casual::openColourPicker(GameElement* tile) {
     }
 }
 
-bool GameLayer_Casual::changeElementColor(GameElement* tile, int colour) {
+bool LevelModeLayer::changeElementColor(TileSprite* tile, int colour) {
     if (!tile || tile->exploding || colour < 0 || colour > 4) return false;
     const int row = tile->getRow(), col = tile->getCol();
     if (elementAt(row, col) != tile) return false;  // gone back to the pool meanwhile
@@ -312,7 +312,7 @@ bool GameLayer_Casual::changeElementColor(GameElement* tile, int colour) {
     return true;
 }
 
-void GameLayer_Casual::disarmColourPicker() {
+void LevelModeLayer::disarmColourPicker() {
     if (gf::ui::Widget* b = item(3).button) {
         b->stopAllActions();
         b->setScale(1.0f);
@@ -320,7 +320,7 @@ void GameLayer_Casual::disarmColourPicker() {
     itemMode = itemmode::kNone;
 }
 
-void GameLayer_Casual::spawnChangeColorEffect() {
+void LevelModeLayer::spawnChangeColorEffect() {
     gf::Armature* a = gf::Armature::create("daoju_huojian_3_1");
     if (!a) return;
     // At the picked cell (its first tile is back in the pool by now).

@@ -1,5 +1,5 @@
 // The level mode's play items: what sets the three apart, and the widgets each one has on the
-// screen. The operations are GameLayer_Casual's (PlayItems.cpp).
+// screen. The operations are LevelModeLayer's (PlayItems.cpp).
 #pragma once
 
 namespace gf {

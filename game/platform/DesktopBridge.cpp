@@ -8,7 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "game/platform/PlatformConfig.h"
-#include "game/state/GameManage.h"
+#include "game/state/Profile.h"
 
 extern char** environ;
 
@@ -56,7 +56,7 @@ bool DesktopBridge::spawnDetached(const std::vector<std::string>& argv) {
 }
 
 void DesktopBridge::showLeaderboards() {
-    const PlayerData& p = GameManage::playerData;
+    const PlayerData& p = Profile::playerData;
     gf::logPrint(gf::LogPriority::Info, kTag, "leaderboards: level mode best %d, classic best %d, survival best %d",
                  p.casualMaxScore, p.classicMaxScore, p.surviveMaxScore);
 }

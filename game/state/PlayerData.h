@@ -15,7 +15,7 @@ struct PlayerData {
     std::int32_t classicCurScore = 0;  // score that belongs to the saved classic board
     std::int32_t surviveMaxScore = 0;  // best score of the survival mode; only ever raised
     std::int32_t surviveCurScore = 0;  // score that belongs to the saved survival board
-    std::int32_t jinBi = 0;            // coins; never below 0
+    std::int32_t coins = 0;            // coins; never below 0
     std::int32_t yinBi = 0;            // second coin counter, kept as loaded
     std::int32_t maxLevel = 1;         // highest level, kept as loaded
     std::int32_t itemCount1 = 0;       // stock of play item 1
@@ -28,5 +28,5 @@ struct PlayerData {
 // The record is copied to and from the store as raw bytes, so its layout is fixed.
 static_assert(sizeof(PlayerData) == 60, "the profile record is 60 bytes");
 static_assert(std::is_trivially_copyable_v<PlayerData> && std::is_standard_layout_v<PlayerData>);
-static_assert(offsetof(PlayerData, jinBi) == 28 && offsetof(PlayerData, clickPattern) == 56);
+static_assert(offsetof(PlayerData, coins) == 28 && offsetof(PlayerData, clickPattern) == 56);
 static_assert(std::endian::native == std::endian::little, "records are stored little-endian byte for byte");

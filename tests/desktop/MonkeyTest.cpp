@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/Monkey.h"
-#include "game/modes/GameLayer_Classic.h"
+#include "game/modes/ClassicModeLayer.h"
 #include "tests/support/BoardFixture.h"
 
 using namespace gf;
@@ -33,12 +33,12 @@ TEST(Monkey, AStoredRecordOfTheWrongSizeIsAViolation) {
 
 TEST(Monkey, ABoardTileAwayFromItsCellIsAViolation) {
     test::BoardFixture f;
-    GameLayer_Classic* layer = f.startClassic();
+    ClassicModeLayer* layer = f.startClassic();
     ASSERT_NE(layer, nullptr);
     MonkeyResult fine = runMonkey(f.h.engine, 5, 3, &f.h.store);
     EXPECT_TRUE(fine.ok) << fine.violation;
 
-    GameElement* tile = layer->elementAt(2, 3);
+    TileSprite* tile = layer->elementAt(2, 3);
     ASSERT_NE(tile, nullptr);
     tile->setRow(7);
     MonkeyResult moved = runMonkey(f.h.engine, 5, 3, nullptr);

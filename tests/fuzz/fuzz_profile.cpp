@@ -1,5 +1,5 @@
 // Fuzzes the stored records as the game loads them: any bytes (or an integer) under "data" and
-// "mtdata" are loaded by GameManage::loadData, then every mode that exists is opened on the saved
+// "mtdata" are loaded by Profile::loadData, then every mode that exists is opened on the saved
 // board, played for a moment and saved again. Nothing may crash or reach outside a record, the
 // first-run grant follows the loaded record, and a board the game saves holds only -1 to 5.
 //
@@ -25,9 +25,9 @@
 #include "game/base/SavableModeLayer.h"
 #include "game/base/VisibleRect.h"
 #include "game/base/WorkingLayers.h"
-#include "game/board/GameBoardLayer.h"
-#include "game/board/GameElementPool.h"
-#include "game/state/GameManage.h"
+#include "game/board/BoardLayer.h"
+#include "game/board/TileSpritePool.h"
+#include "game/state/Profile.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {
@@ -74,18 +74,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         if (flags & 8) store.setInt("mtdata", 5);
         else store.setBytes("mtdata", mtdata);
     }
-    GameManage::resetForTests();
-    GameManage::getInstance();
-    GameManage::loadData();
+    Profile::resetForTests();
+    Profile::getInstance();
+    Profile::loadData();
 
     // The grant follows the loaded record: a profile that was not initialised gets the 500 coins.
     // A short value leaves the missing bytes of the field 0.
     std::int32_t storedInitialized = 0;
     if ((flags & 5) == 1 && data.size() > 52)
         std::memcpy(&storedInitialized, data.data() + 52, std::min<std::size_t>(data.size() - 52, 4));
-    if (storedInitialized == 0 && (GameManage::playerData.initialized != 1 || GameManage::playerData.jinBi != 500))
+    if (storedInitialized == 0 && (Profile::playerData.initialized != 1 || Profile::playerData.coins != 500))
         __builtin_trap();
-    if (storedInitialized != 0 && GameManage::playerData.initialized != storedInitialized) __builtin_trap();
+    if (storedInitialized != 0 && Profile::playerData.initialized != storedInitialized) __builtin_trap();
 
     for (int mode : {kModeCasual, kModeClassic, kModeSurvive}) {
         gf::Layer* layer = createModeLayer(mode, true);
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         bool playing = false;
         if (gf::Scene* running = world->engine.getRunningScene())
             for (gf::Node* child : running->getChildren()) playing = playing || child == layer;
-        if (auto* board = dynamic_cast<GameBoardLayer*>(layer); board && playing) {
+        if (auto* board = dynamic_cast<BoardLayer*>(layer); board && playing) {
             for (int tap = 0; tap < 4; ++tap) {
                 const int row = bytes[tap % size] % std::max(board->rowCount, 1);
                 const int col = bytes[(tap + 1) % size] % std::max(board->colCount, 1);
@@ -105,17 +105,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             }
             if (auto* savable = dynamic_cast<SavableModeLayer*>(layer); savable && savable->getGameState() == 0) {
                 savable->saveMatrixData();
-                GameManage::saveData();
+                Profile::saveData();
                 const std::int32_t* region = board->params.savedRegion ? board->params.savedRegion() : nullptr;
                 for (int i = 0; region && i < board->rowCount * board->colCount; ++i)
                     if (region[i] < -1 || region[i] > 5) __builtin_trap();  // the game stores only -1 to 5
             }
         }
         if (auto b = store.getBytes("data"); !b || b->size() != sizeof(PlayerData)) __builtin_trap();
-        if (auto m = store.getBytes("mtdata"); !m || m->size() != sizeof(MatrixData)) __builtin_trap();
+        if (auto m = store.getBytes("mtdata"); !m || m->size() != sizeof(SavedBoards)) __builtin_trap();
         world->engine.replaceScene(gf::Scene::create());
         world->driver.step(2);
     }
-    if (GameManage::playerData.jinBi < 0 && storedInitialized == 0) __builtin_trap();
+    if (Profile::playerData.coins < 0 && storedInitialized == 0) __builtin_trap();
     return 0;
 }

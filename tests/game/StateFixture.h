@@ -18,13 +18,13 @@
 #include "game/platform/GlobalPlatform.h"
 #include "game/platform/PlatformBridge.h"
 #include "game/platform/PlatformConfig.h"
-#include "game/state/GameManage.h"
+#include "game/state/Profile.h"
 #include "tests/support/Harness.h"
 
 namespace gf::test {
 
 inline void resetGameState() {
-    GameManage::resetForTests();
+    Profile::resetForTests();
     resetGameEnvForTests();
     GlobalPlatform::setBridge(nullptr);
     gWorkingLayer = nullptr;

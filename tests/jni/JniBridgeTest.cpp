@@ -20,7 +20,7 @@
 #include "game/platform/GlobalPlatform.h"
 #include "game/platform/JniBridge.h"
 #include "game/platform/PlatformConfig.h"
-#include "game/state/GameManage.h"
+#include "game/state/Profile.h"
 #include "tests/support/Harness.h"
 
 #if defined(GF_SANITIZED)
@@ -65,7 +65,7 @@ protected:
         if (!vm) GTEST_SKIP() << "no Java VM library was found at build time (install default-jdk-headless)";
         ASSERT_EQ(vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6), JNI_OK);
         takeCalls();
-        GameManage::resetForTests();
+        Profile::resetForTests();
         GlobalPlatform::setBridge(nullptr);
         JniBridge::setJavaVM(nullptr);
     }
@@ -73,7 +73,7 @@ protected:
         setLogSink(nullptr);
         JniBridge::setJavaVM(nullptr);
         GlobalPlatform::setBridge(nullptr);
-        GameManage::resetForTests();
+        Profile::resetForTests();
         resetGameEnvForTests();
         appDelegateOwner().reset();
     }
@@ -148,10 +148,10 @@ TEST_F(JniTest, EveryOperationArrivesWithItsNameSignatureAndArguments) {
 
 TEST_F(JniTest, ProfileReportsItsBestScoresToTheJavaSide) {
     JniBridge::setJavaVM(vm);
-    GameManage::playerData.casualMaxScore = 10;
-    GameManage::playerData.classicMaxScore = 20;
-    GameManage::playerData.surviveMaxScore = 30;
-    GameManage::reportScore();
+    Profile::playerData.casualMaxScore = 10;
+    Profile::playerData.classicMaxScore = 20;
+    Profile::playerData.surviveMaxScore = 30;
+    Profile::reportScore();
     EXPECT_EQ(takeCalls(), (std::vector<std::string>{
                                "reportScore " + std::string(PlatformConfig::kSurviveLeaderboard) + " 30",
                                "reportScore " + std::string(PlatformConfig::kClassicLeaderboard) + " 20",

@@ -4,24 +4,24 @@
 #
 # Each case: library, header, whether the include must compile.
 set(cases
-  "gf_board|game/state/GameManage.h|found"
+  "gf_board|game/state/Profile.h|found"
   "gf_board|rules/Board.h|found"
-  "gf_board|game/dialogs/GameJieSuanLayer.h|refused"
-  "gf_base|game/state/GameManage.h|refused"
-  "gf_state|game/board/GameBoardLayer.h|refused"
-  "gf_dialogs|game/modes/GameLayer_Casual.h|refused"
-  "gf_modes|game/dialogs/GameChangeColorLayer.h|found"
-  "gf_modes|game/app/LoginLayer.h|refused"
+  "gf_board|game/dialogs/ResultDialog.h|refused"
+  "gf_base|game/state/Profile.h|refused"
+  "gf_state|game/board/BoardLayer.h|refused"
+  "gf_dialogs|game/modes/LevelModeLayer.h|refused"
+  "gf_modes|game/dialogs/ColourPickerDialog.h|found"
+  "gf_modes|game/app/MainMenuLayer.h|refused"
   "gf_rules|engine/core/Node.h|refused"
   "gf_rules|solver/Solver.h|refused"
   "gf_solver|rules/Board.h|found"
   "gf_solver|engine/core/Node.h|refused"
-  "gf_solver|game/board/GameBoardLayer.h|refused"
+  "gf_solver|game/board/BoardLayer.h|refused"
   "gf_board|solver/Solver.h|found"
   "gf_play|rules/Board.h|found"
   "gf_play|engine/core/Node.h|refused"
   "gf_play|solver/Solver.h|refused"
-  "gf_play|game/board/GameBoardLayer.h|refused"
+  "gf_play|game/board/BoardLayer.h|refused"
   "gf_rules|play/Session.h|refused"
 )
 

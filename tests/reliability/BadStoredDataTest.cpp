@@ -33,8 +33,8 @@ std::string profileBytes(void (*edit)(PlayerData&)) {
     return bytesOfProfile(p);
 }
 
-std::string boardBytes(void (*edit)(MatrixData&)) {
-    MatrixData m;
+std::string boardBytes(void (*edit)(SavedBoards&)) {
+    SavedBoards m;
     edit(m);
     return bytesOfBoards(m);
 }
@@ -112,7 +112,7 @@ const std::vector<Case>& cases() {
                        {{"data", RawValue::blob(profileBytes([](PlayerData& p) {
                              p.curLevel = -7;
                              p.maxLevel = -2;
-                             p.jinBi = -40;
+                             p.coins = -40;
                              p.itemCount1 = -3;
                              p.curScore = -100;
                          }))}},
@@ -122,7 +122,7 @@ const std::vector<Case>& cases() {
                              p.curLevel = INT_MAX;
                              p.maxLevel = INT_MAX;
                              p.curScore = INT_MAX;
-                             p.jinBi = INT_MAX;
+                             p.coins = INT_MAX;
                              p.casualMaxScore = INT_MIN;
                              p.classicMaxScore = INT_MAX;
                              p.classicCurScore = INT_MAX;
@@ -140,23 +140,23 @@ const std::vector<Case>& cases() {
                         {"initialized", 1}}));
         c.push_back(withSaved(mk("BoardsEmpty", {{"mtdata", RawValue::blob("")}}, kPlayed), {true, true, true}));
         c.push_back(withSaved(mk("BoardsShort",
-                                 {{"mtdata", RawValue::blob(boardBytes([](MatrixData& m) {
+                                 {{"mtdata", RawValue::blob(boardBytes([](SavedBoards& m) {
                                        for (auto& v : m.casualMatrix) v = 2;
                                    }).substr(0, 400))}},
                                  kPlayed),
                               {true, true, true}));
         c.push_back(withSaved(mk("BoardCellsOutOfRange",
-                                 {{"mtdata", RawValue::blob(boardBytes([](MatrixData& m) {
+                                 {{"mtdata", RawValue::blob(boardBytes([](SavedBoards& m) {
                                        const std::int32_t odd[] = {7, -2, INT_MIN, INT_MAX, 6, 1000, -1, 3};
-                                       for (int i = 0; i < MatrixData::kCasualCells; ++i) m.casualMatrix[i] = odd[i % 8];
-                                       for (int i = 0; i < MatrixData::kClassicCells; ++i) m.classicMatrix[i] = odd[(i + 3) % 8];
-                                       for (int i = 0; i < MatrixData::kSurviveCells; ++i) m.surviveMatrix[i] = odd[(i + 5) % 8];
+                                       for (int i = 0; i < SavedBoards::kCasualCells; ++i) m.casualMatrix[i] = odd[i % 8];
+                                       for (int i = 0; i < SavedBoards::kClassicCells; ++i) m.classicMatrix[i] = odd[(i + 3) % 8];
+                                       for (int i = 0; i < SavedBoards::kSurviveCells; ++i) m.surviveMatrix[i] = odd[(i + 5) % 8];
                                    }))}},
                                  kPlayed),
                               {true, true, true}));
         c.push_back(withSaved(
             mk("BoardsLong",
-               {{"mtdata", RawValue::blob(boardBytes([](MatrixData& m) { m.classicMatrix[0] = 4; }) + junk(3000))}},
+               {{"mtdata", RawValue::blob(boardBytes([](SavedBoards& m) { m.classicMatrix[0] = 4; }) + junk(3000))}},
                kPlayed),
             {true, true, false}));
         for (auto [name, value] : {std::pair{"ProfileHoldsAnInteger", RawValue::integerValue(60)},
@@ -208,7 +208,7 @@ protected:
     void prepare(const Case& c) {
         template_ = dir / "prepared.db";
         Values base = {{"data", RawValue::blob(profileBytes(playedProfile()))},
-                       {"mtdata", RawValue::blob(bytesOfBoards(MatrixData()))},
+                       {"mtdata", RawValue::blob(bytesOfBoards(SavedBoards()))},
                        {"awardyear", RawValue::integerValue(2025)},
                        {"awardmonth", RawValue::integerValue(3)},
                        {"awardday", RawValue::integerValue(14)}};
@@ -335,13 +335,13 @@ TEST_P(BadStoredData, GameStartsLoadsByTheRulesAndEveryModePlays) {
         ASSERT_TRUE(data && data->type == RawValue::Blob);
         EXPECT_EQ(data->bytes.size(), sizeof(PlayerData));
         ASSERT_TRUE(mtdata && mtdata->type == RawValue::Blob);
-        ASSERT_EQ(mtdata->bytes.size(), sizeof(MatrixData));
-        MatrixData saved;
+        ASSERT_EQ(mtdata->bytes.size(), sizeof(SavedBoards));
+        SavedBoards saved;
         std::memcpy(&saved, mtdata->bytes.data(), sizeof saved);
         const std::int32_t* region = m.scene == std::string("casual")    ? saved.casualMatrix
                                      : m.scene == std::string("classic") ? saved.classicMatrix
                                                                          : saved.surviveMatrix;
-        const int cells = m.scene == std::string("casual") ? MatrixData::kCasualCells : MatrixData::kClassicCells;
+        const int cells = m.scene == std::string("casual") ? SavedBoards::kCasualCells : SavedBoards::kClassicCells;
         for (int i = 0; i < cells; ++i) {
             EXPECT_GE(region[i], -1) << "cell " << i << " of the board the game saved";
             EXPECT_LE(region[i], 5) << "cell " << i << " of the board the game saved";

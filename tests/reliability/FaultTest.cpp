@@ -101,7 +101,7 @@ PlayerData profileOf(const json& state) {
     d.classicCurScore = p["classicCurScore"];
     d.surviveMaxScore = p["surviveMaxScore"];
     d.surviveCurScore = p["surviveCurScore"];
-    d.jinBi = p["jinBi"];
+    d.coins = p["jinBi"];
     d.yinBi = p["yinBi"];
     d.maxLevel = p["maxLevel"];
     d.itemCount1 = p["itemCount1"];
@@ -248,9 +248,9 @@ TEST_P(FaultTest, TheGamePlaysOnAndKeepsEveryAcknowledgedWrite) {
     ASSERT_TRUE(onScene(s, c.mode)) << s.dump().substr(0, 300);
     const bool fresh = c.unread || c.fault == Fault::ParentIsFile;
     if (fresh)
-        EXPECT_NE(s["profile"]["jinBi"], playedProfile().jinBi) << "the file could not be read: a fresh profile for this session";
+        EXPECT_NE(s["profile"]["jinBi"], playedProfile().coins) << "the file could not be read: a fresh profile for this session";
     else
-        EXPECT_EQ(s["profile"]["jinBi"], playedProfile().jinBi) << "the player's profile was read";
+        EXPECT_EQ(s["profile"]["jinBi"], playedProfile().coins) << "the player's profile was read";
 
     int bursts = 0;
     auto play = [&](int n) {
@@ -384,7 +384,7 @@ TEST_P(FaultTest, TheGamePlaysOnAndKeepsEveryAcknowledgedWrite) {
         PlayerData stored = profileFromBytes(*data);
         PlayerData expected = c.unread ? playedProfile() : profileOf(last);
         EXPECT_EQ(bytesOfProfile(stored), bytesOfProfile(expected))
-            << "stored coins " << stored.jinBi << " level " << stored.curLevel << ", expected coins " << expected.jinBi
+            << "stored coins " << stored.coins << " level " << stored.curLevel << ", expected coins " << expected.coins
             << " level " << expected.curLevel;
     }
     for (const auto& name : listDir(folder)) EXPECT_EQ(name.find("damaged"), std::string::npos) << name;
@@ -392,7 +392,7 @@ TEST_P(FaultTest, TheGamePlaysOnAndKeepsEveryAcknowledgedWrite) {
     json menu = toMenu(again);
     ASSERT_FALSE(menu.is_null()) << again.stderrText();
     EXPECT_FALSE(menu["savingFails"].get<bool>());
-    EXPECT_EQ(menu["profile"]["jinBi"], c.unread ? playedProfile().jinBi : last["profile"]["jinBi"].get<int>());
+    EXPECT_EQ(menu["profile"]["jinBi"], c.unread ? playedProfile().coins : last["profile"]["jinBi"].get<int>());
     EXPECT_EQ(again.quit(), 0);
     EXPECT_EQ(again.stderrText().find("SqliteStore"), std::string::npos) << again.stderrText();
 }

@@ -77,7 +77,7 @@ struct Best {
 
 // What a profile record the game wrote must always satisfy.
 void expectProfileInvariants(const PlayerData& p, const Best& best, const std::string& where) {
-    EXPECT_GE(p.jinBi, 0) << where;
+    EXPECT_GE(p.coins, 0) << where;
     EXPECT_GE(p.curLevel, 0) << where;
     EXPECT_EQ(p.initialized, 1) << where;
     EXPECT_GE(p.casualMaxScore, best.casual) << where << ": a best score fell";
@@ -87,8 +87,8 @@ void expectProfileInvariants(const PlayerData& p, const Best& best, const std::s
 }
 
 void expectCells(const std::string& mtdata, const std::string& where) {
-    ASSERT_EQ(mtdata.size(), sizeof(MatrixData)) << where;
-    std::int32_t cells[sizeof(MatrixData) / 4];
+    ASSERT_EQ(mtdata.size(), sizeof(SavedBoards)) << where;
+    std::int32_t cells[sizeof(SavedBoards) / 4];
     std::memcpy(cells, mtdata.data(), sizeof cells);
     for (std::int32_t v : cells) {
         ASSERT_GE(v, -1) << where;
@@ -164,7 +164,7 @@ protected:
             for (const auto& w : follow()) {
                 if (w.key != "data" || profilesThisRun < 2 || !haveLast) continue;
                 if (plan.moment == Moment::LevelEnd && last.curLevel == previous.curLevel + 1) fired = true;
-                if (plan.moment == Moment::CoinPayout && last.jinBi == previous.jinBi + 1) fired = true;
+                if (plan.moment == Moment::CoinPayout && last.coins == previous.coins + 1) fired = true;
             }
             if (plan.moment == Moment::Playing && reader.writes() > writesBefore) {
                 sleepFor(std::uniform_real_distribution<double>(0.0, 1.5)(dice));
@@ -275,7 +275,7 @@ TEST_F(KillTest, KilledAtRandomMomentsTheStoreKeepsEveryAcknowledgedWrite) {
     ASSERT_TRUE(stored && stored->type == RawValue::Blob && stored->bytes.size() == sizeof(PlayerData));
     PlayerData p;
     std::memcpy(&p, stored->bytes.data(), sizeof p);
-    EXPECT_EQ(state["profile"]["jinBi"], p.jinBi);
+    EXPECT_EQ(state["profile"]["jinBi"], p.coins);
     EXPECT_EQ(state["profile"]["curLevel"], p.curLevel);
     EXPECT_EQ(state["profile"]["classicMaxScore"], p.classicMaxScore);
     EXPECT_EQ(state["profile"]["itemCount1"], p.itemCount1);
@@ -287,7 +287,7 @@ TEST_F(KillTest, KilledAtRandomMomentsTheStoreKeepsEveryAcknowledgedWrite) {
     std::printf("kill test: %d kills in %.1f s (seed %ld); by mode:%s; by moment:%s; %ld acknowledged writes checked, "
                 "the write in flight was found stored after %d kills; final coins %d, level %d, best scores %d/%d/%d\n",
                 figures.kills, seconds, seed, modes.c_str(), moments.c_str(), figures.checkedWrites,
-                figures.inFlightFound, p.jinBi, p.curLevel, p.casualMaxScore, p.classicMaxScore, p.surviveMaxScore);
+                figures.inFlightFound, p.coins, p.curLevel, p.casualMaxScore, p.classicMaxScore, p.surviveMaxScore);
     RecordProperty("kills", figures.kills);
     RecordProperty("checkedWrites", static_cast<int>(figures.checkedWrites));
 }

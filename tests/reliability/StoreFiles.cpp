@@ -144,10 +144,10 @@ PlayerData profileFromBytes(const std::string& bytes) {
     return p;
 }
 
-MatrixData boardsFromBytes(const std::string& bytes) {
+SavedBoards boardsFromBytes(const std::string& bytes) {
     char buffer[2048] = {};
     std::memcpy(buffer, bytes.data(), std::min(bytes.size(), sizeof buffer));
-    MatrixData m;
+    SavedBoards m;
     std::memcpy(&m, buffer, sizeof m);
     return m;
 }
@@ -158,7 +158,7 @@ PlayerData playedProfile() {
     p.casualMaxScore = 1200;
     p.classicMaxScore = 5000;
     p.surviveMaxScore = 800;
-    p.jinBi = 512;
+    p.coins = 512;
     p.maxLevel = 3;
     p.itemCount1 = 2;
     p.itemCount2 = 1;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/state/MatrixData.h"
+#include "game/state/SavedBoards.h"
 #include "game/state/PlayerData.h"
 
 namespace gf::test {
@@ -64,9 +64,9 @@ long envNumber(const char* name, long fallback);
 
 // The records as the game stores them.
 inline std::string bytesOfProfile(const PlayerData& p) { return std::string(reinterpret_cast<const char*>(&p), sizeof p); }
-inline std::string bytesOfBoards(const MatrixData& m) { return std::string(reinterpret_cast<const char*>(&m), sizeof m); }
+inline std::string bytesOfBoards(const SavedBoards& m) { return std::string(reinterpret_cast<const char*>(&m), sizeof m); }
 // A record from stored bytes exactly as loading reads it: through a zero-filled 2048-byte buffer.
 PlayerData profileFromBytes(const std::string& bytes);
-MatrixData boardsFromBytes(const std::string& bytes);
+SavedBoards boardsFromBytes(const std::string& bytes);
 
 }  // namespace gf::test

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "game/modes/GameLayer_Classic.h"
+#include "game/modes/ClassicModeLayer.h"
 #include "tests/support/BoardFixture.h"
 
 namespace gf::test {
@@ -22,7 +22,7 @@ json describe(BoardFixture& f) {
 
 TEST(AccessibleScreen, TheBoardReadsTopRowFirstWithEachTilesColourShapeAndGroup) {
     BoardFixture f;
-    GameLayer_Classic* layer = f.startClassic();
+    ClassicModeLayer* layer = f.startClassic();
     ASSERT_NE(layer, nullptr);
     // 14 rows of 12: these three lines are the bottom rows 12 to 14 as the player counts them.
     BoardFixture::setBoard(layer, {"0001", "1223", "3344"});
@@ -56,7 +56,7 @@ TEST(AccessibleScreen, TheBoardReadsTopRowFirstWithEachTilesColourShapeAndGroup)
 
 TEST(AccessibleScreen, ActionsTouchTheCellOrButtonNamedAndRefuseWhatCannotBeTouched) {
     BoardFixture f;
-    GameLayer_Classic* layer = f.startClassic();
+    ClassicModeLayer* layer = f.startClassic();
     ASSERT_NE(layer, nullptr);
     BoardFixture::setBoard(layer, {"0001", "1223", "3344"});
     f.h.seconds(0.2);

@@ -13,9 +13,9 @@
 
 #include "engine/core/Services.h"
 #include "game/base/GameEnv.h"
-#include "game/modes/GameLayer_Classic.h"
+#include "game/modes/ClassicModeLayer.h"
 #include "game/platform/GlobalPlatform.h"
-#include "game/state/GameManage.h"
+#include "game/state/Profile.h"
 #include "game/state/GameRecords.h"
 #include "tests/support/BoardFixture.h"
 
@@ -26,9 +26,9 @@ using desktop::TappedAudio;
 using desktop::TappedPlatform;
 using json = nlohmann::json;
 
-json cells(const std::vector<GameElement*>& tiles) {
+json cells(const std::vector<TileSprite*>& tiles) {
     json out = json::array();
-    for (const GameElement* t : tiles) out.push_back({t->getRow(), t->getCol()});
+    for (const TileSprite* t : tiles) out.push_back({t->getRow(), t->getCol()});
     return out;
 }
 
@@ -50,7 +50,7 @@ json platformCalls(const std::vector<std::string>& calls) {
 }
 
 // Each field of the line (as a JSON pointer) with what the game holds for it now.
-std::vector<std::pair<std::string, json>> liveFields(Engine& engine, const GameLayer_Classic* b,
+std::vector<std::pair<std::string, json>> liveFields(Engine& engine, const ClassicModeLayer* b,
                                                      const RecordingAudio& heard, const RecordingBridge& called) {
     json board = json::array();
     for (int r = 0; r < b->rowCount; ++r) {
@@ -58,7 +58,7 @@ std::vector<std::pair<std::string, json>> liveFields(Engine& engine, const GameL
         for (int c = 0; c < b->colCount; ++c) row.push_back(b->elementAt(r, c) ? b->elementAt(r, c)->getImgIndex() : -1);
         board.push_back(row);
     }
-    const PlayerData& p = GameManage::playerData;
+    const PlayerData& p = Profile::playerData;
     json music = nullptr;
     if (!heard.musicFile.empty())
         music = {{"file", heard.musicFile}, {"loop", heard.musicLoop}, {"paused", heard.musicPaused},
@@ -92,7 +92,7 @@ std::vector<std::pair<std::string, json>> liveFields(Engine& engine, const GameL
         {"/profile/classicCurScore", p.classicCurScore},
         {"/profile/surviveMaxScore", p.surviveMaxScore},
         {"/profile/surviveCurScore", p.surviveCurScore},
-        {"/profile/jinBi", p.jinBi},
+        {"/profile/jinBi", p.coins},
         {"/profile/yinBi", p.yinBi},
         {"/profile/maxLevel", p.maxLevel},
         {"/profile/itemCount1", p.itemCount1},
@@ -100,11 +100,11 @@ std::vector<std::pair<std::string, json>> liveFields(Engine& engine, const GameL
         {"/profile/itemCount3", p.itemCount3},
         {"/profile/initialized", p.initialized},
         {"/profile/clickPattern", p.clickPattern},
-        {"/saved/casual", GameManage::matrixProgressValid},
-        {"/saved/classic", GameManage::classicMatrixProgressValid},
-        {"/saved/survive", GameManage::surviveMatrixProgressValid},
-        {"/switches/sound", GameManage::SoundOn},
-        {"/switches/music", GameManage::MusicOn},
+        {"/saved/casual", Profile::matrixProgressValid},
+        {"/saved/classic", Profile::classicMatrixProgressValid},
+        {"/saved/survive", Profile::surviveMatrixProgressValid},
+        {"/switches/sound", Profile::SoundOn},
+        {"/switches/music", Profile::MusicOn},
         {"/switches/reducedMotion", engine.reducedMotion()},
         {"/effects", heard.effectFiles()},
         {"/music", music},
@@ -153,26 +153,26 @@ TEST(StateLine, EveryFieldIsTheLiveValueItNamesAtRestAndMidBurst) {
     } tapsOut{f};
     // Every number of the profile differs from every other, so that no field can stand in for
     // another unseen.
-    PlayerData& p = GameManage::playerData;
+    PlayerData& p = Profile::playerData;
     p.curScore = 1101;
     p.curLevel = 3;
     p.casualMaxScore = 1303;
     p.classicMaxScore = 1404;
     p.surviveMaxScore = 1606;
     p.surviveCurScore = 1707;
-    p.jinBi = 808;
+    p.coins = 808;
     p.yinBi = 909;
     p.maxLevel = 4;
     p.itemCount1 = 5;
     p.itemCount2 = 6;
     p.itemCount3 = 7;
-    GameManage::MusicOn = false;
+    Profile::MusicOn = false;
     GameRecords::record(0, 2222, 33, 9);  // games of the level mode and of survival played before
     GameRecords::record(0, 1111, 44, 5);
     GameRecords::record(2, 3333, 55, 0);
-    GameLayer_Classic* layer = f.startClassic();
+    ClassicModeLayer* layer = f.startClassic();
     ASSERT_NE(layer, nullptr);
-    GameManage::playMusic("plinkett_bg.mp3", true);  // the menu's music, on at volume 0
+    Profile::playMusic("plinkett_bg.mp3", true);  // the menu's music, on at volume 0
     BoardFixture::setBoard(layer, {"0001", "1223", "3344"});
     layer->displayScore = layer->committedScore = 500;
     layer->gainedScore = 300;

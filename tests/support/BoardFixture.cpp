@@ -17,9 +17,9 @@
 #include "game/base/GameEnv.h"
 #include "game/base/VisibleRect.h"
 #include "game/base/WorkingLayers.h"
-#include "game/modes/GameLayer_Classic.h"
+#include "game/modes/ClassicModeLayer.h"
 #include "game/platform/GlobalPlatform.h"
-#include "game/state/GameManage.h"
+#include "game/state/Profile.h"
 
 namespace gf::test {
 
@@ -97,7 +97,7 @@ void BoardFixture::registerTestArmatures() {
 
 BoardFixture::BoardFixture(Size frame) : h(frame) {
     setLogThreshold(static_cast<LogPriority>(7));  // missing content is expected here; keep quiet
-    GameManage::resetForTests();
+    Profile::resetForTests();
     resetGameEnvForTests();
     GlobalPlatform::setBridge(&bridge);
     FileSystem::setResourceRoot(testResourceRoot());
@@ -111,14 +111,14 @@ BoardFixture::BoardFixture(Size frame) : h(frame) {
     registerTestArmatures();
     installScreenFactories();  // the modes, the menu and the result dialog, as a launch hands them over
 
-    poolOwner_ = std::make_unique<GameElementPool>();
+    poolOwner_ = std::make_unique<TileSpritePool>();
     pool = poolOwner_.get();
     gEnvObj.settingsStore = &h.store;
     gEnvObj.audioEngine = &h.audio;
     gEnvObj.elementPool = pool;
-    GameManage::getInstance();
+    Profile::getInstance();
     VisibleRect::lazyInit();
-    GameManage::loadData();
+    Profile::loadData();
 }
 
 BoardFixture::~BoardFixture() {
@@ -129,20 +129,20 @@ BoardFixture::~BoardFixture() {
     resetGameEnvForTests();
     GlobalPlatform::setBridge(nullptr);
     gClassicWorkingLayer = nullptr;
-    GameBoardLayer::resultSceneFactory = nullptr;
-    GameManage::resetForTests();
+    BoardLayer::resultSceneFactory = nullptr;
+    Profile::resetForTests();
     setLogThreshold(LogPriority::Verbose);
 }
 
-GameLayer_Classic* BoardFixture::startClassic() {
-    Scene* scene = GameLayer_Classic::createScene();
+ClassicModeLayer* BoardFixture::startClassic() {
+    Scene* scene = ClassicModeLayer::createScene();
     h.engine.runWithScene(scene);
-    GameLayer_Classic* layer = gClassicWorkingLayer.get();
+    ClassicModeLayer* layer = gClassicWorkingLayer.get();
     if (layer) h.until([layer] { return layer->gameState != 1; }, 5);
     return layer;
 }
 
-void BoardFixture::setBoard(GameBoardLayer* layer, std::initializer_list<std::string> pic) {
+void BoardFixture::setBoard(BoardLayer* layer, std::initializer_list<std::string> pic) {
     const rules::Board board = rules::Board::fromPicture(layer->rowCount, layer->colCount, pic);
     std::vector<std::int32_t> kinds(static_cast<std::size_t>(board.cellCount()));
     board.copyKinds(kinds.data());
@@ -152,23 +152,23 @@ void BoardFixture::setBoard(GameBoardLayer* layer, std::initializer_list<std::st
     layer->idleTime = 0;
 }
 
-std::vector<std::string> BoardFixture::picture(const GameBoardLayer* layer) {
+std::vector<std::string> BoardFixture::picture(const BoardLayer* layer) {
     // What the screen shows: every tile standing in its cell, those about to burst included.
     rules::Board shown(layer->rowCount, layer->colCount);
     for (int i = 0; i < shown.cellCount(); ++i)
-        if (const GameElement* t = layer->matrix[static_cast<std::size_t>(i)]) shown.setIndex(i, static_cast<rules::Tile>(t->getImgIndex()));
+        if (const TileSprite* t = layer->matrix[static_cast<std::size_t>(i)]) shown.setIndex(i, static_cast<rules::Tile>(t->getImgIndex()));
     return shown.picture();
 }
 
-int BoardFixture::tileCount(const GameBoardLayer* layer) {
+int BoardFixture::tileCount(const BoardLayer* layer) {
     return static_cast<int>(std::count_if(layer->matrix.begin(), layer->matrix.end(), [](auto* t) { return t != nullptr; }));
 }
 
-Vec2 BoardFixture::cellPoint(const GameBoardLayer* layer, int row, int col) {
+Vec2 BoardFixture::cellPoint(const BoardLayer* layer, int row, int col) {
     return layer->convertToWorldSpace(layer->positionOfElement(row, col));
 }
 
-void BoardFixture::tapCell(const GameBoardLayer* layer, int row, int col) { h.tap(cellPoint(layer, row, col)); }
+void BoardFixture::tapCell(const BoardLayer* layer, int row, int col) { h.tap(cellPoint(layer, row, col)); }
 
 std::vector<TimedSound> BoardFixture::record(double s) {
     std::vector<TimedSound> heard;

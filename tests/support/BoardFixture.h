@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "game/board/GameBoardLayer.h"
-#include "game/board/GameElementPool.h"
+#include "game/board/BoardLayer.h"
+#include "game/board/TileSpritePool.h"
 #include "game/platform/PlatformBridge.h"
 #include "tests/support/Harness.h"
 #include "tests/support/RecordingBridge.h"
 
-class GameLayer_Classic;
+class ClassicModeLayer;
 
 namespace gf::test {
 
@@ -40,31 +40,31 @@ public:
     static void registerTestArmatures();
 
     // Runs a new classic scene and steps until its board has slid in (gameState leaves 1).
-    GameLayer_Classic* startClassic();
+    ClassicModeLayer* startClassic();
 
     // Lays the board out from a picture, top line first, so the last line is row 0; a digit is
     // a tile kind, any other character an empty cell, missing cells are empty. Takes the undo
     // snapshot of the new position, as a dealt board does.
-    static void setBoard(GameBoardLayer* layer, std::initializer_list<std::string> picture);
+    static void setBoard(BoardLayer* layer, std::initializer_list<std::string> picture);
     // The board as a picture in the same form, trimmed to the rows and columns holding tiles.
-    static std::vector<std::string> picture(const GameBoardLayer* layer);
-    static int tileCount(const GameBoardLayer* layer);
+    static std::vector<std::string> picture(const BoardLayer* layer);
+    static int tileCount(const BoardLayer* layer);
 
     // The design point at the centre of a cell, and a tap there delivered in the next frame.
-    static Vec2 cellPoint(const GameBoardLayer* layer, int row, int col);
-    void tapCell(const GameBoardLayer* layer, int row, int col);
+    static Vec2 cellPoint(const BoardLayer* layer, int row, int col);
+    void tapCell(const BoardLayer* layer, int row, int col);
 
     // Steps frame by frame for `s` seconds and returns the effects heard, with their times.
     std::vector<TimedSound> record(double s);
     double now() const { return h.engine.getTime(); }
 
 private:
-    std::unique_ptr<GameElementPool> poolOwner_;  // outlives the harness: the scene hands tiles back
+    std::unique_ptr<TileSpritePool> poolOwner_;  // outlives the harness: the scene hands tiles back
 
 public:
     Harness h;
     RecordingBridge bridge;
-    GameElementPool* pool = nullptr;
+    TileSpritePool* pool = nullptr;
 };
 
 }  // namespace gf::test

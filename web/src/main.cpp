@@ -35,10 +35,10 @@
 #include "engine/store/SqliteStore.h"
 #include "game/app/AppDelegate.h"
 #include "game/board/DealPar.h"
-#include "game/board/GameBoardLayer.h"
-#include "game/state/GameManage.h"
+#include "game/board/BoardLayer.h"
+#include "game/state/Profile.h"
 #include "game/platform/GlobalPlatform.h"
-#include "game/state/GameManage.h"
+#include "game/state/Profile.h"
 #include "web/src/WebBridge.h"
 #include "web/src/WebStore.h"
 
@@ -125,9 +125,9 @@ public:
         DealPar::configure(DealPar::Mode::Elsewhere, o_.par.value_or(DealPar::kPlayBudget), 60.0);
         AppDelegate::fixedSeed = o_.seed ? o_.seed : std::optional<std::uint32_t>(static_cast<std::uint32_t>(Clock::nowSeconds()));
         if (o_.date) Clock::setFixedDate(*o_.date);
-        if (o_.deal) GameManage::requestedDeal = *o_.deal;
-        if (!o_.openDeal.empty()) GameManage::linkedDeal = o_.openDeal;
-        GameManage::systemPrefersReducedMotion = o_.reducedMotion || gf_page_prefers_reduced_motion();
+        if (o_.deal) Profile::requestedDeal = *o_.deal;
+        if (!o_.openDeal.empty()) Profile::linkedDeal = o_.openDeal;
+        Profile::systemPrefersReducedMotion = o_.reducedMotion || gf_page_prefers_reduced_motion();
         engine_.launch(&delegate_);
         pacer_.start(seconds());
         return true;
@@ -266,14 +266,14 @@ public:
     // bottom-left corner (false without a board); whether a burst is still going on; the wall
     // milliseconds of each step from now on (start) or up to now (stop).
     bool laySeventeen() {
-        GameBoardLayer* board = desktop::runningBoard(engine_);
+        BoardLayer* board = desktop::runningBoard(engine_);
         if (!board) return false;
         const auto kinds = bench::seventeenBoard(board->rowCount, board->colCount);
         board->layBoard(kinds.data(), static_cast<int>(kinds.size()));
         return true;
     }
     bool burstRunning() {
-        GameBoardLayer* board = desktop::runningBoard(engine_);
+        BoardLayer* board = desktop::runningBoard(engine_);
         return board && bench::burstRunning(*board);
     }
     std::uint64_t framesDrawn() const { return renderer_ ? renderer_->framesDrawn() : 0; }
@@ -387,8 +387,8 @@ EMSCRIPTEN_KEEPALIVE double gf_web_frames_drawn() { return gApp ? static_cast<do
 EMSCRIPTEN_KEEPALIVE int gf_web_bench_running() { return gApp && gApp->burstRunning() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE const char* gf_web_step_times(int start) { return reply(gApp ? gApp->stepTimes(start) : "[]"); }
 EMSCRIPTEN_KEEPALIVE void gf_web_reduced_motion(int reduce) {
-    GameManage::systemPrefersReducedMotion = reduce != 0;
-    GameManage::applyMotionSetting();
+    Profile::systemPrefersReducedMotion = reduce != 0;
+    Profile::applyMotionSetting();
 }
 EMSCRIPTEN_KEEPALIVE void gf_web_wake() {
     if (gApp) gApp->wake();

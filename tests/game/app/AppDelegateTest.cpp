@@ -32,7 +32,7 @@ TEST_F(AppDelegateTest, LaunchSetsUpTheEngineProfileAndEnvironment) {
     EXPECT_EQ(gEnv, &gEnvObj);
     EXPECT_EQ(gEnv->settingsStore, &h.store);
     EXPECT_EQ(gEnv->audioEngine, &h.audio);
-    EXPECT_EQ(GameManage::playerData.jinBi, 500) << "the profile is loaded";
+    EXPECT_EQ(Profile::playerData.coins, 500) << "the profile is loaded";
     ASSERT_NE(h.scene(), nullptr);
     EXPECT_EQ(h.scene()->getChildrenCount(), 0u) << "no first layer yet: the first scene is empty";
     EXPECT_FLOAT_EQ(VisibleRect::getWinHeight(), 1136.0f) << "lazyInit ran";
@@ -114,8 +114,8 @@ struct StandInLayer : SavableModeLayer {
     int getGameState() const override { return state; }
     void saveMatrixData() override {
         ++*saves;
-        GameManage::playerMatrixData.classicMatrix[0] = 3;
-        GameManage::setClassicCurScore(1234);
+        Profile::playerMatrixData.classicMatrix[0] = 3;
+        Profile::setClassicCurScore(1234);
     }
     int state;
     int* saves;
@@ -132,8 +132,8 @@ TEST_F(AppDelegateTest, BackgroundSavesOnlyAModeLayerThatIsPlaying) {
         SCOPED_TRACE(c.state);
         int saves = 0;
         StandInLayer layer(c.state, &saves);
-        GameManage::playerMatrixData.classicMatrix[0] = -1;
-        GameManage::saveData();
+        Profile::playerMatrixData.classicMatrix[0] = -1;
+        Profile::saveData();
         gClassicWorkingLayer.bindSavable(&layer);
         int writes = h.store.writeCount;
         h.background();
@@ -142,7 +142,7 @@ TEST_F(AppDelegateTest, BackgroundSavesOnlyAModeLayerThatIsPlaying) {
             // The layer's own setter saved once, then the delegate saved again.
             EXPECT_EQ(h.store.writeCount, writes + 4);
             EXPECT_EQ(storedProfile(h.store).classicCurScore, 1234);
-            EXPECT_TRUE(GameManage::classicMatrixProgressValid);
+            EXPECT_TRUE(Profile::classicMatrixProgressValid);
         } else {
             EXPECT_EQ(h.store.writeCount, writes) << "what the store holds stays";
         }
@@ -206,14 +206,14 @@ TEST_F(AppDelegateTest, BackgroundVisitsTheModesInOrderAndSkipsEmptyPointers) {
 
 TEST_F(AppDelegateTest, BackgroundStopsTheLoopAndPausesTheMusicForegroundFollowsTheSwitch) {
     launch();
-    GameManage::playMusic("plinkett_bg.mp3", true);
+    Profile::playMusic("plinkett_bg.mp3", true);
     struct Case {
         bool musicOn;
         bool playingAfter;
     };
     for (Case c : {Case{false, false}, Case{true, true}}) {
         SCOPED_TRACE(c.musicOn);
-        GameManage::MusicOn = c.musicOn;
+        Profile::MusicOn = c.musicOn;
         h.background();
         EXPECT_FALSE(h.engine.isAnimating());
         EXPECT_TRUE(h.audio.musicPaused);
@@ -242,8 +242,8 @@ TEST_F(AppDelegateTest, DamagedStoreFileIsMovedAsideAndTheGameStartsAFreshProfil
         SqliteStore store(file);
         h.engine.setSettingsStore(&store);
         launch();
-        EXPECT_EQ(GameManage::playerData.jinBi, 500);
-        EXPECT_EQ(GameManage::playerData.initialized, 1);
+        EXPECT_EQ(Profile::playerData.coins, 500);
+        EXPECT_EQ(Profile::playerData.initialized, 1);
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_NE(warnings[0].find(store.movedAsideTo()), std::string::npos) << warnings[0];
         h.engine.setSettingsStore(nullptr);

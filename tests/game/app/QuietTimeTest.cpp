@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "runner/Driver.h"
-#include "game/modes/GameLayer_Classic.h"
-#include "tests/game/classic/ModeFixture.h"
+#include "game/modes/ClassicModeLayer.h"
+#include "tests/game/modes/ModeFixture.h"
 
 namespace gf::test {
 namespace {
@@ -43,7 +43,7 @@ TEST_F(QuietTimeTest, QuietStepsChangeNothingAndAnIdleScreenIsMostlyQuiet) {
     h.seconds(1);
     EXPECT_GT(stepCheckingQuietSteps(20), 0.9) << "the menu at rest";
 
-    GameLayer_Classic* layer = openClassic();
+    ClassicModeLayer* layer = openClassic();
     ASSERT_NE(layer, nullptr);
     ASSERT_TRUE(settleBoard(layer));
     // Before the hint: the tiles' glints come and go, the rest is still.

@@ -13,16 +13,16 @@
 #include <sstream>
 
 #include "engine/core/Sprite.h"
-#include "game/dialogs/CommonSure.h"
-#include "game/dialogs/GameDealLayer.h"
-#include "game/dialogs/GameHelpLayer.h"
-#include "game/dialogs/GameScoresLayer.h"
+#include "game/dialogs/ConfirmDialog.h"
+#include "game/dialogs/DealDialog.h"
+#include "game/dialogs/HelpDialog.h"
+#include "game/dialogs/ScoresDialog.h"
 #include "game/dialogs/ModalDialog.h"
-#include "game/dialogs/GameDailyBonusLayer.h"
-#include "game/dialogs/GamePauseLayer.h"
-#include "game/dialogs/GameProgressTipsLayer.h"
-#include "game/modes/GameLayer_Casual.h"
-#include "tests/game/classic/ModeFixture.h"
+#include "game/dialogs/DailyBonusDialog.h"
+#include "game/dialogs/PauseDialog.h"
+#include "game/dialogs/ContinueLevelDialog.h"
+#include "game/modes/LevelModeLayer.h"
+#include "tests/game/modes/ModeFixture.h"
 
 namespace gf::test {
 namespace {
@@ -163,7 +163,7 @@ protected:
         const Size canvas = h.engine.getView().getWinSize();
         EXPECT_EQ(widgetsCrossingTheEdges(h.scene(), canvas), "");
         Box board{0, 0, 0, 0};
-        if (GameBoardLayer* layer = find<GameBoardLayer>()) {
+        if (BoardLayer* layer = find<BoardLayer>()) {
             const Vec2 low = layer->convertToWorldSpace({layer->touchRect[0], layer->touchRect[1]});
             const Vec2 high = layer->convertToWorldSpace({layer->touchRect[2], layer->touchRect[3]});
             board = {low.x, low.y, high.x, high.y};
@@ -183,7 +183,7 @@ protected:
     }
     Size frame_;
     // A tap just inside each corner of the board reaches that corner's cell.
-    void expectCornersReachTheirCells(GameBoardLayer* layer) {
+    void expectCornersReachTheirCells(BoardLayer* layer) {
         ASSERT_NE(layer, nullptr);
         const int top = layer->rowCount - 1, right = layer->colCount - 1;
         // No two neighbours alike but one pair in the middle: a tap on a corner bursts nothing
@@ -223,59 +223,59 @@ TEST_P(ScreenFitTest, EveryScreenLiesInsideTheWindow) {
     if (!haveContent({"playscene.ExportJson", "pause.ExportJson", "dailybonus.ExportJson", "rate.ExportJson",
                       "progresstips.ExportJson"}))
         GTEST_SKIP() << "the layouts are not built yet";
-    LoginLayer* menu = showMenu();
+    MainMenuLayer* menu = showMenu();
     ASSERT_NE(menu, nullptr);
     expectFits("menu");
 
-    GameDailyBonusLayer* bonus = GameDailyBonusLayer::create();
+    DailyBonusDialog* bonus = DailyBonusDialog::create();
     menu->addChild(bonus, 100);
     h.seconds(1.5);  // its entry animation
     expectFits("daily bonus");
     bonus->removeFromParent();
 
-    GameManage::setCurLevel(3);
-    GameManage::playerMatrixData.casualMatrix[12] = 1;
-    GameManage::saveData();
+    Profile::setCurLevel(3);
+    Profile::playerMatrixData.casualMatrix[12] = 1;
+    Profile::saveData();
     setModeLayerFactoryForTests(kModeCasual, nullptr);
     tapWidget(h.scene(), "btncasual");
     h.seconds(0.5);
-    ASSERT_NE(find<GameProgressTipsLayer>(), nullptr);
+    ASSERT_NE(find<ContinueLevelDialog>(), nullptr);
     expectFits("progress prompt");
 
-    GameHelpLayer::open(h.scene(), GameHelpLayer::kRules);
+    HelpDialog::open(h.scene(), HelpDialog::kRules);
     settle();
     expectFits("help");
-    find<GameHelpLayer>()->removeFromParent();
-    GameScoresLayer::open(h.scene(), kModeClassic);
+    find<HelpDialog>()->removeFromParent();
+    ScoresDialog::open(h.scene(), kModeClassic);
     settle();
     expectFits("high scores");
-    find<GameScoresLayer>()->removeFromParent();
+    find<ScoresDialog>()->removeFromParent();
 
-    GameLayer_Classic* classic = openClassic();
+    ClassicModeLayer* classic = openClassic();
     expectFits("classic");
     expectCornersReachTheirCells(classic);
-    GameDealLayer::open(classic, 0, 0, [](std::uint32_t) {});
+    DealDialog::open(classic, 0, 0, [](std::uint32_t) {});
     settle();
     expectFits("deal");
-    find<GameDealLayer>()->removeFromParent();
+    find<DealDialog>()->removeFromParent();
     expectCornersReachTheirCells(openSurvive());
     expectFits("survival");
 
     // The saved board of one tile ends its level at once: the level-end panel comes down.
-    GameManage::matrixProgressValid = true;
-    h.engine.replaceScene(GameLayer_Casual::createScene());
+    Profile::matrixProgressValid = true;
+    h.engine.replaceScene(LevelModeLayer::createScene());
     h.frames(1);
-    GameLayer_Casual* level = find<GameLayer_Casual>();
+    LevelModeLayer* level = find<LevelModeLayer>();
     ASSERT_NE(level, nullptr);
     ASSERT_TRUE(h.until([level] { return gamestate::isEnding(level->gameState); }, 8));
     h.seconds(2.5);
     expectFits("level end");
 
-    GameManage::resetMatrixData();
-    GameManage::matrixProgressValid = false;
-    h.engine.replaceScene(GameLayer_Casual::createScene());
+    Profile::resetMatrixData();
+    Profile::matrixProgressValid = false;
+    h.engine.replaceScene(LevelModeLayer::createScene());
     h.frames(1);
-    level = find<GameLayer_Casual>();
+    level = find<LevelModeLayer>();
     ASSERT_NE(level, nullptr);
     ASSERT_TRUE(h.until([level] { return level->gameState == 0; }, 8)) << "state " << level->gameState;
     expectFits("level mode");
@@ -286,15 +286,15 @@ TEST_P(ScreenFitTest, EveryScreenLiesInsideTheWindow) {
     EXPECT_NEAR(middleItem->getWorldPosition().x, level->arrangement.barBottom.x, 0.5f);
     tapWidget(h.scene(), "btnpause");
     h.seconds(0.6);
-    ASSERT_NE(find<GamePauseLayer>(), nullptr);
+    ASSERT_NE(find<PauseDialog>(), nullptr);
     expectFits("pause");
 
-    Scene* result = GameJieSuanLayer::show(kModeClassic, 123456);
+    Scene* result = ResultDialog::show(kModeClassic, 123456);
     h.frames(1);
     settle();
     ASSERT_EQ(h.scene(), result);
     expectFits("result");
-    CommonSure* prompt = CommonSure::create();
+    ConfirmDialog* prompt = ConfirmDialog::create();
     prompt->InitMenu(0);
     result->addChild(prompt, 3005);
     settle();
@@ -310,14 +310,14 @@ protected:
 
 TEST_F(TurnTest, TurningAPhoneInPlayKeepsTheBoardTheSelectionAndTheDialog) {
     if (!haveContent({"playscene_classic.ExportJson", "deal.ExportJson"})) GTEST_SKIP() << "the layouts are not built yet";
-    GameManage::setClickPattern(0);  // select, then burst
-    GameLayer_Classic* layer = openClassic();
+    Profile::setClickPattern(0);  // select, then burst
+    ClassicModeLayer* layer = openClassic();
     ASSERT_NE(layer, nullptr);
     BoardFixture::setBoard(layer, {"00", "02"});
     tapCell(layer, 0, 0, 1);
     ASSERT_EQ(layer->pendingArray.size(), 3u);
-    const std::vector<GameElement*> tiles = layer->matrix;
-    GameDealLayer::open(layer, 0, 0, [](std::uint32_t) {});
+    const std::vector<TileSprite*> tiles = layer->matrix;
+    DealDialog::open(layer, 0, 0, [](std::uint32_t) {});
     settle();
 
     for (Size frame : {Size{844, 390}, Size{390, 844}}) {
@@ -329,7 +329,7 @@ TEST_F(TurnTest, TurningAPhoneInPlayKeepsTheBoardTheSelectionAndTheDialog) {
         EXPECT_EQ(screen::isLandscape(canvas), frame.width > frame.height);
         EXPECT_EQ(layer->matrix, tiles);
         EXPECT_EQ(layer->pendingArray.size(), 3u);
-        ASSERT_NE(find<GameDealLayer>(), nullptr);
+        ASSERT_NE(find<DealDialog>(), nullptr);
         expectFits("turned, with the deal dialog");
         // Every tile stands where its cell now is on the canvas.
         const gf::Vec2 cell = layer->convertToWorldSpace(layer->positionOfElement(0, 0));
@@ -337,7 +337,7 @@ TEST_F(TurnTest, TurningAPhoneInPlayKeepsTheBoardTheSelectionAndTheDialog) {
         EXPECT_NEAR(cell.x, tile.x, 0.01);
         EXPECT_NEAR(cell.y, tile.y, 0.01);
     }
-    find<GameDealLayer>()->removeFromParent();
+    find<DealDialog>()->removeFromParent();
     expectFits("turned back");
     // A tap on the selected group where it now stands bursts it.
     tapCell(layer, 1, 1, 1);

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "engine/core/LabelAtlas.h"
-#include "game/modes/GameLayer_Classic.h"
-#include "game/state/GameManage.h"
+#include "game/modes/ClassicModeLayer.h"
+#include "game/state/Profile.h"
 #include "tests/support/BoardFixture.h"
 
 namespace {
@@ -33,7 +33,7 @@ std::string labelText(gf::Node* n) {
 }
 
 // Steps frame by frame, noting the points of every flying number as it appears.
-std::vector<int> followFlyingNumbers(BoardFixture& f, GameBoardLayer* layer, double seconds) {
+std::vector<int> followFlyingNumbers(BoardFixture& f, BoardLayer* layer, double seconds) {
     std::vector<int> scores;
     std::set<gf::Node*> before;  // the numbers of the previous frame (a label's memory may be reused later)
     for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
@@ -66,7 +66,7 @@ TEST(BoardBurst, EachTileScoresTenKMinusFiveAndBigBurstsArePraised) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         BoardFixture f;
-        GameLayer_Classic* layer = f.startClassic();
+        ClassicModeLayer* layer = f.startClassic();
         BoardFixture::setBoard(layer, c.board);
         f.h.audio.clear();
         f.tapCell(layer, c.row, c.col);
@@ -77,10 +77,10 @@ TEST(BoardBurst, EachTileScoresTenKMinusFiveAndBigBurstsArePraised) {
         EXPECT_EQ(flying, expected);
         EXPECT_EQ(layer->committedScore, 5 * c.tiles * c.tiles);
         // The shown score and the best score follow the numbers as they arrive.
-        EXPECT_EQ(GameManage::playerData.classicMaxScore, layer->displayScore);
+        EXPECT_EQ(Profile::playerData.classicMaxScore, layer->displayScore);
         ASSERT_TRUE(f.h.until([&] { return layer->flyScores.empty(); }, 5));
         EXPECT_EQ(layer->displayScore, 5 * c.tiles * c.tiles);
-        EXPECT_EQ(GameManage::playerData.classicMaxScore, 5 * c.tiles * c.tiles);
+        EXPECT_EQ(Profile::playerData.classicMaxScore, 5 * c.tiles * c.tiles);
 
         std::vector<std::string> pops;
         for (const auto& file : f.h.audio.effectFiles())
@@ -108,7 +108,7 @@ TEST(BoardBurst, EachTileScoresTenKMinusFiveAndBigBurstsArePraised) {
 
 TEST(BoardBurst, FlyingNumbersFadeOutOverTheirLastStretchAndVanishAsTheyLand) {
     BoardFixture f;
-    GameLayer_Classic* layer = f.startClassic();
+    ClassicModeLayer* layer = f.startClassic();
     BoardFixture::setBoard(layer, {"..........44", "000001212121", "000000000000"});
     f.tapCell(layer, 1, 0);
     int farAndWhole = 0, nearAndFaint = 0;
@@ -143,7 +143,7 @@ TEST(BoardBurst, TheDelayStepFollowsTheSizeOfTheGroup) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tiles);
         BoardFixture f;
-        GameLayer_Classic* layer = f.startClassic();
+        ClassicModeLayer* layer = f.startClassic();
         std::string row(static_cast<std::size_t>(c.tiles), '0');
         BoardFixture::setBoard(layer, {row + ".44"});
         f.h.audio.clear();
@@ -164,12 +164,12 @@ TEST(BoardBurst, TheDelayStepFollowsTheSizeOfTheGroup) {
 
 TEST(BoardBurst, TheBurstRunsInBoardOrderNotInTheOrderTheSearchFoundTheTiles) {
     BoardFixture f;
-    GameLayer_Classic* layer = f.startClassic();
+    ClassicModeLayer* layer = f.startClassic();
     // An L of five: tapping the top tile finds it first, yet row 1 bursts first, from the left.
     BoardFixture::setBoard(layer, {"0...", "0...", "000.", "1234"});
-    GameElement* middle = layer->elementAt(1, 1);
-    GameElement* above = layer->elementAt(2, 0);
-    GameElement* top = layer->elementAt(3, 0);
+    TileSprite* middle = layer->elementAt(1, 1);
+    TileSprite* above = layer->elementAt(2, 0);
+    TileSprite* top = layer->elementAt(3, 0);
     const gf::Vec2 first = layer->positionOfElement(1, 0);
     f.tapCell(layer, 3, 0);
     f.h.frames(1);
@@ -186,8 +186,8 @@ TEST(BoardBurst, TheBurstRunsInBoardOrderNotInTheOrderTheSearchFoundTheTiles) {
 
 TEST(BoardBurst, TwoTapModeSelectsWithAPreviewAndTheSecondTapBursts) {
     BoardFixture f;
-    GameManage::setClickPattern(0);
-    GameLayer_Classic* layer = f.startClassic();
+    Profile::setClickPattern(0);
+    ClassicModeLayer* layer = f.startClassic();
     BoardFixture::setBoard(layer, {"000.44"});
     f.h.audio.clear();
     f.tapCell(layer, 0, 1);
@@ -200,7 +200,7 @@ TEST(BoardBurst, TwoTapModeSelectsWithAPreviewAndTheSecondTapBursts) {
     EXPECT_TRUE(layer->tipCountLabel->isVisible() && layer->tipScoreLabel->isVisible() && layer->tipTextSprite->isVisible());
     EXPECT_LT(layer->tipCountLabel->getPositionX(), layer->tipTextSprite->getPositionX());
     EXPECT_GT(layer->tipScoreLabel->getPositionX(), layer->tipTextSprite->getPositionX());
-    for (GameElement* t : layer->pendingArray) EXPECT_EQ(t->getAnimation()->getCurrentMovementID(), "click");
+    for (TileSprite* t : layer->pendingArray) EXPECT_EQ(t->getAnimation()->getCurrentMovementID(), "click");
     EXPECT_EQ(f.h.audio.countEffect("plinkett2_dianjidandan.mp3"), 1);
     EXPECT_FALSE(layer->needFill);
     f.h.seconds(1);
@@ -218,8 +218,8 @@ TEST(BoardBurst, TwoTapModeSelectsWithAPreviewAndTheSecondTapBursts) {
 
 TEST(BoardBurst, ALoneTileDoesNothingAndDeselects) {
     BoardFixture f;
-    GameManage::setClickPattern(0);
-    GameLayer_Classic* layer = f.startClassic();
+    Profile::setClickPattern(0);
+    ClassicModeLayer* layer = f.startClassic();
     BoardFixture::setBoard(layer, {"0001.44"});
     f.tapCell(layer, 0, 0);
     f.h.frames(1);
@@ -234,12 +234,12 @@ TEST(BoardBurst, ALoneTileDoesNothingAndDeselects) {
     EXPECT_FALSE(layer->needFill);
 
     // In the one-tap mode a lone tile does nothing either; a tap off the board deselects too.
-    GameManage::setClickPattern(1);
+    Profile::setClickPattern(1);
     f.tapCell(layer, 0, 3);
     f.h.seconds(0.5);
     EXPECT_EQ(BoardFixture::tileCount(layer), 6);
     EXPECT_TRUE(f.h.audio.effects.empty());
-    GameManage::setClickPattern(0);
+    Profile::setClickPattern(0);
     f.tapCell(layer, 0, 5);
     f.h.frames(1);
     EXPECT_EQ(layer->pendingArray.size(), 2u);
@@ -251,7 +251,7 @@ TEST(BoardBurst, ALoneTileDoesNothingAndDeselects) {
 
 TEST(BoardBurst, DiagonalTilesAreNoGroup) {
     BoardFixture f;
-    GameLayer_Classic* layer = f.startClassic();
+    ClassicModeLayer* layer = f.startClassic();
     BoardFixture::setBoard(layer, {"10.44", "01"});
     f.tapCell(layer, 0, 0);
     f.h.seconds(0.5);
@@ -261,7 +261,7 @@ TEST(BoardBurst, DiagonalTilesAreNoGroup) {
 
 TEST(BoardBurst, ASecondBurstTakesTheWaitingTilesOfTheFirstAlongInBoardOrder) {
     BoardFixture f;
-    GameLayer_Classic* layer = f.startClassic();
+    ClassicModeLayer* layer = f.startClassic();
     BoardFixture::setBoard(layer, {"000211..44"});
     f.h.audio.clear();
     f.tapCell(layer, 0, 0);
@@ -290,11 +290,11 @@ TEST(BoardBurst, ASecondBurstTakesTheWaitingTilesOfTheFirstAlongInBoardOrder) {
 
 TEST(BoardBurst, ATouchOnAnExplodingTileIsIgnored) {
     BoardFixture f;
-    GameLayer_Classic* layer = f.startClassic();
+    ClassicModeLayer* layer = f.startClassic();
     BoardFixture::setBoard(layer, {"000000000.44"});
     f.tapCell(layer, 0, 0);
     f.h.frames(2);
-    GameElement* waiting = layer->elementAt(0, 8);
+    TileSprite* waiting = layer->elementAt(0, 8);
     ASSERT_TRUE(waiting && waiting->exploding);
     f.h.audio.clear();
     f.tapCell(layer, 0, 8);

@@ -5,8 +5,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Sprite.h"
-#include "game/modes/GameLayer_Classic.h"
-#include "game/state/GameManage.h"
+#include "game/modes/ClassicModeLayer.h"
+#include "game/state/Profile.h"
 #include "tests/support/BoardFixture.h"
 
 namespace {
@@ -14,9 +14,9 @@ namespace {
 using gf::test::BoardFixture;
 using gf::test::TimedSound;
 
-class TestBoard : public GameBoardLayer {
+class TestBoard : public BoardLayer {
 public:
-    explicit TestBoard(const BoardParams& p) : GameBoardLayer(p) {}
+    explicit TestBoard(const BoardParams& p) : BoardLayer(p) {}
 };
 
 gf::Ref<TestBoard> boardWith(const BoardParams& params, std::initializer_list<std::string> picture) {
@@ -49,18 +49,18 @@ TEST(BoardMoves, CheckCanCrushFindsASinglePairAndCountsTheTilesSeen) {
         SCOPED_TRACE(c.name);
         auto board = boardWith(*c.params, c.board);
         int count = 0;
-        EXPECT_EQ(board->checkCanCrush(count), c.canCrush);
+        EXPECT_EQ(board->hasMoveLeft(count), c.canCrush);
         EXPECT_EQ(count, c.count);
     }
 }
 
-bool showsTips(const GameElement* t) {
-    return t->tipsShowing && const_cast<GameElement*>(t)->getAnimation()->getCurrentMovementID() == "tips";
+bool showsTips(const TileSprite* t) {
+    return t->tipsShowing && const_cast<TileSprite*>(t)->getAnimation()->getCurrentMovementID() == "tips";
 }
 
 TEST(BoardHint, AfterFiveIdleSecondsTheLargestGroupPlaysTipsUntilATouch) {
     BoardFixture f;
-    GameLayer_Classic* layer = f.startClassic();
+    ClassicModeLayer* layer = f.startClassic();
     BoardFixture::setBoard(layer, {"11.000"});
     f.h.seconds(4.9);
     EXPECT_TRUE(layer->tipsArray.empty());
@@ -68,7 +68,7 @@ TEST(BoardHint, AfterFiveIdleSecondsTheLargestGroupPlaysTipsUntilATouch) {
     ASSERT_EQ(layer->tipsArray.size(), 3u);
     for (int c = 3; c < 6; ++c) EXPECT_TRUE(showsTips(layer->elementAt(0, c)));
     EXPECT_FALSE(layer->elementAt(0, 0)->tipsShowing);
-    for (GameElement* t : layer->matrix) {
+    for (TileSprite* t : layer->matrix) {
         if (t) {
             EXPECT_FALSE(t->visited);
         }
@@ -86,7 +86,7 @@ TEST(BoardHint, AfterFiveIdleSecondsTheLargestGroupPlaysTipsUntilATouch) {
 
 TEST(BoardHint, OfTwoEqualGroupsTheOneFirstInColumnOrderShows) {
     BoardFixture f;
-    GameLayer_Classic* layer = f.startClassic();
+    ClassicModeLayer* layer = f.startClassic();
     // Scanning rows would meet the 3s first; the hint scans column 0 from the bottom, then column 1...
     BoardFixture::setBoard(layer, {"1...", "1...", "2.33"});
     f.h.seconds(5.1);
@@ -98,8 +98,8 @@ TEST(BoardHint, OfTwoEqualGroupsTheOneFirstInColumnOrderShows) {
 
 TEST(BoardHint, NoHintWhileAGroupIsSelectedOrWhenBlocked) {
     BoardFixture f;
-    GameManage::setClickPattern(0);
-    GameLayer_Classic* layer = f.startClassic();
+    Profile::setClickPattern(0);
+    ClassicModeLayer* layer = f.startClassic();
     BoardFixture::setBoard(layer, {"11.000"});
     f.tapCell(layer, 0, 0);
     f.h.seconds(6);
@@ -132,20 +132,20 @@ TEST(BoardEnd, TheRemainingTileBonusIsPaidInLines) {
         SCOPED_TRACE(c.name);
         BoardFixture f;
         int resultMode = -1, finalScore = -1;
-        GameBoardLayer::resultSceneFactory = [&](const FinishedGame& finished) {
+        BoardLayer::resultSceneFactory = [&](const FinishedGame& finished) {
             resultMode = finished.mode;
             finalScore = finished.finalScore;
             return gf::Scene::create();
         };
-        gf::Ref<GameLayer_Classic> layer(f.startClassic());
+        gf::Ref<ClassicModeLayer> layer(f.startClassic());
         BoardFixture::setBoard(layer.get(), c.board);
         layer->saveMatrixData();
-        ASSERT_TRUE(GameManage::classicMatrixProgressValid);
+        ASSERT_TRUE(Profile::classicMatrixProgressValid);
         f.tapCell(layer.get(), c.row, c.col);
         ASSERT_TRUE(f.h.until([&] { return layer->gameState == 4; }, 5));
         EXPECT_EQ(layer->remainingCount, c.remaining);
         EXPECT_EQ(layer->rewardCoins, c.rewardCoins);
-        EXPECT_FALSE(GameManage::classicMatrixProgressValid);  // the saved board is gone at once
+        EXPECT_FALSE(Profile::classicMatrixProgressValid);  // the saved board is gone at once
         const int burst = layer->committedScore;
         EXPECT_EQ(burst, 20);
 
@@ -175,8 +175,8 @@ TEST(BoardEnd, TheRemainingTileBonusIsPaidInLines) {
         EXPECT_EQ(BoardFixture::tileCount(layer.get()), 0);
         EXPECT_EQ(f.h.audio.countEffect("plinkett2_xingxingmianb_xialuo.mp3"), 1);
         EXPECT_EQ(f.h.audio.countEffect("plinkett_fail.mp3"), 1);
-        EXPECT_EQ(GameManage::playerData.classicMaxScore, burst + paid);
-        EXPECT_EQ(GameManage::playerData.classicCurScore, burst + paid);
+        EXPECT_EQ(Profile::playerData.classicMaxScore, burst + paid);
+        EXPECT_EQ(Profile::playerData.classicCurScore, burst + paid);
         EXPECT_EQ(resultMode, 1);
         EXPECT_EQ(finalScore, burst + paid);
     }
@@ -184,7 +184,7 @@ TEST(BoardEnd, TheRemainingTileBonusIsPaidInLines) {
 
 TEST(BoardEnd, TheEndSequenceKeepsItsPace) {
     BoardFixture f;
-    gf::Ref<GameLayer_Classic> layer(f.startClassic());
+    gf::Ref<ClassicModeLayer> layer(f.startClassic());
     BoardFixture::setBoard(layer.get(), {"012", "33."});
     f.tapCell(layer.get(), 0, 0);
     ASSERT_TRUE(f.h.until([&] { return layer->gameState == 4; }, 5));
@@ -208,7 +208,7 @@ TEST(BoardEnd, TheEndSequenceKeepsItsPace) {
 
 TEST(BoardEnd, WithTenOrMoreLeftTheGameWaitsHalfASecondAfterTheLastExplosion) {
     BoardFixture f;
-    gf::Ref<GameLayer_Classic> layer(f.startClassic());
+    gf::Ref<ClassicModeLayer> layer(f.startClassic());
     BoardFixture::setBoard(layer.get(), {"00..........", "121212121212", "343434343434"});
     f.tapCell(layer.get(), 2, 0);
     ASSERT_TRUE(f.h.until([&] { return layer->gameState == 3; }, 5));

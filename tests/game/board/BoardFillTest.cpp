@@ -7,8 +7,8 @@
 #include "engine/core/Engine.h"
 #include "game/base/VisibleRect.h"
 #include "game/base/WorkingLayers.h"
-#include "game/modes/GameLayer_Classic.h"
-#include "game/state/GameManage.h"
+#include "game/modes/ClassicModeLayer.h"
+#include "game/state/Profile.h"
 #include "tests/support/BoardFixture.h"
 
 namespace {
@@ -22,9 +22,9 @@ bool regionEmpty(const std::int32_t* cells, int n) {
 }
 
 // A stand-in layer on any of the three boards, without the classic mode's own set-up.
-class TestBoard : public GameBoardLayer {
+class TestBoard : public BoardLayer {
 public:
-    explicit TestBoard(const BoardParams& p) : GameBoardLayer(p) {}
+    explicit TestBoard(const BoardParams& p) : BoardLayer(p) {}
 };
 
 struct GeometryCase {
@@ -48,7 +48,7 @@ TEST(BoardGeometry, OriginCellsAndTouchAreaOfEachBoard) {
         // Across, the board stands in the middle of the canvas; down, between the bar below it
         // and the preview and the header above it, clear of both, with as much room above as below.
         EXPECT_FLOAT_EQ(board->originX, 640 * 0.5f - c.originXOffset);
-        const float frame = GameBoardLayer::kFrameThickness * c.params->gridScale;
+        const float frame = BoardLayer::kFrameThickness * c.params->gridScale;
         const float below = board->touchRect[1] - frame - c.params->barHeight;
         const float above = 1136 - c.params->headerHeight - c.params->tipHeight - (board->touchRect[3] + frame);
         EXPECT_GE(below, 0);
@@ -82,9 +82,9 @@ TEST(BoardGeometry, OriginCellsAndTouchAreaOfEachBoard) {
 
 TEST(BoardEntry, ANewBoardIsFullOfColoursAndInPlaceAboutOneAndAHalfSecondsAfterRestart) {
     BoardFixture f;
-    gf::Scene* scene = GameLayer_Classic::createScene();
+    gf::Scene* scene = ClassicModeLayer::createScene();
     f.h.engine.runWithScene(scene);
-    GameLayer_Classic* layer = gClassicWorkingLayer.get();
+    ClassicModeLayer* layer = gClassicWorkingLayer.get();
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->gameState, 1);
     EXPECT_EQ(f.h.audio.countEffect("plinkett_readygo.mp3"), 1);
@@ -96,7 +96,7 @@ TEST(BoardEntry, ANewBoardIsFullOfColoursAndInPlaceAboutOneAndAHalfSecondsAfterR
     EXPECT_FLOAT_EQ(layer->elementLayer->getPositionX(), 0.0f);
     for (int r = 0; r < 14; ++r)
         for (int c = 0; c < 12; ++c) {
-            GameElement* t = layer->elementAt(r, c);
+            TileSprite* t = layer->elementAt(r, c);
             ASSERT_NE(t, nullptr);
             EXPECT_LE(t->getImgIndex(), 4);
             EXPECT_EQ(t->getRow(), r);
@@ -105,14 +105,14 @@ TEST(BoardEntry, ANewBoardIsFullOfColoursAndInPlaceAboutOneAndAHalfSecondsAfterR
             EXPECT_FLOAT_EQ(t->getScale(), 0.7298f);
         }
     EXPECT_EQ(layer->displayScore, 0);
-    EXPECT_TRUE(regionEmpty(GameManage::playerMatrixData.classicMatrix, 168));
+    EXPECT_TRUE(regionEmpty(Profile::playerMatrixData.classicMatrix, 168));
     EXPECT_GE(f.bridge.count("prepareFullAd"), 1);
 }
 
 TEST(BoardEntry, TouchesAreIgnoredWhileTheBoardEnters) {
     BoardFixture f;
-    f.h.engine.runWithScene(GameLayer_Classic::createScene());
-    GameLayer_Classic* layer = gClassicWorkingLayer.get();
+    f.h.engine.runWithScene(ClassicModeLayer::createScene());
+    ClassicModeLayer* layer = gClassicWorkingLayer.get();
     f.h.seconds(1.2);
     ASSERT_EQ(layer->gameState, 1);
     f.h.audio.clear();
@@ -125,14 +125,14 @@ TEST(BoardEntry, TouchesAreIgnoredWhileTheBoardEnters) {
 
 TEST(BoardSaving, ARestoredBoardKeepsItsEmptyCellsAndScoreAndTheRegionIsEmptyOnceBuilt) {
     BoardFixture f;
-    std::int32_t* cells = GameManage::playerMatrixData.classicMatrix;
+    std::int32_t* cells = Profile::playerMatrixData.classicMatrix;
     // Row 0: 0 . 1 2 . . . . . . . 4; row 1: 3 . 4 2; a stored 7 (no such tile) and -5 stay empty.
     const std::int32_t saved[] = {0, -1, 1, 2, 7, -5, -1, -1, -1, -1, -1, 4, 3, -1, 4, 2};
     for (std::size_t i = 0; i < std::size(saved); ++i) cells[i] = saved[i];
-    GameManage::setClassicCurScore(345);  // saves, so the classic progress flag is set
-    ASSERT_TRUE(GameManage::classicMatrixProgressValid);
+    Profile::setClassicCurScore(345);  // saves, so the classic progress flag is set
+    ASSERT_TRUE(Profile::classicMatrixProgressValid);
 
-    GameLayer_Classic* layer = f.startClassic();
+    ClassicModeLayer* layer = f.startClassic();
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(BoardFixture::picture(layer), (std::vector<std::string>{"3.42........", "0.12.......4"}));
     EXPECT_EQ(layer->displayScore, 345);
@@ -146,41 +146,41 @@ TEST(BoardSaving, ARestoredBoardKeepsItsEmptyCellsAndScoreAndTheRegionIsEmptyOnc
     EXPECT_TRUE(regionEmpty(cells, 168));
     auto stored = f.h.store.getBytes("mtdata");
     ASSERT_TRUE(stored && stored->size() == 1744);
-    MatrixData inStore;
+    SavedBoards inStore;
     std::memcpy(&inStore, stored->data(), sizeof inStore);
     EXPECT_TRUE(regionEmpty(inStore.classicMatrix, 168));
-    EXPECT_FALSE(GameManage::classicMatrixProgressValid);
+    EXPECT_FALSE(Profile::classicMatrixProgressValid);
 }
 
 TEST(BoardSaving, SaveMatrixDataWritesTheBoardAndTheShownScore) {
     BoardFixture f;
-    GameLayer_Classic* layer = f.startClassic();
+    ClassicModeLayer* layer = f.startClassic();
     BoardFixture::setBoard(layer, {"4", "01.3"});
     layer->displayScore = 120;
     SavableModeLayer* savable = gClassicWorkingLayer.savable();
     ASSERT_EQ(savable, static_cast<SavableModeLayer*>(layer));
     EXPECT_EQ(savable->getGameState(), 0);
     savable->saveMatrixData();
-    const std::int32_t* cells = GameManage::playerMatrixData.classicMatrix;
+    const std::int32_t* cells = Profile::playerMatrixData.classicMatrix;
     EXPECT_EQ(cells[0], 0);
     EXPECT_EQ(cells[1], 1);
     EXPECT_EQ(cells[2], -1);
     EXPECT_EQ(cells[3], 3);
     EXPECT_EQ(cells[12], 4);
     EXPECT_EQ(cells[13], -1);
-    EXPECT_EQ(GameManage::playerData.classicCurScore, 120);
-    EXPECT_EQ(GameManage::playerData.classicMaxScore, 120);
-    EXPECT_TRUE(GameManage::classicMatrixProgressValid);
+    EXPECT_EQ(Profile::playerData.classicCurScore, 120);
+    EXPECT_EQ(Profile::playerData.classicMaxScore, 120);
+    EXPECT_TRUE(Profile::classicMatrixProgressValid);
 }
 
 TEST(BoardLifetime, AnOlderLayerGoingAwayLeavesTheNewerLayersPointer) {
     BoardFixture f;
-    GameLayer_Classic* first = f.startClassic();
+    ClassicModeLayer* first = f.startClassic();
     ASSERT_NE(first, nullptr);
-    gf::Ref<GameLayer_Classic> keepFirst(first);
-    f.h.engine.replaceScene(GameLayer_Classic::createScene());
+    gf::Ref<ClassicModeLayer> keepFirst(first);
+    f.h.engine.replaceScene(ClassicModeLayer::createScene());
     f.h.frames(1);
-    GameLayer_Classic* second = gClassicWorkingLayer.get();
+    ClassicModeLayer* second = gClassicWorkingLayer.get();
     ASSERT_NE(second, first);
     keepFirst.reset();  // the first layer is destroyed now, after the second one took the pointer
     EXPECT_EQ(gClassicWorkingLayer.get(), second);
@@ -193,7 +193,7 @@ TEST(BoardLifetime, AnOlderLayerGoingAwayLeavesTheNewerLayersPointer) {
 TEST(BoardLifetime, ALayerGoingAwayMidBurstHandsEveryTileAndParticleBack) {
     BoardFixture f;
     f.pool->InitPool();
-    GameLayer_Classic* layer = f.startClassic();
+    ClassicModeLayer* layer = f.startClassic();
     BoardFixture::setBoard(layer, {"000000", "123412"});
     f.tapCell(layer, 1, 0);
     f.h.frames(10);  // some tiles burst, some still wait

@@ -1,8 +1,8 @@
 // Gravity with its hop and landing sound, column compaction and the paced sound queue.
 #include <gtest/gtest.h>
 
-#include "game/modes/GameLayer_Classic.h"
-#include "game/state/GameManage.h"
+#include "game/modes/ClassicModeLayer.h"
+#include "game/state/Profile.h"
 #include "tests/support/BoardFixture.h"
 
 namespace {
@@ -11,17 +11,17 @@ using gf::test::BoardFixture;
 using Picture = std::vector<std::string>;
 
 // Bursts the group at (row, col) and lets the board come to rest.
-void burstAndSettle(BoardFixture& f, GameBoardLayer* layer, int row, int col) {
+void burstAndSettle(BoardFixture& f, BoardLayer* layer, int row, int col) {
     f.tapCell(layer, row, col);
     f.h.frames(1);
     ASSERT_TRUE(f.h.until([&] { return !layer->needFill && !layer->boardBusy; }, 5));
     f.h.seconds(1);
 }
 
-void expectTilesOnTheirCells(const GameBoardLayer* layer) {
+void expectTilesOnTheirCells(const BoardLayer* layer) {
     for (int r = 0; r < layer->rowCount; ++r)
         for (int c = 0; c < layer->colCount; ++c)
-            if (const GameElement* t = layer->elementAt(r, c)) {
+            if (const TileSprite* t = layer->elementAt(r, c)) {
                 EXPECT_EQ(t->getRow(), r);
                 EXPECT_EQ(t->getCol(), c);
                 EXPECT_EQ(t->getPosition(), layer->positionOfElement(r, c)) << "tile at " << r << "," << c;
@@ -30,10 +30,10 @@ void expectTilesOnTheirCells(const GameBoardLayer* layer) {
 
 TEST(BoardGravity, TilesAboveABurstFallByItsHeightWithAHopAndTilesBelowStay) {
     BoardFixture f;
-    GameLayer_Classic* layer = f.startClassic();
+    ClassicModeLayer* layer = f.startClassic();
     BoardFixture::setBoard(layer, {"4", "3", "2", "0", "0", "0", "1"});
-    GameElement* below = layer->elementAt(0, 0);
-    GameElement* falling = layer->elementAt(4, 0);
+    TileSprite* below = layer->elementAt(0, 0);
+    TileSprite* falling = layer->elementAt(4, 0);
     const float startY = falling->getPositionY();
     f.tapCell(layer, 1, 0);
     f.h.frames(1);
@@ -50,14 +50,14 @@ TEST(BoardGravity, TilesAboveABurstFallByItsHeightWithAHopAndTilesBelowStay) {
     EXPECT_EQ(BoardFixture::picture(layer), (Picture{"4", "3", "2", "1"}));
     EXPECT_EQ(below->getPosition(), layer->positionOfElement(0, 0));
     expectTilesOnTheirCells(layer);
-    EXPECT_EQ(f.h.audio.countEffect(GameBoardLayer::kLandingSound), 1);
+    EXPECT_EQ(f.h.audio.countEffect(BoardLayer::kLandingSound), 1);
 }
 
 TEST(BoardGravity, TheFallRunsAtOneWindowHeightASecondAfterTheHop) {
     BoardFixture f;
-    GameLayer_Classic* layer = f.startClassic();
+    ClassicModeLayer* layer = f.startClassic();
     BoardFixture::setBoard(layer, {"4", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "1"});
-    GameElement* falling = layer->elementAt(11, 0);
+    TileSprite* falling = layer->elementAt(11, 0);
     f.tapCell(layer, 1, 0);  // ten tiles: 0.72 s of bursts
     f.h.frames(1);
     ASSERT_TRUE(f.h.until([&] { return !layer->needFill; }, 3));
@@ -85,7 +85,7 @@ TEST(BoardGravity, EmptyColumnsCloseUpToTheLeft) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         BoardFixture f;
-        GameLayer_Classic* layer = f.startClassic();
+        ClassicModeLayer* layer = f.startClassic();
         BoardFixture::setBoard(layer, c.board);
         burstAndSettle(f, layer, c.row, c.col);
         EXPECT_EQ(BoardFixture::picture(layer), c.after);
@@ -97,9 +97,9 @@ TEST(BoardGravity, EmptyColumnsCloseUpToTheLeft) {
 
 TEST(BoardGravity, ShiftedColumnsSlideInAThirdOfASecondWithoutTheFall) {
     BoardFixture f;
-    GameLayer_Classic* layer = f.startClassic();
+    ClassicModeLayer* layer = f.startClassic();
     BoardFixture::setBoard(layer, {"12034", "12034"});
-    GameElement* shifted = layer->elementAt(1, 3);
+    TileSprite* shifted = layer->elementAt(1, 3);
     f.tapCell(layer, 0, 2);
     f.h.frames(1);
     ASSERT_TRUE(f.h.until([&] { return !layer->needFill; }, 3));
@@ -110,29 +110,29 @@ TEST(BoardGravity, ShiftedColumnsSlideInAThirdOfASecondWithoutTheFall) {
     EXPECT_EQ(shifted->getPosition(), layer->positionOfElement(1, 2));
     EXPECT_EQ(shifted->getNumberOfRunningActions(), 0);
     f.h.seconds(0.5);
-    EXPECT_EQ(f.h.audio.countEffect(GameBoardLayer::kLandingSound), 0);
+    EXPECT_EQ(f.h.audio.countEffect(BoardLayer::kLandingSound), 0);
 }
 
 TEST(BoardGravity, NothingFallsWhenOnlyTopsWereRemoved) {
     BoardFixture f;
-    GameLayer_Classic* layer = f.startClassic();
+    ClassicModeLayer* layer = f.startClassic();
     BoardFixture::setBoard(layer, {"00.", "123", "234"});
     f.tapCell(layer, 2, 0);
     f.h.frames(1);
     ASSERT_TRUE(f.h.until([&] { return !layer->needFill; }, 3));
     f.h.audio.clear();
-    for (GameElement* t : layer->matrix)
+    for (TileSprite* t : layer->matrix)
         if (t) {
             EXPECT_EQ(t->getNumberOfRunningActions(), 0);
         }
     f.h.seconds(1);
-    EXPECT_EQ(f.h.audio.countEffect(GameBoardLayer::kLandingSound), 0);
+    EXPECT_EQ(f.h.audio.countEffect(BoardLayer::kLandingSound), 0);
     EXPECT_EQ(BoardFixture::picture(layer), (Picture{"123", "234"}));
 }
 
 TEST(BoardGravity, ManyLandingsInOneFrameSoundOnce) {
     BoardFixture f;
-    GameLayer_Classic* layer = f.startClassic();
+    ClassicModeLayer* layer = f.startClassic();
     // 24 tiles above a bottom row of one colour all fall one row and land together.
     BoardFixture::setBoard(layer, {"123412341234", "234123412341", "000000000000"});
     f.tapCell(layer, 0, 0);
@@ -140,30 +140,30 @@ TEST(BoardGravity, ManyLandingsInOneFrameSoundOnce) {
     ASSERT_TRUE(f.h.until([&] { return !layer->needFill; }, 5));
     f.h.audio.clear();
     f.h.seconds(1);
-    EXPECT_EQ(f.h.audio.countEffect(GameBoardLayer::kLandingSound), 1);
+    EXPECT_EQ(f.h.audio.countEffect(BoardLayer::kLandingSound), 1);
     EXPECT_TRUE(layer->soundEffects.empty());
     EXPECT_EQ(BoardFixture::tileCount(layer), 24);
 }
 
 TEST(BoardSounds, APacedSoundIsDroppedWithinItsIntervalAndPlaysAfterIt) {
     BoardFixture f;
-    GameLayer_Classic* layer = f.startClassic();
+    ClassicModeLayer* layer = f.startClassic();
     f.h.audio.clear();
-    for (int i = 0; i < 20; ++i) layer->requestSoundEffect(GameBoardLayer::kLandingSound, 0.1f);
+    for (int i = 0; i < 20; ++i) layer->requestSoundEffect(BoardLayer::kLandingSound, 0.1f);
     EXPECT_EQ(layer->soundEffects.size(), 1u);
     f.h.frames(1);  // starts in the next update
-    EXPECT_EQ(f.h.audio.countEffect(GameBoardLayer::kLandingSound), 1);
+    EXPECT_EQ(f.h.audio.countEffect(BoardLayer::kLandingSound), 1);
     f.h.frames(2);  // 0.05 s after it started
-    layer->requestSoundEffect(GameBoardLayer::kLandingSound, 0.1f);
+    layer->requestSoundEffect(BoardLayer::kLandingSound, 0.1f);
     f.h.frames(1);
-    EXPECT_EQ(f.h.audio.countEffect(GameBoardLayer::kLandingSound), 1);
+    EXPECT_EQ(f.h.audio.countEffect(BoardLayer::kLandingSound), 1);
     f.h.frames(9);  // 0.2 s after it started
-    layer->requestSoundEffect(GameBoardLayer::kLandingSound, 0.1f);
+    layer->requestSoundEffect(BoardLayer::kLandingSound, 0.1f);
     f.h.frames(1);
-    EXPECT_EQ(f.h.audio.countEffect(GameBoardLayer::kLandingSound), 2);
+    EXPECT_EQ(f.h.audio.countEffect(BoardLayer::kLandingSound), 2);
 
     // With sound effects off nothing is heard, yet requests still queue and expire.
-    GameManage::SoundOn = false;
+    Profile::SoundOn = false;
     f.h.seconds(0.2);
     layer->requestSoundEffect("plinkett_fail.mp3", 0.1f);
     f.h.frames(1);

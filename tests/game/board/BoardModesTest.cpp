@@ -6,8 +6,8 @@
 #include "engine/assets/SpriteFrame.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Widget.h"
-#include "game/modes/GameLayer_Classic.h"
-#include "game/state/GameManage.h"
+#include "game/modes/ClassicModeLayer.h"
+#include "game/state/Profile.h"
 #include "tests/support/BoardFixture.h"
 
 namespace {
@@ -16,9 +16,9 @@ using gf::test::BoardFixture;
 using Picture = std::vector<std::string>;
 
 // A board layer set up the way the mode layers set theirs up, on any board record.
-class TestBoard : public GameBoardLayer {
+class TestBoard : public BoardLayer {
 public:
-    explicit TestBoard(const BoardParams& p) : GameBoardLayer(p) {}
+    explicit TestBoard(const BoardParams& p) : BoardLayer(p) {}
     bool init() override {
         if (!ColorLayer::initWithColor({0, 0, 0, 0})) return false;
         createElementLayer();
@@ -51,7 +51,7 @@ TEST(BoardModes, BurstGravityAndCompactionHoldOnEveryBoard) {
         f.h.engine.runWithScene(scene);
         ASSERT_TRUE(f.h.until([&] { return board->gameState != 1; }, 3));
         EXPECT_EQ(BoardFixture::tileCount(board), c.params->rowCount * c.params->colCount);
-        for (GameElement* t : board->matrix) EXPECT_FLOAT_EQ(t->getScale(), c.params->tileScale);
+        for (TileSprite* t : board->matrix) EXPECT_FLOAT_EQ(t->getScale(), c.params->tileScale);
 
         BoardFixture::setBoard(board, {"4.3", "0.3", "00.1"});
         f.tapCell(board, 1, 0);
@@ -68,7 +68,7 @@ TEST(BoardModes, BurstGravityAndCompactionHoldOnEveryBoard) {
 
 TEST(BoardLayout, TheBoardsWidgetsShowScoresAndTheBonusPanel) {
     BoardFixture f;
-    gf::Ref<GameLayer_Classic> layer(f.startClassic());
+    gf::Ref<ClassicModeLayer> layer(f.startClassic());
     gf::ui::Layout* root = gf::ui::Layout::create();
     auto label = [&](const char* name, gf::Vec2 at) {
         gf::ui::TextAtlas* w = gf::ui::TextAtlas::create("0", "gold_shuzi_24036.png", 24, 36, '0');
@@ -116,7 +116,7 @@ TEST(BoardContent, WithoutAnyPicturesAnimationsOrLayoutTheGameStillPlaysAndPays)
     gf::TextureCache::instance().clear();
     gf::SpriteFrameCache::instance().clear();
     gf::ArmatureDataManager::instance().clear();
-    gf::Ref<GameLayer_Classic> layer(f.startClassic());
+    gf::Ref<ClassicModeLayer> layer(f.startClassic());
     ASSERT_EQ(layer->gameState, 0);
     EXPECT_EQ(layer->tipScoreLabel, nullptr);
     BoardFixture::setBoard(layer.get(), {"3...", "000.", "21.."});

@@ -1,8 +1,8 @@
 // Snapshots and the undo history of the classic board.
 #include <gtest/gtest.h>
 
-#include "game/modes/GameLayer_Classic.h"
-#include "game/state/GameManage.h"
+#include "game/modes/ClassicModeLayer.h"
+#include "game/state/Profile.h"
 #include "tests/support/BoardFixture.h"
 
 namespace {
@@ -10,7 +10,7 @@ namespace {
 using gf::test::BoardFixture;
 using Picture = std::vector<std::string>;
 
-void burstAndSettle(BoardFixture& f, GameBoardLayer* layer, int row, int col) {
+void burstAndSettle(BoardFixture& f, BoardLayer* layer, int row, int col) {
     f.tapCell(layer, row, col);
     f.h.frames(1);
     ASSERT_TRUE(f.h.until([&] { return !layer->needFill && !layer->boardBusy && layer->flyScores.empty(); }, 5));
@@ -21,7 +21,7 @@ const std::initializer_list<std::string> kBoard = {"33...", "00112"};
 
 TEST(BoardUndo, BurstBurstUndoUndoReturnsToTheStartAndAThirdUndoDoesNothing) {
     BoardFixture f;
-    GameLayer_Classic* layer = f.startClassic();
+    ClassicModeLayer* layer = f.startClassic();
     BoardFixture::setBoard(layer, kBoard);
     const Picture start = BoardFixture::picture(layer);
     burstAndSettle(f, layer, 0, 0);
@@ -50,7 +50,7 @@ TEST(BoardUndo, BurstBurstUndoUndoReturnsToTheStartAndAThirdUndoDoesNothing) {
     EXPECT_EQ(layer->displayScore, 0);
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 5; ++c)
-            if (GameElement* t = layer->elementAt(r, c)) {
+            if (TileSprite* t = layer->elementAt(r, c)) {
                 EXPECT_EQ(t->getPosition(), layer->positionOfElement(r, c));
                 EXPECT_FLOAT_EQ(t->getScale(), 0.7298f);
                 EXPECT_EQ(t->getRow(), r);
@@ -60,7 +60,7 @@ TEST(BoardUndo, BurstBurstUndoUndoReturnsToTheStartAndAThirdUndoDoesNothing) {
 
 TEST(BoardUndo, UndoAfterABranchReturnsToThePositionBeforeTheLastBurst) {
     BoardFixture f;
-    GameLayer_Classic* layer = f.startClassic();
+    ClassicModeLayer* layer = f.startClassic();
     BoardFixture::setBoard(layer, {"44.....", "33.....", "0011222"});
     burstAndSettle(f, layer, 0, 0);  // A
     const Picture afterA = BoardFixture::picture(layer);
@@ -77,7 +77,7 @@ TEST(BoardUndo, UndoAfterABranchReturnsToThePositionBeforeTheLastBurst) {
 
 TEST(BoardUndo, UndoWhileTheBurstStillFliesTakesItsPointsBack) {
     BoardFixture f;
-    GameLayer_Classic* layer = f.startClassic();
+    ClassicModeLayer* layer = f.startClassic();
     BoardFixture::setBoard(layer, kBoard);
     f.tapCell(layer, 0, 0);
     f.h.frames(10);  // both tiles burst; their numbers are still on the way
@@ -91,8 +91,8 @@ TEST(BoardUndo, UndoWhileTheBurstStillFliesTakesItsPointsBack) {
 
 TEST(BoardUndo, UndoClearsASelectionAndAHintOfTheReplacedPosition) {
     BoardFixture f;
-    GameManage::setClickPattern(0);
-    GameLayer_Classic* layer = f.startClassic();
+    Profile::setClickPattern(0);
+    ClassicModeLayer* layer = f.startClassic();
     BoardFixture::setBoard(layer, kBoard);
     f.tapCell(layer, 0, 0);
     f.h.frames(1);
@@ -113,7 +113,7 @@ TEST(BoardUndo, UndoClearsASelectionAndAHintOfTheReplacedPosition) {
 
 TEST(BoardUndo, ANewGameEmptiesTheHistory) {
     BoardFixture f;
-    GameLayer_Classic* layer = f.startClassic();
+    ClassicModeLayer* layer = f.startClassic();
     BoardFixture::setBoard(layer, kBoard);
     burstAndSettle(f, layer, 0, 0);
     ASSERT_TRUE((layer->session().undoDepth() > 0));
@@ -128,7 +128,7 @@ TEST(BoardUndo, ANewGameEmptiesTheHistory) {
 }
 
 // Redo once the redone burst has settled, as the board at rest allows.
-void redoAndSettle(BoardFixture& f, GameBoardLayer* layer) {
+void redoAndSettle(BoardFixture& f, BoardLayer* layer) {
     layer->redoAction();
     f.h.frames(1);
     ASSERT_TRUE(f.h.until([&] { return !layer->needFill && !layer->boardBusy && layer->flyScores.empty(); }, 5));
@@ -136,7 +136,7 @@ void redoAndSettle(BoardFixture& f, GameBoardLayer* layer) {
 
 TEST(BoardRedo, RedoReplaysTheUndoneBurstsInOrderWithTheirPointsUntilANewBurst) {
     BoardFixture f;
-    GameLayer_Classic* layer = f.startClassic();
+    ClassicModeLayer* layer = f.startClassic();
     BoardFixture::setBoard(layer, {"44.....", "33.....", "0011222"});
     burstAndSettle(f, layer, 0, 0);  // the 0s
     const Picture afterA = BoardFixture::picture(layer);
@@ -169,7 +169,7 @@ TEST(BoardRedo, RedoReplaysTheUndoneBurstsInOrderWithTheirPointsUntilANewBurst) 
 
 TEST(BoardRedo, RedoWaitsForTheBoardToRestAndANewBoardForgetsIt) {
     BoardFixture f;
-    GameLayer_Classic* layer = f.startClassic();
+    ClassicModeLayer* layer = f.startClassic();
     BoardFixture::setBoard(layer, {"44.....", "33.....", "0011222"});
     burstAndSettle(f, layer, 0, 0);
     burstAndSettle(f, layer, 0, 0);

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <set>
 
-#include "game/dialogs/GameDailyBonusLayer.h"
-#include "tests/game/menu/MenuFixture.h"
+#include "game/dialogs/DailyBonusDialog.h"
+#include "tests/game/app/MenuFixture.h"
 
 namespace gf::test {
 namespace {
@@ -24,7 +24,7 @@ protected:
         m = showMenu();
         ASSERT_NE(m, nullptr);
         h.seconds(0.55);
-        bonus = find<GameDailyBonusLayer>();
+        bonus = find<DailyBonusDialog>();
         ASSERT_NE(bonus, nullptr);
         h.seconds(1.0);  // the panel's entry animation
     }
@@ -39,15 +39,15 @@ protected:
     }
     std::string dialogCoins() const { return DialogSupport::getText(bonus->coinLabel); }
 
-    LoginLayer* m = nullptr;
-    GameDailyBonusLayer* bonus = nullptr;
+    MainMenuLayer* m = nullptr;
+    DailyBonusDialog* bonus = nullptr;
 };
 
 TEST_F(DailyBonusTest, NineCellsHoldTheNineAmountsEachOnceInARandomOrder) {
     std::set<std::vector<int>> orders;
     for (int round = 0; round < 6; ++round) {
         if (round > 0) {
-            bonus = GameDailyBonusLayer::create();
+            bonus = DailyBonusDialog::create();
             m->addChild(bonus, 100);
             h.frames(1);
         }
@@ -91,13 +91,13 @@ TEST_F(DailyBonusTest, OneChoiceIsCreditedOnLandingAndEveryOtherTapDoesNothing) 
     h.seconds(0.3);
     EXPECT_EQ(bonus->chosenItem, 3);
     EXPECT_FALSE(ui::Widget::seekByName(cell(3), "itemicon")->isVisible());
-    EXPECT_EQ(GameManage::playerData.jinBi, 500) << "credited only when the coin lands";
+    EXPECT_EQ(Profile::playerData.coins, 500) << "credited only when the coin lands";
     tapCell(5);
     EXPECT_EQ(stonesIn(cell(5)), 0);
 
     h.seconds(1.1);  // 0.68 s growing, 0.36 s flying
-    EXPECT_EQ(GameManage::playerData.jinBi, 500 + amount);
-    EXPECT_EQ(storedProfile(h.store).jinBi, 500 + amount);
+    EXPECT_EQ(Profile::playerData.coins, 500 + amount);
+    EXPECT_EQ(storedProfile(h.store).coins, 500 + amount);
     EXPECT_NE(std::find(kAmounts.begin(), kAmounts.end(), amount), kAmounts.end());
     EXPECT_EQ(h.store.getInt("awardyear", 0), kToday.year);
     EXPECT_EQ(h.store.getInt("awardmonth", 0), kToday.month);
@@ -116,27 +116,27 @@ TEST_F(DailyBonusTest, OneChoiceIsCreditedOnLandingAndEveryOtherTapDoesNothing) 
     EXPECT_EQ(h.audio.countEffect("shitouza.mp3"), 9);
     EXPECT_EQ(stonesIn(cell(3)), 0) << "a finished stone break is removed";
     tapCell(1);  // hidden now: nothing opens, nothing is paid
-    EXPECT_EQ(GameManage::playerData.jinBi, 500 + amount);
+    EXPECT_EQ(Profile::playerData.coins, 500 + amount);
     h.seconds(2.34 + 0.9 + 0.1);
-    EXPECT_EQ(find<GameDailyBonusLayer>(), nullptr) << "closed by itself";
-    EXPECT_EQ(GameManage::coinChangeListenerArray.size(), 1u) << "only the menu listens now";
-    EXPECT_EQ(GameManage::playerData.jinBi, 500 + amount) << "paid exactly once";
+    EXPECT_EQ(find<DailyBonusDialog>(), nullptr) << "closed by itself";
+    EXPECT_EQ(Profile::coinChangeListenerArray.size(), 1u) << "only the menu listens now";
+    EXPECT_EQ(Profile::playerData.coins, 500 + amount) << "paid exactly once";
 
     // Not again today; again tomorrow.
-    EXPECT_FALSE(GameManage::checkAwardTime());
+    EXPECT_FALSE(Profile::checkAwardTime());
     showMenu();
     h.seconds(1);
-    EXPECT_EQ(find<GameDailyBonusLayer>(), nullptr);
+    EXPECT_EQ(find<DailyBonusDialog>(), nullptr);
     Clock::setFixedDate({kToday.year, kToday.month, kToday.day + 1});
     showMenu();
     h.seconds(0.6);
-    EXPECT_NE(find<GameDailyBonusLayer>(), nullptr);
+    EXPECT_NE(find<DailyBonusDialog>(), nullptr);
 }
 
 TEST_F(DailyBonusTest, CounterReachesTheExactTotalForAnyDifference) {
     for (int delta : {47, -13, 3}) {
-        int total = GameManage::playerData.jinBi + delta;
-        GameManage::addJinBi(delta);
+        int total = Profile::playerData.coins + delta;
+        Profile::addCoins(delta);
         h.frames(25);
         EXPECT_EQ(dialogCoins(), std::to_string(total)) << "after " << delta;
         EXPECT_FALSE(bonus->isUpdateScheduled()) << "the counter stops";
@@ -160,10 +160,10 @@ TEST_F(DailyBonusTest, WithoutItsAnimationAndCoinPictureTheBonusStillPaysAndClos
     tapCell(7);
     EXPECT_FALSE(button(7)->isVisible());
     h.seconds(0.4);
-    EXPECT_EQ(GameManage::playerData.jinBi, 500 + amount) << "paid at once, nothing to fly";
-    EXPECT_FALSE(GameManage::checkAwardTime());
+    EXPECT_EQ(Profile::playerData.coins, 500 + amount) << "paid at once, nothing to fly";
+    EXPECT_FALSE(Profile::checkAwardTime());
     h.seconds(0.3 + 8 * 0.26 + 2.34 + 0.9 + 0.2);
-    EXPECT_EQ(find<GameDailyBonusLayer>(), nullptr);
+    EXPECT_EQ(find<DailyBonusDialog>(), nullptr);
     tapWidget(m, "btnclassic");
     EXPECT_EQ(StandInModeLayer::created[kModeClassic], 1) << "the menu works again";
 

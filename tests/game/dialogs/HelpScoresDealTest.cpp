@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Services.h"
-#include "game/dialogs/GameDealLayer.h"
-#include "game/dialogs/GameHelpLayer.h"
-#include "game/dialogs/GamePauseLayer.h"
-#include "game/dialogs/GameScoresLayer.h"
-#include "game/modes/GameLayer_Casual.h"
+#include "game/dialogs/DealDialog.h"
+#include "game/dialogs/HelpDialog.h"
+#include "game/dialogs/PauseDialog.h"
+#include "game/dialogs/ScoresDialog.h"
+#include "game/modes/LevelModeLayer.h"
 #include "rules/Deal.h"
 #include "game/state/GameRecords.h"
-#include "tests/game/classic/ModeFixture.h"
+#include "tests/game/modes/ModeFixture.h"
 
 namespace gf::test {
 namespace {
@@ -31,65 +31,65 @@ protected:
     static bool has(const std::vector<std::string>& v, const std::string& s) {
         return std::find(v.begin(), v.end(), s) != v.end();
     }
-    std::vector<std::int32_t> kinds(const GameBoardLayer* layer) {
+    std::vector<std::int32_t> kinds(const BoardLayer* layer) {
         std::vector<std::int32_t> cells;
-        for (GameElement* t : layer->matrix) cells.push_back(t ? t->getImgIndex() : -1);
+        for (TileSprite* t : layer->matrix) cells.push_back(t ? t->getImgIndex() : -1);
         return cells;
     }
 };
 
 TEST_F(ExpectedDialogsTest, TheHelpOpensFromTheMenuTurnsItsPagesAndClosesWithEscape) {
-    h.engine.replaceScene(LoginLayer::createScene());
+    h.engine.replaceScene(MainMenuLayer::createScene());
     h.frames(1);
     tapWidget(h.scene(), "btnhelp");
-    auto* help = find<GameHelpLayer>();
+    auto* help = find<HelpDialog>();
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(label(help, "helppage"), "THE RULES");
     EXPECT_EQ(label(help, "helpcount"), "1 / 6");
     EXPECT_GT(help->art->getChildren().size(), 10u) << "the page has its picture";
     // Every page has a title and its text; the arrows turn them, and wrap round.
     std::set<std::string> titles;
-    for (int i = 0; i < GameHelpLayer::kPageCount; ++i) {
+    for (int i = 0; i < HelpDialog::kPageCount; ++i) {
         titles.insert(label(help, "helppage"));
         EXPECT_FALSE(label(help, "helpline1").empty()) << label(help, "helppage");
         tapWidget(help, "btnnext");
     }
-    EXPECT_EQ(titles.size(), static_cast<std::size_t>(GameHelpLayer::kPageCount));
+    EXPECT_EQ(titles.size(), static_cast<std::size_t>(HelpDialog::kPageCount));
     EXPECT_EQ(label(help, "helppage"), "THE RULES");
     key(KeyCode::Left);
     EXPECT_EQ(label(help, "helppage"), "KEYS");
     key(KeyCode::EscapeKey);
-    EXPECT_EQ(find<GameHelpLayer>(), nullptr);
+    EXPECT_EQ(find<HelpDialog>(), nullptr);
     EXPECT_NE(menu(), nullptr);
 }
 
 TEST_F(ExpectedDialogsTest, TheLevelModeOpensItsHelpOnceAtItsFirstStartAndThePauseAndF1OpenIt) {
-    auto* level = open<GameLayer_Casual>();
+    auto* level = open<LevelModeLayer>();
     ASSERT_NE(level, nullptr);
-    auto* help = find<GameHelpLayer>();
+    auto* help = find<HelpDialog>();
     ASSERT_NE(help, nullptr) << "the first start shows the level mode's help";
     EXPECT_EQ(label(help, "helppage"), "LEVEL MODE");
-    EXPECT_EQ(h.store.getInt(GameHelpLayer::kSeenKey, 0), 1);
+    EXPECT_EQ(h.store.getInt(HelpDialog::kSeenKey, 0), 1);
     tapWidget(help, "btnclose");
-    EXPECT_EQ(find<GameHelpLayer>(), nullptr);
+    EXPECT_EQ(find<HelpDialog>(), nullptr);
 
-    level = open<GameLayer_Casual>();
+    level = open<LevelModeLayer>();
     ASSERT_NE(level, nullptr);
-    EXPECT_EQ(find<GameHelpLayer>(), nullptr) << "only once";
+    EXPECT_EQ(find<HelpDialog>(), nullptr) << "only once";
     ASSERT_TRUE(h.until([level] { return level->gameState == 0; }, 5));
     tapWidget(level, "btnpause");
-    auto* pause = find<GamePauseLayer>();
+    auto* pause = find<PauseDialog>();
     ASSERT_NE(pause, nullptr);
     tapWidget(pause, "btnhelp");
-    ASSERT_NE(find<GameHelpLayer>(), nullptr);
+    ASSERT_NE(find<HelpDialog>(), nullptr);
     key(KeyCode::EscapeKey);  // the help closes; the pause stays
-    EXPECT_EQ(find<GameHelpLayer>(), nullptr);
-    EXPECT_NE(find<GamePauseLayer>(), nullptr);
+    EXPECT_EQ(find<HelpDialog>(), nullptr);
+    EXPECT_NE(find<PauseDialog>(), nullptr);
 
-    GameLayer_Classic* classic = openClassic();
+    ClassicModeLayer* classic = openClassic();
     ASSERT_NE(classic, nullptr);
     key(KeyCode::F1);
-    help = find<GameHelpLayer>();
+    help = find<HelpDialog>();
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(label(help, "helppage"), "CLASSIC");
 }
@@ -100,16 +100,16 @@ TEST_F(ExpectedDialogsTest, WithoutAPhoneServiceTheLeaderboardButtonsShowTheGame
     GameRecords::record(1, 1234, 42, 0);
     GameRecords::record(0, 9000, 7, 5);
     // A phone: its own leaderboards, no dialog.
-    h.engine.replaceScene(LoginLayer::createScene());
+    h.engine.replaceScene(MainMenuLayer::createScene());
     h.frames(1);
     tapWidget(h.scene(), "btnleaderboard");
     EXPECT_EQ(bridge.count("showLeaderboards"), 1);
-    EXPECT_EQ(find<GameScoresLayer>(), nullptr);
+    EXPECT_EQ(find<ScoresDialog>(), nullptr);
 
     // The desktop and the web: the game's tables, classic first.
     bridge.leaderboards = false;
     tapWidget(h.scene(), "btnleaderboard");
-    auto* scores = find<GameScoresLayer>();
+    auto* scores = find<ScoresDialog>();
     ASSERT_NE(scores, nullptr);
     EXPECT_EQ(scores->mode, 1);
     std::vector<std::string> shown = texts(scores->body);
@@ -128,16 +128,16 @@ TEST_F(ExpectedDialogsTest, WithoutAPhoneServiceTheLeaderboardButtonsShowTheGame
     EXPECT_EQ(scores->mode, 2);
     EXPECT_TRUE(has(texts(scores->body), "GAMES PLAYED  0"));
     key(KeyCode::EscapeKey);
-    EXPECT_EQ(find<GameScoresLayer>(), nullptr);
+    EXPECT_EQ(find<ScoresDialog>(), nullptr);
     Clock::clearFixedDate();
 }
 
 TEST_F(ExpectedDialogsTest, APlayedDealIsTheNextBoardAndTheCurrentOneCanBeCopied) {
-    GameManage::requestedDeal = 5555;
-    GameLayer_Classic* layer = openClassic();
+    Profile::requestedDeal = 5555;
+    ClassicModeLayer* layer = openClassic();
     ASSERT_NE(layer, nullptr);
     tapWidget(layer, "btn_deal");
-    auto* dialog = find<GameDealLayer>();
+    auto* dialog = find<DealDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(label(dialog, "dealcurrent"), "THIS BOARD: DEAL 1-5555");
     // Without a share sheet the link goes onto the clipboard; on the desktop it is the id.
@@ -177,18 +177,18 @@ TEST_F(ExpectedDialogsTest, APlayedDealIsTheNextBoardAndTheCurrentOneCanBeCopied
     EXPECT_EQ(dialog->entry, "987654321");
 
     key(KeyCode::Enter);  // the focus starts on PLAY
-    EXPECT_EQ(find<GameDealLayer>(), nullptr);
+    EXPECT_EQ(find<DealDialog>(), nullptr);
     ASSERT_TRUE(h.until([layer] { return layer->gameState == 0; }, 5));
     EXPECT_EQ(layer->deal().number(), 987654321u);
     EXPECT_EQ(kinds(layer), rules::Deal::board(987654321, 0, 14, 12));
 
     // No number, no deal: the dialog stays.
     tapWidget(layer, "btn_deal");
-    dialog = find<GameDealLayer>();
+    dialog = find<DealDialog>();
     ASSERT_NE(dialog, nullptr);
     key(KeyCode::digit(0));  // deal numbers start at 1
     tapWidget(dialog, "btnplay");
-    EXPECT_NE(find<GameDealLayer>(), nullptr);
+    EXPECT_NE(find<DealDialog>(), nullptr);
     EXPECT_EQ(layer->deal().number(), 987654321u);
     // Ctrl+C on the board copies its number.
     tapWidget(dialog, "btnclose");

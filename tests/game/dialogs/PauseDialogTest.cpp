@@ -2,9 +2,9 @@
 // leaves to the menu saving the level.
 #include <gtest/gtest.h>
 
-#include "game/dialogs/GamePauseLayer.h"
-#include "game/dialogs/GameProgressTipsLayer.h"
-#include "tests/game/menu/MenuFixture.h"
+#include "game/dialogs/PauseDialog.h"
+#include "game/dialogs/ContinueLevelDialog.h"
+#include "tests/game/app/MenuFixture.h"
 
 namespace gf::test {
 namespace {
@@ -17,8 +17,8 @@ protected:
         launchWithoutLoading();
         level = playStandIn(kModeCasual);
     }
-    GamePauseLayer* open() {
-        auto* pause = GamePauseLayer::create();
+    PauseDialog* open() {
+        auto* pause = PauseDialog::create();
         level->addChild(pause, 3000);
         h.frames(1);
         return pause;
@@ -27,7 +27,7 @@ protected:
 };
 
 TEST_F(PauseDialogTest, PanelDimsTheBoardAndSwallowsItsTaps) {
-    GamePauseLayer* pause = open();
+    PauseDialog* pause = open();
     ASSERT_NE(pause->pauseRoot, nullptr);
     ASSERT_NE(pause->pauseMask, nullptr);
     EXPECT_TRUE(pause->pauseMask->isVisible());
@@ -50,11 +50,11 @@ TEST_F(PauseDialogTest, PanelDimsTheBoardAndSwallowsItsTaps) {
 }
 
 TEST_F(PauseDialogTest, TouchModeSwitchIsSavedAtOnce) {
-    ASSERT_EQ(GameManage::getClickPattern(), 1);
-    GamePauseLayer* pause = open();
+    ASSERT_EQ(Profile::getClickPattern(), 1);
+    PauseDialog* pause = open();
     EXPECT_EQ(normalImage(pause, "btnclick"), "zt_dianji_1.png");
     tapWidget(pause->pauseRoot, "btnclick");
-    EXPECT_EQ(GameManage::getClickPattern(), 0);
+    EXPECT_EQ(Profile::getClickPattern(), 0);
     EXPECT_EQ(storedProfile(h.store).clickPattern, 0) << "stored before the panel closes";
     EXPECT_EQ(normalImage(pause, "btnclick"), "zt_dianji_2.png");
     tapWidget(pause->pauseRoot, "btnclick");
@@ -62,13 +62,13 @@ TEST_F(PauseDialogTest, TouchModeSwitchIsSavedAtOnce) {
     EXPECT_EQ(normalImage(pause, "btnclick"), "zt_dianji_1.png");
 
     // A panel opened in select-then-burst mode shows it.
-    GameManage::setClickPattern(0);
+    Profile::setClickPattern(0);
     tapWidget(pause->pauseRoot, "btncontinue");
     EXPECT_EQ(normalImage(open(), "btnclick"), "zt_dianji_2.png");
 }
 
 TEST_F(PauseDialogTest, SoundAndMusicSwitchesUseThePanelsPictures) {
-    GamePauseLayer* pause = open();
+    PauseDialog* pause = open();
     EXPECT_EQ(normalImage(pause, "btnsound"), "zt_button_sound1.png");
     EXPECT_EQ(normalImage(pause, "btnmusic"), "zt_button_yinyue1.png");
     tapWidget(pause->pauseRoot, "btnsound");
@@ -92,12 +92,12 @@ TEST_F(PauseDialogTest, LeavingSavesTheLevelUnlessItsEndIsRunning) {
     for (const Case& c : cases) {
         level = playStandIn(kModeCasual);
         level->gameState = c.gameState;
-        GameManage::setCurLevel(1);
-        GameManage::setCurScore(0);
-        GameManage::resetMatrixData();
-        GameManage::saveData();
+        Profile::setCurLevel(1);
+        Profile::setCurScore(0);
+        Profile::resetMatrixData();
+        Profile::saveData();
         bridge.calls.clear();
-        GamePauseLayer* pause = open();
+        PauseDialog* pause = open();
         tapWidget(pause->pauseRoot, "btnrate");
         EXPECT_EQ(level->saves, c.saves ? 1 : 0) << "state " << c.gameState;
         EXPECT_EQ(storedProfile(h.store).curLevel, c.saves ? 4 : 1) << "state " << c.gameState;
@@ -109,9 +109,9 @@ TEST_F(PauseDialogTest, LeavingSavesTheLevelUnlessItsEndIsRunning) {
     }
 
     // The saved level makes the menu's level button offer to continue.
-    GameManage::setCurLevel(4);
+    Profile::setCurLevel(4);
     tapWidget(h.scene(), "btncasual");
-    EXPECT_NE(find<GameProgressTipsLayer>(), nullptr);
+    EXPECT_NE(find<ContinueLevelDialog>(), nullptr);
 }
 
 }  // namespace

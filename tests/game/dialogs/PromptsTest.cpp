@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/store/SettingsStore.h"
-#include "game/dialogs/CommonSure.h"
-#include "game/dialogs/GameJieSuanLayer.h"
-#include "game/dialogs/GameProgressTipsLayer.h"
-#include "tests/game/menu/MenuFixture.h"
+#include "game/dialogs/ConfirmDialog.h"
+#include "game/dialogs/ResultDialog.h"
+#include "game/dialogs/ContinueLevelDialog.h"
+#include "tests/game/app/MenuFixture.h"
 
 namespace gf::test {
 namespace {
@@ -22,10 +22,10 @@ protected:
 
     // The level mode loses: its result scene with the rating prompt above the result, as the
     // level mode opens it (its answers use nothing of the level layer).
-    CommonSure* loseWithRatingPrompt(bool withCallbacks) {
+    ConfirmDialog* loseWithRatingPrompt(bool withCallbacks) {
         playStandIn(kModeCasual);
-        Scene* scene = GameJieSuanLayer::show(kModeCasual, 900);
-        CommonSure* prompt = CommonSure::create();
+        Scene* scene = ResultDialog::show(kModeCasual, 900);
+        ConfirmDialog* prompt = ConfirmDialog::create();
         prompt->InitMenu(0);
         if (withCallbacks) {
             prompt->RegisterSureCallBack([](ui::Widget*, ui::TouchEventType type) {
@@ -41,21 +41,21 @@ protected:
     }
 
     // A saved level-mode game, then the menu's level button.
-    GameProgressTipsLayer* askToContinue(int level, bool board) {
-        GameManage::setCurLevel(level);
-        GameManage::setCurScore(4400);
-        if (board) GameManage::playerMatrixData.casualMatrix[12] = 1;
-        GameManage::saveData();
+    ContinueLevelDialog* askToContinue(int level, bool board) {
+        Profile::setCurLevel(level);
+        Profile::setCurScore(4400);
+        if (board) Profile::playerMatrixData.casualMatrix[12] = 1;
+        Profile::saveData();
         showMenu();
         tapWidget(h.scene(), "btncasual");
-        return find<GameProgressTipsLayer>();
+        return find<ContinueLevelDialog>();
     }
 
     int cancels = 0;
 };
 
 TEST_F(PromptsTest, RatingYesWorksAfterTheLevelLayerIsGone) {
-    CommonSure* prompt = loseWithRatingPrompt(true);
+    ConfirmDialog* prompt = loseWithRatingPrompt(true);
     ASSERT_NE(prompt->promptRoot, nullptr);
     EXPECT_TRUE(StandInModeLayer::live.empty()) << "the layer that asked is destroyed";
     EXPECT_EQ(DialogSupport::getText(ui::Widget::seekByName(prompt, "text")), "Congratulations! Enjoy glimmerFold?");
@@ -66,26 +66,26 @@ TEST_F(PromptsTest, RatingYesWorksAfterTheLevelLayerIsGone) {
     tapWidget(prompt->promptRoot, "btnyes");
     EXPECT_EQ(h.store.getInt("rate", 0), 1);
     EXPECT_EQ(countCalls("openURL https://"), 1);
-    EXPECT_EQ(find<CommonSure>(), nullptr) << "the prompt closed itself";
-    EXPECT_NE(find<GameJieSuanLayer>(), nullptr) << "over the result, which stays";
+    EXPECT_EQ(find<ConfirmDialog>(), nullptr) << "the prompt closed itself";
+    EXPECT_NE(find<ResultDialog>(), nullptr) << "over the result, which stays";
 }
 
 TEST_F(PromptsTest, RatingNoAndAPromptWithoutCallbacksJustClose) {
-    CommonSure* prompt = loseWithRatingPrompt(true);
+    ConfirmDialog* prompt = loseWithRatingPrompt(true);
     // The prompt above the result takes the touches first.
     tapWidget(prompt->promptRoot, "btnno");
     EXPECT_EQ(cancels, 1);
     EXPECT_EQ(h.store.getInt("rate", 0), 0);
-    EXPECT_EQ(find<CommonSure>(), nullptr);
+    EXPECT_EQ(find<ConfirmDialog>(), nullptr);
 
     prompt = loseWithRatingPrompt(false);
     tapWidget(prompt->promptRoot, "btnyes");
-    EXPECT_EQ(find<CommonSure>(), nullptr);
+    EXPECT_EQ(find<ConfirmDialog>(), nullptr);
     EXPECT_EQ(countCalls("openURL"), 0);
 }
 
 TEST_F(PromptsTest, ProgressPromptShowsTheSavedLevelAboveTheMenu) {
-    GameProgressTipsLayer* tips = askToContinue(7, true);
+    ContinueLevelDialog* tips = askToContinue(7, true);
     ASSERT_NE(tips, nullptr);
     ASSERT_NE(tips->promptRoot, nullptr);
     EXPECT_EQ(DialogSupport::getText(ui::Widget::seekByName(tips, "leveltips")), "7");
@@ -99,19 +99,19 @@ TEST_F(PromptsTest, ProgressPromptShowsTheSavedLevelAboveTheMenu) {
 }
 
 TEST_F(PromptsTest, RestartStartsLevelOneWithANewBoardAlthoughOneWasSaved) {
-    GameProgressTipsLayer* tips = askToContinue(5, true);
+    ContinueLevelDialog* tips = askToContinue(5, true);
     ASSERT_NE(tips, nullptr);
     tapWidget(tips->promptRoot, "btnno");
-    EXPECT_EQ(GameManage::playerData.curLevel, 1);
-    EXPECT_EQ(GameManage::playerData.curScore, 0);
-    EXPECT_FALSE(GameManage::validMatrixData());
-    EXPECT_FALSE(GameManage::matrixProgressValid);
+    EXPECT_EQ(Profile::playerData.curLevel, 1);
+    EXPECT_EQ(Profile::playerData.curScore, 0);
+    EXPECT_FALSE(Profile::validMatrixData());
+    EXPECT_FALSE(Profile::matrixProgressValid);
     PlayerData stored = storedProfile(h.store);
     EXPECT_EQ(stored.curLevel, 1);
     EXPECT_EQ(stored.curScore, 0);
     auto mtdata = h.store.getBytes("mtdata");
     ASSERT_TRUE(mtdata.has_value());
-    MatrixData board;
+    SavedBoards board;
     std::memcpy(&board, mtdata->data(), sizeof board);
     EXPECT_EQ(board.casualMatrix[12], -1) << "the old board is gone from the store too";
 
@@ -128,32 +128,32 @@ TEST_F(PromptsTest, ContinueRestoresTheBoardOnlyWhenOneIsSaved) {
         bool board;
     } cases[] = {{6, true}, {2, false}};
     for (const Case& c : cases) {
-        GameManage::resetMatrixData();
-        GameProgressTipsLayer* tips = askToContinue(c.level, c.board);
+        Profile::resetMatrixData();
+        ContinueLevelDialog* tips = askToContinue(c.level, c.board);
         ASSERT_NE(tips, nullptr);
         tapWidget(tips->promptRoot, "btnyes");
         auto* level = find<StandInModeLayer>();
         ASSERT_NE(level, nullptr);
         EXPECT_EQ(level->restoreSaved, c.board) << "level " << c.level;
-        EXPECT_EQ(GameManage::playerData.curLevel, c.level) << "the level is kept";
-        EXPECT_EQ(GameManage::playerData.curScore, 4400);
+        EXPECT_EQ(Profile::playerData.curLevel, c.level) << "the level is kept";
+        EXPECT_EQ(Profile::playerData.curScore, 4400);
         settle();
     }
 }
 
 TEST_F(PromptsTest, CloseKeepsTheSavedGameAndTheButtonAsksAgain) {
-    GameProgressTipsLayer* tips = askToContinue(3, true);
+    ContinueLevelDialog* tips = askToContinue(3, true);
     ASSERT_NE(tips, nullptr);
-    LoginLayer* m = menu();
+    MainMenuLayer* m = menu();
     tapWidget(tips->promptRoot, "btnclose");
-    EXPECT_EQ(find<GameProgressTipsLayer>(), nullptr);
+    EXPECT_EQ(find<ContinueLevelDialog>(), nullptr);
     EXPECT_EQ(menu(), m);
-    EXPECT_TRUE(GameManage::validMatrixData());
-    EXPECT_EQ(GameManage::playerData.curLevel, 3);
+    EXPECT_TRUE(Profile::validMatrixData());
+    EXPECT_EQ(Profile::playerData.curLevel, 3);
     EXPECT_EQ(StandInModeLayer::created[kModeCasual], 0);
 
     tapWidget(h.scene(), "btncasual");
-    EXPECT_NE(find<GameProgressTipsLayer>(), nullptr) << "asked again";
+    EXPECT_NE(find<ContinueLevelDialog>(), nullptr) << "asked again";
     EXPECT_EQ(StandInModeLayer::created[kModeCasual], 0);
 }
 

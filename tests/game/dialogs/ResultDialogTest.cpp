@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "game/board/DealPar.h"
-#include "game/dialogs/GameJieSuanLayer.h"
-#include "tests/game/menu/MenuFixture.h"
+#include "game/dialogs/ResultDialog.h"
+#include "tests/game/app/MenuFixture.h"
 
 namespace gf::test {
 namespace {
@@ -15,19 +15,19 @@ protected:
         if (!haveContent({"jiesuan.ExportJson", "login.ExportJson"})) GTEST_SKIP() << "the layouts are not built yet";
         setBonusCollectedToday(true);
         launchWithoutLoading();
-        GameManage::playerData.casualMaxScore = 1500;
-        GameManage::playerData.classicMaxScore = 2500;
-        GameManage::playerData.surviveMaxScore = 3500;
+        Profile::playerData.casualMaxScore = 1500;
+        Profile::playerData.classicMaxScore = 2500;
+        Profile::playerData.surviveMaxScore = 3500;
     }
     // A mode's game ends: the result screen fades in over it.
-    GameJieSuanLayer* finish(int mode, int score) {
+    ResultDialog* finish(int mode, int score) {
         playStandIn(mode == kModeClassic || mode == kModeSurvive ? mode : kModeCasual);
-        Scene* scene = GameJieSuanLayer::show(mode, score);
+        Scene* scene = ResultDialog::show(mode, score);
         h.frames(1);
         EXPECT_EQ(h.scene(), scene);
         EXPECT_TRUE(h.engine.isInTransition()) << "faded over";
         settle();
-        return find<GameJieSuanLayer>();
+        return find<ResultDialog>();
     }
     std::string text(Node* root, const char* name) const {
         return DialogSupport::getText(ui::Widget::seekByName(root, name));
@@ -44,7 +44,7 @@ TEST_F(ResultDialogTest, ShowsTheModesTitleScoreAndBestAndRestartsThatMode) {
                  {kModeSurvive, "mode_wenzi_survival.png", "3500"}};
     for (const Case& c : cases) {
         bridge.calls.clear();
-        GameJieSuanLayer* result = finish(c.mode, 1234);
+        ResultDialog* result = finish(c.mode, 1234);
         ASSERT_NE(result, nullptr);
         EXPECT_EQ(StandInModeLayer::live.size(), 0u) << "the ended game is gone";
         EXPECT_EQ(countCalls("showFullAd"), 1);
@@ -66,12 +66,12 @@ TEST_F(ResultDialogTest, ShowsTheModesTitleScoreAndBestAndRestartsThatMode) {
         EXPECT_EQ(next->mode, c.mode);
         EXPECT_TRUE(h.engine.isInTransition());
         settle();
-        EXPECT_TRUE(GameManage::coinChangeListenerArray.empty()) << "the screen left the coin listeners";
+        EXPECT_TRUE(Profile::coinChangeListenerArray.empty()) << "the screen left the coin listeners";
     }
 }
 
 TEST_F(ResultDialogTest, LeaderboardButtonReportsTheThreeScoresOnEveryPress) {
-    GameJieSuanLayer* result = finish(kModeClassic, 10);
+    ResultDialog* result = finish(kModeClassic, 10);
     ASSERT_NE(result, nullptr);
     bridge.calls.clear();
     for (int press = 0; press < 3; ++press) tapWidget(result->resultRoot, "btnnext");
@@ -80,23 +80,23 @@ TEST_F(ResultDialogTest, LeaderboardButtonReportsTheThreeScoresOnEveryPress) {
     std::vector<std::string> expected;
     for (int press = 0; press < 3; ++press) expected.insert(expected.end(), once.begin(), once.end());
     EXPECT_EQ(bridge.calls, expected);
-    EXPECT_EQ(find<GameJieSuanLayer>(), result) << "the screen stays";
+    EXPECT_EQ(find<ResultDialog>(), result) << "the screen stays";
     EXPECT_EQ(h.audio.countEffect("plinkett_click2.mp3"), 3);
 }
 
 TEST_F(ResultDialogTest, MenuButtonAndARestartThatCannotStart) {
-    GameJieSuanLayer* result = finish(kModeSurvive, 10);
+    ResultDialog* result = finish(kModeSurvive, 10);
     ASSERT_NE(result, nullptr);
 
     // A mode whose layer fails to build leaves the result on screen.
     setModeLayerFactoryForTests(kModeSurvive, []() -> Layer* { return nullptr; });
     tapWidget(result->resultRoot, "btnrestart");
     settle();
-    EXPECT_EQ(find<GameJieSuanLayer>(), result);
+    EXPECT_EQ(find<ResultDialog>(), result);
     result->resultMode = 9;
     tapWidget(result->resultRoot, "btnrestart");
     settle();
-    EXPECT_EQ(find<GameJieSuanLayer>(), result);
+    EXPECT_EQ(find<ResultDialog>(), result);
 
     // The share-background turns once every 18 s.
     ui::Widget* shine = ui::Widget::seekByName(result, "btnsharebg");
@@ -109,17 +109,17 @@ TEST_F(ResultDialogTest, MenuButtonAndARestartThatCannotStart) {
     EXPECT_NE(menu(), nullptr);
     EXPECT_TRUE(h.engine.isInTransition());
     settle();
-    EXPECT_EQ(find<GameJieSuanLayer>(), nullptr);
+    EXPECT_EQ(find<ResultDialog>(), nullptr);
 }
 
 TEST_F(ResultDialogTest, CoinChangesReachTheCoinLabelWhileShown) {
-    GameJieSuanLayer* result = finish(kModeCasual, 10);
+    ResultDialog* result = finish(kModeCasual, 10);
     ASSERT_NE(result, nullptr);
     // The shipped layout has no "jinbicount"; one added to the tree shows the coins.
     auto* coins = ui::TextAtlas::create("0", "gold_shuzi_24036.png", 24, 34, '0');
     coins->setName("jinbicount");
     result->resultRoot->addChild(coins);
-    GameManage::addJinBi(7);
+    Profile::addCoins(7);
     EXPECT_EQ(coins->getString(), "507");
 }
 
@@ -129,7 +129,7 @@ TEST_F(ResultDialogTest, ShowsTheBestFoundOnTheDealOnceItIsKnownAndCelebratesABe
     DealPar::configure(DealPar::Mode::Worker, 20000, 600);
     DealPar::request(key, 0);
     DealPar::gameOver(key, 100);
-    GameJieSuanLayer* result = finish(kModeClassic, 100);
+    ResultDialog* result = finish(kModeClassic, 100);
     ASSERT_NE(result, nullptr);
     ui::Widget* label = ui::Widget::seekByName(result, "bestfound");
     ASSERT_NE(label, nullptr);

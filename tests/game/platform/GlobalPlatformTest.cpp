@@ -87,9 +87,9 @@ TEST_F(GlobalPlatformTest, DesktopLeaderboardLogsTheThreeBestScoresAndAdsDoNothi
     GlobalPlatform::setBridge(&desktop);
     std::vector<std::string> lines;
     setLogSink([&](LogPriority, const std::string& tag, const std::string& m) { lines.push_back(tag + ": " + m); });
-    GameManage::playerData.casualMaxScore = 1200;
-    GameManage::playerData.classicMaxScore = 3400;
-    GameManage::playerData.surviveMaxScore = 560;
+    Profile::playerData.casualMaxScore = 1200;
+    Profile::playerData.classicMaxScore = 3400;
+    Profile::playerData.surviveMaxScore = 560;
     GlobalPlatform::playAd(true);
     GlobalPlatform::prepareFullAd();
     GlobalPlatform::showFullAd();

@@ -7,11 +7,11 @@
 #include "engine/core/Layer.h"
 #include "game/base/WorkingLayers.h"
 #include "game/board/BoardView.h"
-#include "game/dialogs/GameChangeColorLayer.h"
-#include "game/modes/GameLayer_Classic.h"
-#include "game/modes/GameLayer_Survive.h"
+#include "game/dialogs/ColourPickerDialog.h"
+#include "game/modes/ClassicModeLayer.h"
+#include "game/modes/SurvivalModeLayer.h"
 #include "play/Session.h"
-#include "tests/game/casual/CasualFixture.h"
+#include "tests/game/modes/CasualFixture.h"
 
 namespace {
 
@@ -21,21 +21,21 @@ using play::Move;
 using Picture = std::vector<std::string>;
 
 // The board as the screen shows it: the tile standing in each cell.
-rules::Board shown(const GameBoardLayer* layer) {
+rules::Board shown(const BoardLayer* layer) {
     rules::Board board(layer->rowCount, layer->colCount);
     for (int i = 0; i < board.cellCount(); ++i)
-        if (const GameElement* t = layer->matrix[static_cast<std::size_t>(i)]) board.setIndex(i, static_cast<rules::Tile>(t->getImgIndex()));
+        if (const TileSprite* t = layer->matrix[static_cast<std::size_t>(i)]) board.setIndex(i, static_cast<rules::Tile>(t->getImgIndex()));
     return board;
 }
 
 // Waits until the board takes a move again, or has ended.
-bool untilMoveOrEnd(BoardFixture& f, const GameBoardLayer* layer) {
+bool untilMoveOrEnd(BoardFixture& f, const BoardLayer* layer) {
     return f.h.until([layer] { return BoardView(*layer).awaitsMove() || layer->gameState != 0; }, 10);
 }
 
 // The player's pick: the largest group on the screen that a tap bursts (never stones), `skip`
 // groups down the list so that games differ from the hint's.
-std::optional<play::Cell> pick(const GameBoardLayer* layer, int skip) {
+std::optional<play::Cell> pick(const BoardLayer* layer, int skip) {
     const rules::Board board = shown(layer);
     std::vector<rules::Group> groups = board.groups(rules::Stones::Inert);
     if (groups.empty()) return std::nullopt;
@@ -45,7 +45,7 @@ std::optional<play::Cell> pick(const GameBoardLayer* layer, int skip) {
 }
 
 // Taps the picked group on the screen and notes the tap.
-bool tapPicked(BoardFixture& f, GameBoardLayer* layer, std::vector<Move>& moves, int skip) {
+bool tapPicked(BoardFixture& f, BoardLayer* layer, std::vector<Move>& moves, int skip) {
     const std::optional<play::Cell> cell = pick(layer, skip);
     if (!cell) return false;
     f.tapCell(layer, cell->row, cell->col);
@@ -65,8 +65,8 @@ void expectReplayed(const play::Setup& setup, const std::vector<Move>& moves, co
 
 TEST(WindowReplay, AClassicGameWithUndoAndRedoReplaysToItsEndAndScore) {
     BoardFixture f;
-    GameManage::requestedDeal = 20240611;
-    GameLayer_Classic* layer = f.startClassic();
+    Profile::requestedDeal = 20240611;
+    ClassicModeLayer* layer = f.startClassic();
     ASSERT_NE(layer, nullptr);
     ASSERT_EQ(layer->deal().number(), 20240611u);
     std::vector<Move> moves;
@@ -93,9 +93,9 @@ TEST(WindowReplay, AClassicGameWithUndoAndRedoReplaysToItsEndAndScore) {
 
 TEST(WindowReplay, ASurvivalGameReplaysThroughItsStonesAndNewTiles) {
     BoardFixture f;
-    GameManage::requestedDeal = 777;
-    f.h.engine.runWithScene(GameLayer_Survive::createScene());
-    GameLayer_Survive* layer = gSurviveWorkingLayer.get();
+    Profile::requestedDeal = 777;
+    f.h.engine.runWithScene(SurvivalModeLayer::createScene());
+    SurvivalModeLayer* layer = gSurviveWorkingLayer.get();
     ASSERT_NE(layer, nullptr);
     ASSERT_TRUE(f.h.until([layer] { return layer->gameState == 0; }, 5));
     std::vector<Move> moves;
@@ -123,9 +123,9 @@ TEST(WindowReplay, ASurvivalGameReplaysThroughItsStonesAndNewTiles) {
 TEST(WindowReplay, ALevelPlayedWithEveryItemReplaysToItsEndAndScore) {
     if (!CasualFixture::contentBuilt()) GTEST_SKIP() << "the level mode's layout is not in the build tree";
     CasualFixture f;
-    GameManage::addJinBi(1000);
-    GameManage::requestedDeal = 4096;
-    GameLayer_Casual* layer = f.startCasual();
+    Profile::addCoins(1000);
+    Profile::requestedDeal = 4096;
+    LevelModeLayer* layer = f.startCasual();
     ASSERT_NE(layer, nullptr);
     ASSERT_EQ(layer->deal().number(), 4096u);
     std::vector<Move> moves;
@@ -159,9 +159,9 @@ TEST(WindowReplay, ALevelPlayedWithEveryItemReplaysToItsEndAndScore) {
             press("item3btn");
             f.tapCell(layer, cell->row, cell->col);
             f.h.frames(1);
-            GameChangeColorLayer* picker = nullptr;
+            ColourPickerDialog* picker = nullptr;
             for (gf::Node* child : layer->getChildren())
-                if (auto* p = dynamic_cast<GameChangeColorLayer*>(child)) picker = p;
+                if (auto* p = dynamic_cast<ColourPickerDialog*>(child)) picker = p;
             ASSERT_NE(picker, nullptr);
             const int colour = layer->elementAt(cell->row, cell->col)->getImgIndex() == 0 ? 1 : 0;
             CasualFixture::press(gf::ui::Widget::seekByName(picker->layoutRoot, "btnegg" + std::to_string(colour + 1)));
@@ -173,8 +173,8 @@ TEST(WindowReplay, ALevelPlayedWithEveryItemReplaysToItsEndAndScore) {
     }
     // The level is settled in the profile when it ends: passed, its score with the bonus.
     const Picture left = BoardFixture::picture(layer);
-    ASSERT_EQ(GameManage::playerData.curLevel, 2) << "the level passes on this deal";
-    expectReplayed(play::Setup::forMode(play::Mode::Level, 4096), moves, left, GameManage::playerData.curScore);
+    ASSERT_EQ(Profile::playerData.curLevel, 2) << "the level passes on this deal";
+    expectReplayed(play::Setup::forMode(play::Mode::Level, 4096), moves, left, Profile::playerData.curScore);
 }
 
 }  // namespace

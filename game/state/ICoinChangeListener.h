@@ -1,8 +1,0 @@
-// Told after every change of the player's coins (the screens that show a coin counter).
-#pragma once
-
-class ICoinChangeListener {
-public:
-    virtual ~ICoinChangeListener() = default;
-    virtual void onCoinChange() = 0;
-};
