@@ -61,22 +61,34 @@ void sampleTurned(const DrawOp& op, float p0x, float p0y, float e1x, float e1y, 
     const float u0 = t0.x * tw - static_cast<float>(op.pixelsX), v0 = t0.y * th - static_cast<float>(op.pixelsY);
     const std::uint32_t* src = op.pixels->data();
     const int sw = op.pixelsW, sh = op.pixelsH;
+    // s and t (and the source position) change by fixed amounts from one pixel to the next.
+    const float dsdx = e2y / det, dtdx = -e1y / det;
+    const float dudx = dsdx * ux + dtdx * uy, dvdx = dsdx * vx + dtdx * vy;
+    const float maxU = static_cast<float>(sw - 1), maxV = static_cast<float>(sh - 1);
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const float qx = static_cast<float>(x) + 0.5f - p0x, qy = static_cast<float>(y) + 0.5f - p0y;
-            const float sv = (qx * e2y - qy * e2x) / det, tv = (e1x * qy - e1y * qx) / det;
+        const float qx = 0.5f - p0x, qy = static_cast<float>(y) + 0.5f - p0y;
+        float sv = (qx * e2y - qy * e2x) / det, tv = (e1x * qy - e1y * qx) / det;
+        float u = u0 + sv * ux + tv * uy, v = v0 + sv * vx + tv * vy;
+        std::uint32_t* row = out + static_cast<std::size_t>(y) * w;
+        for (int x = 0; x < w; ++x, sv += dsdx, tv += dtdx, u += dudx, v += dvdx) {
             std::uint32_t p = 0;
             if (sv >= 0 && sv < 1 && tv >= 0 && tv < 1) {
-                const int ix = std::clamp(static_cast<int>(u0 + sv * ux + tv * uy), 0, sw - 1);
-                const int iy = std::clamp(static_cast<int>(v0 + sv * vx + tv * vy), 0, sh - 1);
+                const int ix = static_cast<int>(std::clamp(u, 0.0f, maxU)), iy = static_cast<int>(std::clamp(v, 0.0f, maxV));
                 p = src[static_cast<std::size_t>(iy) * sw + ix];
             }
-            out[static_cast<std::size_t>(y) * w + x] = p;
+            row[x] = p;
         }
     }
 }
 
 }  // namespace
+
+std::size_t RotatedFill::SpriteKeyHash::operator()(const SpriteKey& k) const {
+    std::size_t v = std::hash<const void*>()(k.source);
+    for (float f : {k.u0, k.v0, k.u1, k.v1, k.u3, k.v3}) v = v * 1000003u ^ std::hash<float>()(f);
+    for (int i : {k.w, k.h, k.step, k.mirrored ? 1 : 0}) v = v * 1000003u ^ static_cast<std::size_t>(i);
+    return v;
+}
 
 bool RotatedFill::turnedSprite(DrawOp& op) {
     if (!op.pixels || (op.mode != SDL_BLENDMODE_BLEND && op.mode != SDL_BLENDMODE_ADD)) return false;

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/sdl/DrawOp.h"
@@ -28,7 +29,7 @@ public:
     // target format or a blend mode this loop does not do).
     bool fill(const DrawOp& op, const SDL_Rect& clip, SDL_Surface* target);
     // A small turned picture (a spark) made once already turned: `op` (from `pixelsOf`) becomes
-    // a copy of the picture turned by the nearest of 64 steps of a turn and sized to whole
+    // a copy of the picture turned by the nearest of 32 steps of a turn and sized to whole
     // pixels, at the nearest whole pixel; false (and `op` as it was) when it is too large, not
     // a rectangle, or no more can be kept.
     bool turnedSprite(DrawOp& op);
@@ -48,26 +49,26 @@ private:
         float u0, v0, u1, v1, u3, v3;              // the corners' source coordinates
         int w, h, step;
         bool mirrored;
-        bool operator<(const SpriteKey& o) const {
-            return std::tie(source, u0, v0, u1, v1, u3, v3, w, h, step, mirrored) <
-                   std::tie(o.source, o.u0, o.v0, o.u1, o.v1, o.u3, o.v3, o.w, o.h, o.step, o.mirrored);
-        }
+        bool operator==(const SpriteKey&) const = default;
+    };
+    struct SpriteKeyHash {
+        std::size_t operator()(const SpriteKey& k) const;
     };
     struct Sprite {
         std::shared_ptr<const std::vector<std::uint32_t>> pixels;
         std::shared_ptr<const std::vector<std::uint32_t>> source;  // held, so that its address names it
         int w, h;
     };
-    static constexpr int kTurnSteps = 64;
+    static constexpr int kTurnSteps = 32;
     static constexpr int kMaxSpriteSide = 48;                 // larger pictures are filled
-    static constexpr long kMaxSpritePixels = 128L * 1024;     // 0.5 MiB of turned copies at most
+    static constexpr long kMaxSpritePixels = 64L * 1024;      // 0.25 MiB of turned copies at most
     static constexpr long kMaxPixels = 512L * 512;         // larger textures are left to SDL
     static constexpr long kMaxKeptPixels = 2L * 1024 * 1024;  // 8 MiB of read-back pixels at most
 
     SDL_Renderer* sdl_;
     std::map<Key, std::shared_ptr<const std::vector<std::uint32_t>>> pixels_;
     long keptPixels_ = 0;
-    std::map<SpriteKey, Sprite> sprites_;
+    std::unordered_map<SpriteKey, Sprite, SpriteKeyHash> sprites_;
     long spritePixels_ = 0;
 };
 

@@ -191,8 +191,8 @@ TEST_F(SdlRendererTest, TurnedPicturesFilledByTheRendererMatchSdlsTriangles) {
 
 TEST_F(SdlRendererTest, SmallTurnedPicturesCopiedAlreadyTurnedLookAsWhenFilled) {
     // Sparks: small pictures turned by any angle, added or blended, tinted and faded. Copied from
-    // copies turned by the nearest of 64 steps (at the nearest whole pixel), each shines as much
-    // as when filled turned exactly, and lands in the same place.
+    // copies turned by the nearest of 32 steps (at the nearest whole pixel), each shines as much
+    // as when filled turned exactly, and its light lies where it did, within a pixel.
     ASSERT_TRUE(writePng(dir.file("spark.png"), 16, 16, [](int x, int y) {
         const int dx = x - 8, dy = y - 8;
         // Brighter to the right: where its light lies shows how it is turned.
@@ -247,8 +247,8 @@ TEST_F(SdlRendererTest, SmallTurnedPicturesCopiedAlreadyTurnedLookAsWhenFilled) 
         light(filled.get(), b, bx, by);
         ASSERT_GT(b, 1000) << "nothing drawn at " << p.x << "," << p.y;
         EXPECT_NEAR(a / b, 1.0, 0.12) << "at " << p.x << "," << p.y;
-        EXPECT_NEAR(ax, bx, 0.6);
-        EXPECT_NEAR(ay, by, 0.6);
+        EXPECT_NEAR(ax, bx, 0.8);
+        EXPECT_NEAR(ay, by, 0.8);
     }
 }
 
