@@ -54,7 +54,7 @@ private:
     static constexpr std::uint64_t kKeepFrames = 120;
     static constexpr std::size_t kMaxSeen = 8192;
 
-    long maxPixels_ = 192L * 1024;
+    long maxPixels_ = 96L * 1024;
     // The rectangle being drawn: its key and its operations.
     std::uint64_t key_ = 0;
     SDL_Rect rect_{};

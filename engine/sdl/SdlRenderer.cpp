@@ -26,6 +26,7 @@ struct SdlTextureSlot {
     std::uint64_t id = 0;      // names `texture` in the renderer's cache of stretched copies
     float scale = 1.0f;        // the scale it was decoded for (1: the file's own pixels)
     float scaleX = 1.0f, scaleY = 1.0f;  // its pixels per pixel of the file, across and down
+    std::uint64_t lastFrame = 0;         // the last frame that drew it
     ~SdlTextureSlot() { release(); }
     void release() {
         // A destroyed renderer has already freed its textures.
@@ -47,14 +48,15 @@ inline float roundHalfAway(float x) {
 }
 inline int roundToInt(float x) { return static_cast<int>(roundHalfAway(x)); }
 
-// Copies the pixels of `r` from one 32-bit surface to another of the same size.
-void copyRect(SDL_Surface* from, SDL_Surface* to, const SDL_Rect& r) {
+// Copies w × h pixels from (fromX, fromY) of one 32-bit surface to (toX, toY) of another.
+void copyArea(SDL_Surface* from, int fromX, int fromY, SDL_Surface* to, int toX, int toY, int w, int h) {
     const bool lockFrom = SDL_MUSTLOCK(from) && SDL_LockSurface(from) == 0;
     const bool lockTo = SDL_MUSTLOCK(to) && SDL_LockSurface(to) == 0;
-    for (int y = r.y; y < r.y + r.h; ++y)
-        std::memcpy(static_cast<std::uint8_t*>(to->pixels) + static_cast<std::ptrdiff_t>(y) * to->pitch + r.x * 4,
-                    static_cast<const std::uint8_t*>(from->pixels) + static_cast<std::ptrdiff_t>(y) * from->pitch + r.x * 4,
-                    static_cast<std::size_t>(r.w) * 4);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(static_cast<std::uint8_t*>(to->pixels) + static_cast<std::ptrdiff_t>(toY + y) * to->pitch + toX * 4,
+                    static_cast<const std::uint8_t*>(from->pixels) + static_cast<std::ptrdiff_t>(fromY + y) * from->pitch +
+                        fromX * 4,
+                    static_cast<std::size_t>(w) * 4);
     if (lockTo) SDL_UnlockSurface(to);
     if (lockFrom) SDL_UnlockSurface(from);
 }
@@ -204,7 +206,7 @@ void SdlRenderer::endFrame() {
         const SDL_Rect all{0, 0, width, height};
         if (base) {
             SDL_RenderFlush(sdl_.get());
-            copyRect(base_.get(), target, all);
+            copyArea(base_.get(), 0, 0, target, 0, 0, width, height);
         } else {
             SDL_RenderClear(sdl_.get());
         }
@@ -216,9 +218,11 @@ void SdlRenderer::endFrame() {
         // the frame begins with the operations of the kept base, the rectangle starts from the
         // base's pixels instead of the clear colour and those operations.
         lastFramePixels_ = 0;
-        SDL_Surface* repeatTarget = repeat_ ? target : nullptr;
-        // As many pixels kept as the target has, within 0.75 to 4 MiB.
-        repeated_.setLimit(std::clamp(static_cast<long>(width) * height, 192L * 1024, 1024L * 1024));
+        // Drawings that come back are looked for on a frame that changes in a few places (a
+        // pulse, a glint), not on a busy one (a burst, falling tiles), whose drawings seldom do.
+        SDL_Surface* repeatTarget = repeat_ && changed_.rects().size() <= kMaxRepeatRects ? target : nullptr;
+        // Half as many pixels kept as the target has, within 0.375 to 2 MiB.
+        repeated_.setLimit(std::clamp(static_cast<long>(width) * height / 2, 96L * 1024, 512L * 1024));
         const SDL_Color clear = toSdl(clear_);
         for (const SDL_Rect& r : changed_.rects()) {
             lastFramePixels_ += static_cast<long>(r.w) * r.h;
@@ -232,7 +236,7 @@ void SdlRenderer::endFrame() {
             SDL_RenderSetClipRect(sdl_.get(), &r);
             if (base) {
                 SDL_RenderFlush(sdl_.get());
-                copyRect(base_.get(), target, r);
+                copyArea(base_.get(), r.x, r.y, target, r.x, r.y, r.w, r.h);
             } else {
                 SDL_SetRenderDrawBlendMode(sdl_.get(), SDL_BLENDMODE_NONE);
                 SDL_SetRenderDrawColor(sdl_.get(), clear_.r, clear_.g, clear_.b, clear_.a);
@@ -263,6 +267,7 @@ void SdlRenderer::endFrame() {
         }
     }
     ops_.swap(lastOps_);
+    if (frames_ % kPictureKeepFrames == 0) releaseUnshownPictures();
     repeated_.frameDone(frames_);
     stretched_.frameDone(frames_);
     texts_.frameDone();
@@ -293,17 +298,17 @@ std::size_t SdlRenderer::baseFor(SDL_Surface* target, int width, int height, boo
     if (!valid && steady_ >= kMinBaseOps && steady_ != SIZE_MAX && common >= steady_) {
         // A new base: the clear colour and the steady operations, drawn whole into the target
         // (this frame is then drawn whole) and kept.
+        const SDL_Rect all{0, 0, width, height};
         if (!base_ || base_->w != width || base_->h != height)
             base_.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, target->format->format));
         if (!base_) return baseWasValid_ = false, 0;
         SDL_SetRenderDrawBlendMode(sdl_.get(), SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(sdl_.get(), clear_.r, clear_.g, clear_.b, clear_.a);
         SDL_RenderClear(sdl_.get());
-        const SDL_Rect all{0, 0, width, height};
         baseOps_.assign(ops_.begin(), ops_.begin() + static_cast<std::ptrdiff_t>(steady_));
         for (const DrawOp& op : baseOps_) run(op, all);
         SDL_RenderFlush(sdl_.get());
-        copyRect(target, base_.get(), all);
+        copyArea(target, 0, 0, base_.get(), 0, 0, width, height);
         for (DrawOp& op : baseOps_) op.pixels.reset(), op.texture = nullptr;
         baseClear_ = clear_;
         made = true;  // the target holds only the base now: the frame is drawn whole over it
@@ -312,6 +317,23 @@ std::size_t SdlRenderer::baseFor(SDL_Surface* target, int width, int height, boo
     }
     baseWasValid_ = valid;
     return valid ? baseOps_.size() : 0;
+}
+
+void SdlRenderer::releaseUnshownPictures() {
+    // A large picture no frame drew for a while belongs to a screen no longer shown (the menu's
+    // under a board, the loading screen's): its pixels are let go, and decoded again should it
+    // be drawn.
+    std::erase_if(pictures_, [this](const std::weak_ptr<void>& held) {
+        const std::shared_ptr<void> holder = held.lock();
+        if (!holder) return true;
+        auto* slot = static_cast<SdlTextureSlot*>(holder.get());
+        if (!slot->texture) return true;
+        int w = 0, h = 0;
+        SDL_QueryTexture(slot->texture, nullptr, nullptr, &w, &h);
+        if (frames_ - slot->lastFrame <= kPictureKeepFrames || static_cast<long>(w) * h < kLargePicture) return false;
+        slot->release();
+        return true;
+    });
 }
 
 void SdlRenderer::dropBase() {
@@ -405,7 +427,10 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
     // Made by this renderer: the same owner as `token_`, which is alive (asked without taking a
     // reference, every texture of every frame comes through here).
     const bool ours = !slot->owner.owner_before(token_) && !token_.owner_before(slot->owner);
-    if (slot->texture && ours && scale <= slot->scale * kRegrowth) return slot->texture;
+    if (slot->texture && ours && scale <= slot->scale * kRegrowth) {
+        slot->lastFrame = frames_;
+        return slot->texture;
+    }
     slot->release();
     SdlPictureDecoder::instance().setScale(scale);
     DecodedPicture picture = SdlPictureDecoder::instance().take(texture.path());
@@ -429,6 +454,8 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
     slot->id = newTextureId();
     slot->texture = t;
     slot->owner = token_;
+    slot->lastFrame = frames_;
+    pictures_.push_back(holder);
     return t;
 }
 

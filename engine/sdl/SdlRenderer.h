@@ -120,6 +120,7 @@ private:
     // target then holds only the base).
     std::size_t baseFor(SDL_Surface* target, int width, int height, bool& made);
     void dropBase();
+    void releaseUnshownPictures();
     void writeCapture();
 
     // The target first, so that it goes last: everything below was made with it.
@@ -139,6 +140,11 @@ private:
     std::uint64_t frames_ = 0;
 
     TextCache texts_;
+    // The pictures this renderer has made textures of; a large one (kLargePicture pixels or
+    // more) not drawn for kPictureKeepFrames frames is let go.
+    static constexpr std::uint64_t kPictureKeepFrames = 240;
+    static constexpr long kLargePicture = 64L * 1024;
+    std::vector<std::weak_ptr<void>> pictures_;
     StretchedCopies stretched_;
     RotatedFill rotated_;
     bool ownRotatedFill_ = true;
@@ -148,6 +154,7 @@ private:
     std::vector<DrawOp> ops_, lastOps_;  // this frame's operations and the last frame's
     ChangedCells changed_;
     RepeatedPixels repeated_;
+    static constexpr std::size_t kMaxRepeatRects = 8;
     // The base: the pixels of the clear colour and the frame's first operations while they stay
     // the same frame after frame (the background and the board's grid under the moving tiles). A
     // redrawn rectangle starts from its pixels instead of drawing those operations again.
