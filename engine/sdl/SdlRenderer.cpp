@@ -319,6 +319,13 @@ std::size_t SdlRenderer::baseFor(SDL_Surface* target, int width, int height, boo
     return valid ? baseOps_.size() : 0;
 }
 
+std::size_t SdlRenderer::picturesHeld() const {
+    std::size_t n = 0;
+    for (const std::weak_ptr<void>& held : pictures_)
+        if (const std::shared_ptr<void> holder = held.lock()) n += static_cast<SdlTextureSlot*>(holder.get())->texture != nullptr;
+    return n;
+}
+
 void SdlRenderer::releaseUnshownPictures() {
     // A large picture no frame drew for a while belongs to a screen no longer shown (the menu's
     // under a board, the loading screen's): its pixels are let go, and decoded again should it

@@ -66,6 +66,8 @@ public:
         if (!on) repeated_.clear();
     }
     const RepeatedPixels& repeatedPixels() const { return repeated_; }
+    // How many pictures are held as textures now.
+    std::size_t picturesHeld() const;
     // How many of the last frame's first operations came from the kept base (0: none).
     std::size_t baseOperations() const { return lastBase_; }
     // On a software target, rotated textures are filled by the renderer's own loop (several

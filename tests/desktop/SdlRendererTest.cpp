@@ -686,6 +686,42 @@ TEST_F(SdlRendererTest, RectanglesDrawnAsBeforeAreCopiedFromThenPixelForPixel) {
     EXPECT_GT(copying->repeatedPixels().keptPixels(), 0);
 }
 
+TEST_F(SdlRendererTest, ALargePictureNoLongerShownIsLetGoAndDrawnAgainWhenItComesBack) {
+    // A large picture (a screen's background) hidden while 500 frames are drawn is let go; the
+    // small one drawn meanwhile is kept; shown again, the large one draws as before.
+    ASSERT_TRUE(writePng(dir.file("large.png"), 600, 600, [](int x, int y) {
+        return Color4B{static_cast<std::uint8_t>(x / 3), static_cast<std::uint8_t>(y / 3), 120, 255};
+    }));
+    background(kBlack);
+    Sprite* large = sprite("large.png", {320, 568}, 1);
+    Sprite* small = sprite("red.png", {100, 100}, 4);
+    auto r = SdlRenderer::createOffscreen(h.engine.getView(), 320, 568);
+    ASSERT_NE(r, nullptr);
+    h.engine.setRenderer(r.get());
+    h.frames(1);
+    const SurfacePtr before = r->copyFrame();
+    EXPECT_EQ(r->picturesHeld(), 2u);
+    large->setVisible(false);
+    for (int frame = 0; frame < 500; ++frame) {
+        small->setPosition({100.0f + static_cast<float>(frame % 50), 100});
+        h.frames(1);
+    }
+    EXPECT_EQ(r->picturesHeld(), 1u);
+    large->setVisible(true);
+    small->setPosition({100, 100});
+    h.frames(1);
+    EXPECT_EQ(r->picturesHeld(), 2u);
+    const SurfacePtr after = r->copyFrame();
+    h.engine.setRenderer(nullptr);
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(after, nullptr);
+    for (int y = 0; y < 568; ++y)
+        ASSERT_EQ(std::memcmp(static_cast<const std::uint8_t*>(before->pixels) + y * before->pitch,
+                              static_cast<const std::uint8_t*>(after->pixels) + y * after->pitch, 320 * 4),
+                  0)
+            << "row " << y;
+}
+
 TEST_F(SdlRendererTest, RenderingAtAnotherSizeLeavesTheViewAsItWas) {
     background(kBlack);
     sprite("red.png", {320, 568});
