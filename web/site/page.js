@@ -18,10 +18,17 @@
     loading.classList.add("gone");
   }
 
+  // A passing notice (8 s); after it, a notice that stays (see lasting) comes back.
+  let sayTimer = 0;
+  let staying = null;
   function say(text) {
     notice.textContent = text;
     notice.hidden = false;
-    setTimeout(() => { notice.hidden = true; }, 8000);
+    clearTimeout(sayTimer);
+    sayTimer = setTimeout(() => {
+      if (staying) staying();
+      else notice.hidden = true;
+    }, 8000);
   }
 
   // What the game cannot run without, said in words.
@@ -186,6 +193,8 @@
 
   // A notice that stays, with a button that lets this tab take over from another.
   function lasting(text, takeOver) {
+    clearTimeout(sayTimer);
+    staying = () => lasting(text, takeOver);
     notice.textContent = text;
     if (takeOver) {
       const button = document.createElement("button");
