@@ -53,14 +53,19 @@ TEST_F(SaveNoticeTest, ShownWhileSavingFailsAndGoneOnceItWorksAgain) {
 TEST_F(SaveNoticeTest, WhileSavingFailsTheStoreIsAskedToTryAgainEveryTwoSeconds) {
     launch();
     store.failing = true;
-    h.seconds(SaveNotice::kRetrySeconds * 3 + 0.1);
+    // The seconds written out, not taken from the notice itself.
+    h.seconds(1.9);
+    EXPECT_EQ(store.retries, 0) << "no retry before two seconds";
+    h.seconds(0.2);
+    EXPECT_EQ(store.retries, 1) << "one retry at two seconds";
+    h.seconds(4.0);
     EXPECT_EQ(store.retries, 3);
     EXPECT_TRUE(notice()->isShown());
 
     // The fault is gone: the next retry stores what waited and the notice goes, although the
     // player changed nothing meanwhile.
     store.healsOnRetry = true;
-    h.seconds(SaveNotice::kRetrySeconds);
+    h.seconds(2.0);
     EXPECT_EQ(store.retries, 4);
     EXPECT_FALSE(notice()->isShown());
 }
