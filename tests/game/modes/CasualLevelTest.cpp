@@ -1,6 +1,8 @@
 // The level mode's targets, its board and screen, and the level start with its banner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "engine/core/LabelAtlas.h"
@@ -116,6 +118,52 @@ TEST(CasualStart, BackspaceLeadsBackToTheMenuAndEscapeDoesNot) {
     bool menu = false;
     for (gf::Node* child : f.h.scene()->getChildren()) menu = menu || dynamic_cast<MainMenuLayer*>(child) != nullptr;
     EXPECT_TRUE(menu);
+}
+
+// Whether the store holds a level-mode board (any cell of it not -1).
+bool levelBoardStored(gf::MemoryStore& store) {
+    MatrixData stored;
+    auto bytes = store.getBytes("mtdata");
+    if (!bytes || bytes->size() != sizeof stored) return false;
+    std::memcpy(&stored, bytes->data(), sizeof stored);
+    return std::any_of(std::begin(stored.casualMatrix), std::end(stored.casualMatrix), [](int k) { return k != -1; });
+}
+
+TEST(CasualStart, BackspaceLeavesWithoutSavingTheBoardAndThePausePanelsMenuSavesIt) {
+    GF_REQUIRE_CASUAL_CONTENT();
+    const struct {
+        const char* how;
+        bool saves;
+    } cases[] = {{"Backspace", false}, {"the pause panel's menu button", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        CasualFixture f;
+        GameManage::setClickPattern(1);  // one tap bursts
+        GameLayer_Casual* layer = f.startAt(1, 0);
+        ASSERT_NE(layer, nullptr);
+        ASSERT_FALSE(levelBoardStored(f.h.store));
+        CasualFixture::setBoard(layer, {"1212121212", "0312121212", "0121212121"});
+        f.tapCell(layer, 0, 0);  // the pair of 0s
+        ASSERT_TRUE(f.h.until([layer] { return layer->flyScores.empty() && CasualFixture::tileCount(layer) == 28; }, 5));
+        if (c.saves) {
+            CasualFixture::press(CasualFixture::widget(layer, "btnpause"));
+            f.h.frames(2);
+            gf::Node* panel = nullptr;
+            for (gf::Node* child : layer->getChildren())
+                if (dynamic_cast<GamePauseLayer*>(child)) panel = child;
+            ASSERT_NE(panel, nullptr);
+            CasualFixture::press(gf::ui::Widget::seekByName(panel, "btnrate"));  // back to the menu
+        } else {
+            f.h.key(gf::KeyCode::Backspace);
+        }
+        ASSERT_TRUE(f.h.until([] { return gWorkingLayer.get() == nullptr; }, 5)) << "back at the menu";
+        EXPECT_EQ(levelBoardStored(f.h.store), c.saves);
+        EXPECT_EQ(GameManage::validMatrixData(), c.saves);
+        // Opened again: a fresh board, or the one left.
+        GameLayer_Casual* again = f.startCasual();
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(CasualFixture::tileCount(again), c.saves ? 28 : 100);
+    }
 }
 
 TEST(CasualScreen, LayoutWidgetsShowLevelTargetCoinsAndStickToTheEdges) {
