@@ -244,6 +244,32 @@ TEST_F(WindowTest, OpensAtFourFifthsOfTheScreensHeightAndWhereItWasLeftTheNextTi
     EXPECT_EQ(again.wait(30), 0);
 }
 
+TEST_F(WindowTest, AWindowAskedSmallerThanTheLeastComesOutAtTheLeast) {
+    const struct {
+        const char* size;
+        int width, height;
+    } cases[] = {{"250x400", 270, 400}, {"300x300", 300, 360}, {"270x360", 270, 360}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        Spawned gf = Spawned::start({kProgram, "--size", c.size}, env, s.file("out"), s.file("err"));
+        std::string window = findWindow();
+        ASSERT_NE(window, "") << readWhole(s.file("err"));
+        // The window is made at the size asked, then grown to the least: the X server may take a
+        // moment to show it.
+        std::map<std::string, int> g;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            g = geometry(window);
+            if (g["WIDTH"] == c.width && g["HEIGHT"] == c.height) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } while (std::chrono::steady_clock::now() < deadline);
+        EXPECT_EQ(g["WIDTH"], c.width);
+        EXPECT_EQ(g["HEIGHT"], c.height);
+        gf.signal(SIGTERM);
+        EXPECT_EQ(gf.wait(30), 0);
+    }
+}
+
 TEST_F(WindowTest, KeysReachTheGameAsItsCodes) {
     Spawned gf = Spawned::start({kProgram}, env, s.file("out"), s.file("err"));
     std::string window = findWindow();
