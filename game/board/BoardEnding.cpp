@@ -141,15 +141,7 @@ void BoardLayer::payEndBonus() {
     runAfter(f + 0.2f, [this] { gameState = gamestate::kEmptying; });
 }
 
-void BoardLayer::shakeBonusScore() {
-    if (!bonusLabel || bonusLabel->getNumberOfRunningActions() > 0 || Profile::reducedMotion()) return;
-    bonusLabel->runAction(gf::Sequence::create({
-        gf::ScaleTo::create(0.1, 0.76f),
-        gf::ScaleTo::create(0.1, 1.25f),
-        gf::ScaleTo::create(0.1, 0.88f),
-        gf::ScaleTo::create(0.1, 1.0f),
-    }));
-}
+void BoardLayer::shakeBonusScore() { pulse(bonusLabel, 0.1, {0.76f, 1.25f, 0.88f, 1.0f}); }
 
 void BoardLayer::checkOver() {
     Profile::playSoundEffect("plinkett_fail.mp3");

@@ -411,15 +411,17 @@ void BoardLayer::addScore(int points) {
     }
 }
 
-void BoardLayer::shakeCurScore() {
-    if (!curScoreLabel || curScoreLabel->getNumberOfRunningActions() > 0 || Profile::reducedMotion()) return;
-    curScoreLabel->runAction(gf::Sequence::create({
-        gf::ScaleTo::create(0.2, 0.93f),
-        gf::ScaleTo::create(0.2, 1.05f),
-        gf::ScaleTo::create(0.2, 0.98f),
-        gf::ScaleTo::create(0.2, 1.0f),
+void BoardLayer::pulse(gf::Node* label, double step, const std::array<float, 4>& scales) {
+    if (!label || label->getNumberOfRunningActions() > 0 || Profile::reducedMotion()) return;
+    label->runAction(gf::Sequence::create({
+        gf::ScaleTo::create(step, scales[0]),
+        gf::ScaleTo::create(step, scales[1]),
+        gf::ScaleTo::create(step, scales[2]),
+        gf::ScaleTo::create(step, scales[3]),
     }));
 }
+
+void BoardLayer::shakeCurScore() { pulse(curScoreLabel, 0.2, {0.93f, 1.05f, 0.98f, 1.0f}); }
 
 void BoardLayer::updateTipScore() {
     const int n = static_cast<int>(pendingArray.size());

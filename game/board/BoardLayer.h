@@ -327,6 +327,9 @@ protected:
     static TileSpritePool* pool();
     // The world position of a node's anchor point.
     static gf::Vec2 worldAnchor(const gf::Node* node);
+    // A label's pulse: four scalings of `step` seconds each, unless it pulses already (or the
+    // player wants less motion).
+    static void pulse(gf::Node* label, double step, const std::array<float, 4>& scales);
     // The session, once the board has been dealt or restored.
     std::optional<play::Session> session_;
 

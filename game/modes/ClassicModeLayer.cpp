@@ -2,24 +2,13 @@
 #include "game/modes/ClassicModeLayer.h"
 
 #include "engine/core/Layer.h"
+#include "game/base/ModeScenes.h"
 #include "game/base/WorkingLayers.h"
 #include "game/state/Profile.h"
 
-gf::Scene* ClassicModeLayer::createScene() {
-    gf::Scene* scene = gf::Scene::create();
-    if (ClassicModeLayer* layer = create()) scene->addChild(layer);
-    return scene;
-}
+gf::Scene* ClassicModeLayer::createScene() { return createSceneWith(create()); }
 
-ClassicModeLayer* ClassicModeLayer::create() {
-    auto* layer = new ClassicModeLayer();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+ClassicModeLayer* ClassicModeLayer::create() { return gf::createNode<ClassicModeLayer>(); }
 
 ClassicModeLayer::ClassicModeLayer() : ClassicScreenLayer(kClassicBoardParams) {}
 

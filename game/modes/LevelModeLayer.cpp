@@ -44,21 +44,9 @@ constexpr const char* kClick = "plinkett_click2.mp3";
 
 // ---------------------------------------------------------------- creation
 
-gf::Scene* LevelModeLayer::createScene() {
-    gf::Scene* scene = gf::Scene::create();
-    if (LevelModeLayer* layer = create()) scene->addChild(layer);
-    return scene;
-}
+gf::Scene* LevelModeLayer::createScene() { return createSceneWith(create()); }
 
-LevelModeLayer* LevelModeLayer::create() {
-    auto* layer = new LevelModeLayer();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+LevelModeLayer* LevelModeLayer::create() { return gf::createNode<LevelModeLayer>(); }
 
 LevelModeLayer::LevelModeLayer() : BoardLayer(kCasualBoardParams) {}
 
@@ -315,15 +303,7 @@ void LevelModeLayer::celebrateTarget() {
     Profile::saveData();
 }
 
-void LevelModeLayer::shakeCurScore() {
-    if (!curScoreLabel || curScoreLabel->getNumberOfRunningActions() > 0 || Profile::reducedMotion()) return;
-    curScoreLabel->runAction(gf::Sequence::create({
-        gf::ScaleTo::create(0.2, 0.73f),
-        gf::ScaleTo::create(0.2, 0.85f),
-        gf::ScaleTo::create(0.2, 0.78f),
-        gf::ScaleTo::create(0.2, 0.8f),
-    }));
-}
+void LevelModeLayer::shakeCurScore() { pulse(curScoreLabel, 0.2, {0.73f, 0.85f, 0.78f, 0.8f}); }
 
 void LevelModeLayer::animationEvent(gf::Armature* armature, gf::MovementEventType type, const std::string& movement) {
     if (type != gf::MovementEventType::Complete || !armature) return;

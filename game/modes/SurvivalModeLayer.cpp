@@ -9,25 +9,14 @@
 #include "engine/core/Layer.h"
 #include "game/base/GameEnv.h"
 #include "game/base/VisibleRect.h"
+#include "game/base/ModeScenes.h"
 #include "game/base/WorkingLayers.h"
 #include "game/board/TileSpritePool.h"
 #include "game/state/Profile.h"
 
-gf::Scene* SurvivalModeLayer::createScene() {
-    gf::Scene* scene = gf::Scene::create();
-    if (SurvivalModeLayer* layer = create()) scene->addChild(layer);
-    return scene;
-}
+gf::Scene* SurvivalModeLayer::createScene() { return createSceneWith(create()); }
 
-SurvivalModeLayer* SurvivalModeLayer::create() {
-    auto* layer = new SurvivalModeLayer();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+SurvivalModeLayer* SurvivalModeLayer::create() { return gf::createNode<SurvivalModeLayer>(); }
 
 SurvivalModeLayer::SurvivalModeLayer() : ClassicScreenLayer(kSurviveBoardParams) {}
 
