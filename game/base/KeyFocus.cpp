@@ -28,7 +28,7 @@ public:
     bool wanted() const {
         Widget* w = focus_ ? focus_->focused() : nullptr;
         gf::Engine* e = gf::Engine::get();
-        return w && focus_->active_ && e && e->isKeyboardActive();
+        return w && focus_->active_ && e && e->isKeyboardActive() && focus_->onTop();
     }
     // The keyboard, the focus and the focused button's place change only with input or in a
     // frame that is busy anyway (a button that moves is moved by an action).
@@ -61,6 +61,7 @@ private:
 };
 
 KeyFocus::~KeyFocus() {
+    attached_.erase(std::remove(attached_.begin(), attached_.end(), this), attached_.end());
     if (!ring_) return;
     ring_->detach();
     ring_->release();
@@ -74,6 +75,41 @@ void KeyFocus::attach(gf::Node* owner, int zOrder) {
     owner->addChild(ring, zOrder);
     ring->retain();
     ring_ = ring;
+    attached_.push_back(this);
+}
+
+bool KeyFocus::onTop() const {
+    for (auto it = attached_.rbegin(); it != attached_.rend(); ++it)
+        if ((*it)->ring_ && (*it)->ring_->isRunning()) return *it == this;
+    return false;
+}
+
+bool KeyFocus::moveToward(float dx, float dy) {
+    Widget* from = focused();
+    if (!from) return false;
+    auto centre = [](Widget* w) {
+        const gf::Size s = w->getContentSize();
+        return w->convertToWorldSpace({s.width * 0.5f, s.height * 0.5f});
+    };
+    const gf::Vec2 here = centre(from);
+    int best = -1;
+    float bestCost = 0;
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+        Widget* w = pressable(buttons_[i]);
+        if (!w || w == from) continue;
+        const gf::Vec2 d = centre(w) - here;
+        const float along = d.x * dx + d.y * dy, across = std::fabs(d.x * dy - d.y * dx);
+        // Only buttons that way (within 60 degrees of it), the nearest along it, the straightest first.
+        if (along <= 1.0f || across > along * 1.8f) continue;
+        const float cost = along + 2.0f * across;
+        if (best < 0 || cost < bestCost) {
+            best = static_cast<int>(i);
+            bestCost = cost;
+        }
+    }
+    if (best < 0) return false;
+    index_ = best;
+    return true;
 }
 
 void KeyFocus::setButtons(std::vector<Widget*> buttons, int first) {
@@ -108,7 +144,7 @@ Widget* KeyFocus::focused() const {
 
 Widget* KeyFocus::shownFocus() const {
     gf::Engine* e = gf::Engine::get();
-    return active_ && e && e->isKeyboardActive() ? focused() : nullptr;
+    return active_ && e && e->isKeyboardActive() && onTop() ? focused() : nullptr;
 }
 
 void KeyFocus::move(int step) {
@@ -145,7 +181,13 @@ bool KeyFocus::handleKey(int code, bool arrows) {
     // The first key after a touch (or after the board's cursor) only shows where the focus is.
     const bool seen = ring_ && ring_->isVisible() && active_;
     if (code == Tab || (arrows && (code == Left || code == Right || code == Up || code == Down))) {
-        if (seen) move(code == Tab ? (shift ? -1 : 1) : (code == Left || code == Up ? -1 : 1));
+        if (seen && code == Tab) move(shift ? -1 : 1);
+        // An arrow goes to the nearest button that way; with none that way, on along the order.
+        if (seen && code != Tab) {
+            const float dx = code == Left ? -1.0f : code == Right ? 1.0f : 0.0f;
+            const float dy = code == Down ? -1.0f : code == Up ? 1.0f : 0.0f;
+            if (!moveToward(dx, dy)) move(code == Left || code == Up ? -1 : 1);
+        }
         active_ = true;
         return true;
     }

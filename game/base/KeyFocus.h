@@ -26,14 +26,22 @@ public:
 
     // Moves the focus to the next (+1) or previous (−1) button that can be pressed.
     void move(int step);
+    // Moves the focus to the nearest button that can be pressed in the direction (dx, dy) on the
+    // screen; false when there is none that way.
+    bool moveToward(float dx, float dy);
     // Presses the focused button: its touch began, then ended. False when there is none.
     bool press();
     // Presses the named button of the list when it can be pressed (a shortcut key).
     bool pressNamed(const std::string& name);
 
-    // Tab, Shift+Tab; the arrows too when `arrows` (a dialog, the menu); Enter and Space press.
-    // True when the key was one of them.
+    // Tab, Shift+Tab; the arrows too when `arrows` (a dialog, the menu), each to the nearest
+    // button that way on the screen (in a grid, Down goes down); Enter and Space press. True when
+    // the key was one of them.
     bool handleKey(int keyCode, bool arrows);
+
+    // Whether this focus belongs to what is on top: the last focus attached whose owner is in the
+    // running scene (a dialog opened over a screen takes the keys and the ring from it).
+    bool onTop() const;
 
     // The focused button when the ring shows, else null.
     gf::ui::Widget* shownFocus() const;
@@ -56,5 +64,6 @@ private:
     int index_ = 0;
     bool active_ = true;
     Ring* ring_ = nullptr;  // child of the owner; retained until the focus goes
+    static inline std::vector<const KeyFocus*> attached_;  // every live attached focus, oldest first
     friend class Ring;
 };

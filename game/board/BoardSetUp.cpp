@@ -101,7 +101,7 @@ void BoardLayer::initInput() {
 
 bool BoardLayer::cursorShown() const {
     gf::Engine* e = gf::Engine::get();
-    return e && e->isKeyboardActive() && !screenFocus.active();
+    return e && e->isKeyboardActive() && !screenFocus.active() && screenFocus.onTop();  // not under a dialog
 }
 
 bool BoardLayer::pressScreenButton(const char* name) {

@@ -492,6 +492,14 @@ bool LevelModeLayer::keyShortcut(int code) {
         if (rules::Deal::valid(deal().number())) gf::Clipboard::setText(std::to_string(deal().number()));
         return true;
     }
+    // Escape with an item taken up puts the item down (a second Escape pauses).
+    if (code == gf::KeyCode::EscapeKey) {
+        if (const int k = playItemOfMode(itemMode)) {
+            disarmItem(k);
+            itemMode = itemmode::kNone;
+            return true;
+        }
+    }
     const char* button = nullptr;
     if (code == gf::KeyCode::EscapeKey) button = "btnpause";
     else if (code == gf::KeyCode::digit(1)) button = "item1btn";

@@ -1,6 +1,7 @@
 // The web build played in Debian's Chromium, headless: real touches at a phone's size, the board
 // drawn as the state says, the page hidden and reloaded, offline play through the service worker,
-// a landscape window, a browser without IndexedDB and the store link.
+// a landscape window, a phone turned in play, every screen on the shapes players have, the
+// browser's back button, a browser without IndexedDB and the store link.
 //   node --test browser.test.mjs    (SITE=folder, default build/web/site; screenshots land in
 //   build/web/test-screenshots)
 import { test, before, after } from "node:test";
@@ -142,6 +143,56 @@ function cellPoints() {
   return mode.board.map((row, r) => row.map((_, c) => g.where(`cell ${r} ${c}`)));
 }
 
+function insideWindow(r, viewport) {
+  return r.left >= -0.5 && r.top >= -0.5 && r.left + r.width <= viewport.width + 0.5 && r.top + r.height <= viewport.height + 0.5;
+}
+function overlaps(a, b) {
+  return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height && b.top < a.top + a.height;
+}
+// The board's rectangle in CSS pixels, from its corner cells.
+async function boardRect(page, mode) {
+  const low = (await where(page, "cell 0 0")).rect, high = (await where(page, `cell ${mode.rows - 1} ${mode.cols - 1}`)).rect;
+  return { left: low.left, top: high.top, width: high.left + high.width - low.left, height: low.top + low.height - high.top };
+}
+// A touch (or click) just inside each edge of the board, at a cell of a group there, bursts or
+// selects that group; the board is read again after each.
+async function touchEachEdge(page, mode, viewport, screen) {
+  const tap = (x, y) => (viewport.hasTouch ? page.touchscreen.tap(x, y) : page.mouse.click(x, y));
+  for (const edge of ["bottom", "top", "left", "right"]) {
+    let s = await until(page, (s) => s.mode.gameState === 0 && s.mode.pending.length === 0);
+    const board = s.mode.board, rows = board.length, cols = board[0].length;
+    const cells = [];
+    for (let i = 0; i < (edge === "bottom" || edge === "top" ? cols : rows); i++)
+      cells.push(edge === "bottom" ? [0, i] : edge === "top" ? [rows - 1, i] : edge === "left" ? [i, 0] : [i, cols - 1]);
+    const group = (r, c) => { const g = largestGroupAt(board, r, c); return g.length >= 2 ? g : null; };
+    const at = cells.find(([r, c]) => board[r][c] >= 0 && board[r][c] !== 5 && group(r, c));
+    if (!at) continue;  // no group touches that edge now
+    const cell = (await where(page, `cell ${at[0]} ${at[1]}`)).rect;
+    const x = edge === "left" ? cell.left + 1 : edge === "right" ? cell.left + cell.width - 1 : cell.left + cell.width / 2;
+    const y = edge === "top" ? cell.top + 1 : edge === "bottom" ? cell.top + cell.height - 1 : cell.top + cell.height / 2;
+    const score = s.mode.committedScore;
+    await tap(x, y);
+    s = await until(page, (s, score) => s.mode.pending.length > 0 || s.mode.committedScore > score, score);
+    const reached = s.mode.committedScore > score || s.mode.pending.some(([r, c]) => r === at[0] && c === at[1]);
+    assert.ok(reached, `${screen}: a touch just inside the ${edge} edge at cell ${at} missed it`);
+    if (s.mode.pending.length) await tap(x, y);  // the two-tap mode: burst it
+  }
+}
+function largestGroupAt(board, r0, c0) {
+  const rows = board.length, cols = board[0].length, kind = board[r0][c0], seen = new Set([r0 * cols + c0]), todo = [[r0, c0]], group = [];
+  while (todo.length) {
+    const [y, x] = todo.pop();
+    group.push([y, x]);
+    for (const [dy, dx] of [[1, 0], [-1, 0], [0, 1], [0, -1]]) {
+      const ny = y + dy, nx = x + dx;
+      if (ny < 0 || nx < 0 || ny >= rows || nx >= cols || seen.has(ny * cols + nx) || board[ny][nx] !== kind) continue;
+      seen.add(ny * cols + nx);
+      todo.push([ny, nx]);
+    }
+  }
+  return group;
+}
+
 // The cells that a screenshot does not show in the colour the state gives them, at the points
 // cellPoints() named.
 function misdrawn(png, board, points, scale) {
@@ -254,7 +305,7 @@ gameTest("after the first visit the game plays offline through the service worke
   assert.equal(s.scene, "menu");
 });
 
-gameTest("a landscape window lays the game out centred, and the mouse plays", LANDSCAPE, {}, async (page) => {
+gameTest("a landscape window lays the board at the full height beside a column, and the mouse plays", LANDSCAPE, {}, async (page) => {
   await until(page, (s) => s.scene === "menu" && s.dialogs.includes("GameDailyBonusLayer"));
   let p = await touchable(page, "btnitem");
   await page.mouse.click(p.x, p.y);
@@ -262,20 +313,21 @@ gameTest("a landscape window lays the game out centred, and the mouse plays", LA
   await screenshot(page, "landscape-menu");
   for (const name of ["btnclassic", "btncasual", "btnsurvival"]) {
     p = await where(page, name);
-    assert.ok(Math.abs(p.x - LANDSCAPE.width / 2) < 2, `${name} at x ${p.x}, not the middle`);
-    assert.ok(p.y > 0 && p.y < LANDSCAPE.height, `${name} at y ${p.y}, outside the window`);
+    assert.ok(insideWindow(p.rect, LANDSCAPE), `${name} at ${JSON.stringify(p.rect)}, outside the window`);
   }
   await page.mouse.click(p.x, p.y);  // survival
   const s = await until(page, (s) => s.scene === "survive" && s.mode && s.mode.gameState === 0);
   await command(page, "wait 1");
   const png = await screenshot(page, "landscape-survive");
-  // The board is centred: its left and right edge cells are as far from the window's edges.
-  const left = await where(page, "cell 0 0"), right = await where(page, `cell 0 ${s.mode.cols - 1}`);
-  assert.ok(Math.abs(left.x - (LANDSCAPE.width - right.x)) < 2, `board from ${left.x} to ${right.x}`);
+  // The board takes the window's height; the buttons stand beside it, never over it.
+  const board = await boardRect(page, s.mode);
+  assert.ok(board.height > LANDSCAPE.height * 0.85, `board ${JSON.stringify(board)}`);
+  for (const name of ["btnpause", "btn_undo", "btn_redo", "btn_deal", "btn_menu"])
+    assert.ok(!overlaps((await where(page, name)).rect, board), `${name} lies over the board`);
   assert.equal(png.width, LANDSCAPE.width * LANDSCAPE.deviceScaleFactor);
 });
 
-gameTest("a phone turned to landscape in play shows the board whole and sharp from the first frame", PHONE_1X, {}, async (page) => {
+gameTest("a phone turned to landscape in play lays the board out again at the full height, sharp", PHONE_1X, {}, async (page) => {
   await command(page, "wait 5\npress btnitem\nwait 6\npress btnclassic\nwait 3");
   // Turned while the board is still, when the game's loop sleeps between the frames that change
   // something (no frame for a fifth of a second).
@@ -284,6 +336,7 @@ gameTest("a phone turned to landscape in play shows the board whole and sharp fr
     window.__frame = frame;
     return still;
   }, { timeout: LONG, polling: 200 });
+  const before = (await state(page)).mode.board;
   const turned = { ...PHONE, width: PHONE.height, height: PHONE.width, deviceScaleFactor: 2 };
   await page.setViewport(turned);
   // The canvas follows the window at the device's pixel ratio, and the game's view follows the
@@ -295,11 +348,85 @@ gameTest("a phone turned to landscape in play shows the board whole and sharp fr
   }, { timeout: LONG, polling: 10 }, turned.width, turned.height, `(${cellPoints})`)).jsonValue();
   const outside = turn.points.flat().filter((q) => !(q.x > 0 && q.x < turned.width && q.y > 0 && q.y < turned.height));
   assert.deepEqual(outside, [], "cells outside the turned window");
+  assert.deepEqual(turn.board, before, "the board is kept");
+  const bottom = turn.points[0][0], top = turn.points[turn.points.length - 1][0];
+  assert.ok(bottom.rect.top + bottom.rect.height <= turned.height && top.rect.top >= 0, `board from ${top.rect.top} to ${bottom.rect.top}`);
+  assert.ok(bottom.rect.height >= 24, `cells of ${bottom.rect.height} CSS px`);
   // The next frame drawn shows every cell there.
   await page.waitForFunction((n) => Module._gf_web_frames_drawn() > n, { timeout: LONG }, turn.drawn);
   const png = await screenshot(page, "phone-turned");
   assert.equal(png.width, turned.width * 2, "the canvas is drawn at the device's pixels");
   assert.deepEqual(misdrawn(png, turn.board, turn.points, 2), []);
+});
+
+// Every screen a player has: for each shape, the menu, the three modes and the dialogs show
+// every button inside the window, at least 44 CSS px, clear of each other and (on a mode's
+// screen) of the board, whose cells are at least 24 CSS px; a touch just inside each edge of the
+// board reaches the cell there; the canvas reaches every edge of the window.
+const SHAPES = [[360, 800], [390, 844], [412, 915], [320, 568], [768, 1024], [1024, 768], [844, 390], [1920, 1080], [1200, 500], [384, 512]];
+const SCREENS = [
+  { name: "menu", go: "", buttons: ["btnclassic", "btncasual", "btnsurvival", "btnleaderboard", "btnhelp", "btnfbleader", "btnsound", "btnmusic"] },
+  { name: "help", go: "press btnhelp\nwait 0.5", buttons: ["btnclose", "btnprev", "btnnext"] },
+  { name: "scores", go: "press btnleaderboard\nwait 0.5", buttons: ["btnclose", "tablevel", "tabclassic", "tabsurvival"] },
+  { name: "classic", go: "press btnclassic\nwait 3", board: true, buttons: ["btnpause", "btn_undo", "btn_redo", "btn_deal", "btn_menu"] },
+  { name: "deal", go: "press btnclassic\nwait 3\npress btn_deal\nwait 0.5", buttons: ["btnclose", "btnplay", "btncopy", "key1", "key5", "key9", "key0", "keydel"] },
+  { name: "survive", go: "press btnsurvival\nwait 3", board: true, buttons: ["btnpause", "btn_undo", "btn_redo", "btn_deal", "btn_menu"] },
+  // The level mode shows its help the first time; its pause follows on the same page.
+  { name: "level", go: "press btncasual\nwait 1\npress btnclose\nwait 3", board: true, stay: true, buttons: ["btnpause", "item1btn", "item2btn", "item3btn"] },
+  { name: "pause", go: "press btnpause\nwait 0.6", buttons: ["btncontinue", "btnsound", "btnmusic", "btnclick", "btnrate", "btnhelp"] },
+];
+for (const [width, height] of SHAPES) {
+  const viewport = { width, height, deviceScaleFactor: 1, isMobile: width < height && width < 500, hasTouch: width < 500 || height < 500 };
+  gameTest(`every screen fits ${width} x ${height}`, viewport, {}, async (page) => {
+    await command(page, "wait 5\npress btnitem\nwait 6");
+    const canvas = await page.evaluate(() => { const r = document.getElementById("canvas").getBoundingClientRect(); return { left: r.left, top: r.top, width: r.width, height: r.height }; });
+    assert.deepEqual(canvas, { left: 0, top: 0, width, height }, "the canvas reaches every edge");
+    for (const screen of SCREENS) {
+      if (screen.go) await command(page, screen.go);
+      const s = await state(page);
+      const rects = {};
+      for (const name of screen.buttons) rects[name] = (await where(page, name)).rect;
+      const board = screen.board ? await boardRect(page, s.mode) : null;
+      const faults = [];
+      for (const [name, r] of Object.entries(rects)) {
+        if (!insideWindow(r, viewport)) faults.push(`${name} leaves the window`);
+        if (Math.min(r.width, r.height) < 44) faults.push(`${name} is ${Math.min(r.width, r.height)} px`);
+        if (board && overlaps(r, board)) faults.push(`${name} lies over the board`);
+        for (const [other, q] of Object.entries(rects)) if (other > name && overlaps(r, q)) faults.push(`${name} overlaps ${other}`);
+      }
+      assert.deepEqual(faults, [], `${screen.name} at ${width} x ${height}`);
+      if (board) {
+        const cell = (await where(page, "cell 0 0")).rect;
+        assert.ok(cell.height >= 24, `${screen.name}: cells of ${cell.height} px`);
+        await touchEachEdge(page, s.mode, viewport, screen.name);
+      }
+      if (width === 390 || width === 844 || width === 1024 || width === 1920) await screenshot(page, `fit-${width}x${height}-${screen.name}`);
+      if (screen.stay) continue;
+      // Back to the menu for the next screen: a fresh page is quicker than undoing each way.
+      await page.reload();
+      await page.evaluate(() => window.glimmerfold.ready);
+      await command(page, "wait 5");
+    }
+  });
+}
+
+gameTest("the browser's back is the game's back: it closes a dialog, leaves a mode, and leaves the page from the menu", PHONE_1X, {}, async (page) => {
+  await command(page, "wait 5\npress btnitem\nwait 6\npress btnclassic\nwait 3\npress btn_deal\nwait 0.5");
+  let s = await state(page);
+  assert.deepEqual(s.dialogs, ["GameDealLayer"]);
+  const start = page.url();
+  await page.goBack({ waitUntil: "commit" }).catch(() => {});
+  s = await until(page, (s) => s.dialogs.length === 0);
+  assert.equal(s.scene, "classic", "back closed the dialog and stayed in the mode");
+  assert.equal(page.url(), start);
+  await page.goBack({ waitUntil: "commit" }).catch(() => {});
+  s = await until(page, (s) => s.scene === "menu");
+  assert.ok(s.saved.classic, "the board was kept, as the menu button keeps it");
+  // The page can be zoomed: the viewport allows it, the game's canvas keeps its gestures off.
+  const viewport = await page.$eval('meta[name="viewport"]', (m) => m.content);
+  assert.doesNotMatch(viewport, /user-scalable=no|maximum-scale=1\b/);
+  assert.match(viewport, /viewport-fit=cover/);
+  assert.equal(await page.$eval("#canvas", (c) => getComputedStyle(c).touchAction), "none");
 });
 
 gameTest("without IndexedDB the game plays with its settings in memory and says so once", PHONE_1X, {

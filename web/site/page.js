@@ -351,9 +351,30 @@
     window.addEventListener(type, () => { if (Module._gf_web_wake) Module._gf_web_wake(); }, { passive: true });
   }
 
-  // The browser's long-press menu and double-tap zoom never reach the game's canvas.
-  for (const type of ["contextmenu", "gesturestart", "dblclick"]) document.addEventListener(type, (e) => e.preventDefault(), { passive: false });
-  document.addEventListener("touchmove", (e) => e.preventDefault(), { passive: false });
+  // The browser's long-press menu, double-tap zoom and scrolling never reach the game's canvas
+  // (the page outside it may still be zoomed).
+  for (const type of ["contextmenu", "gesturestart", "dblclick", "touchmove"]) canvas.addEventListener(type, (e) => e.preventDefault(), { passive: false });
+
+  // The browser's back (a phone's back button) is the game's back key while the game has
+  // somewhere to go back to: the page keeps one history entry of its own above the page it was
+  // opened from, and takes it again after each back. On the menu with nothing open, back leaves
+  // the page as it would leave an app.
+  const BACK_ENTRY = { glimmerfold: "game" };
+  function keepBackEntry() {
+    if (!(history.state && history.state.glimmerfold === "game")) history.pushState(BACK_ENTRY, "");
+  }
+  window.addEventListener("popstate", () => {
+    if (!Module.calledRun || !Module._gf_web_back) return;
+    let atMenu = false;
+    try {
+      const s = JSON.parse(call("gf_web_state"));
+      atMenu = s && s.scene === "menu" && s.dialogs.length === 0;
+    } catch (e) { /* not started: leave as the browser does */ }
+    if (atMenu) { history.back(); return; }
+    Module._gf_web_back();
+    keepBackEntry();
+  });
+  ready.then(keepBackEntry, () => {});
 
   // --- Automation: the desktop program's script lines, its state line, and where a widget or a
   // board cell is on the page, in CSS pixels.

@@ -165,6 +165,14 @@ public:
     }
 
     // Input came (a touch, a click, a key): a sleeping loop runs again at once.
+    // Back as a keyboard's Escape does it: a dialog closes as its close button does, the level
+    // mode pauses, the classic and survival screens go to the menu as their button does (saving).
+    void back() {
+        engine_.queueKeyPressed(gf::KeyCode::EscapeKey);
+        engine_.queueKeyReleased(gf::KeyCode::EscapeKey);
+        wake();
+    }
+
     void wake() {
         if (!sleeping_) return;
         sleeping_ = false;
@@ -392,6 +400,10 @@ EMSCRIPTEN_KEEPALIVE void gf_web_reduced_motion(int reduce) {
 }
 EMSCRIPTEN_KEEPALIVE void gf_web_wake() {
     if (gApp) gApp->wake();
+}
+// The browser's back (a phone's back button): the game's way back, as a keyboard's Escape.
+EMSCRIPTEN_KEEPALIVE void gf_web_back() {
+    if (gApp) gApp->back();
 }
 // The page's par worker answers for a deal.
 EMSCRIPTEN_KEEPALIVE void gf_web_par_found(double deal, int part, int rows, int cols, int endBonus, int par) {
