@@ -613,6 +613,17 @@ void SdlRenderer::drawText(const std::string& text, float fontSize, const Affine
     float x = align == 1 ? (box.width - w) * 0.5f : align == 2 ? box.width - w : 0.0f;
     float y = (box.height - h) * 0.5f;
     Affine at = world * Affine{1, 0, 0, 1, x, y};
+    // Upright, the line is copied pixel for pixel onto whole pixels. (Drawn as two triangles,
+    // SDL's software renderer stretches such a quad by a row and small letters lose the bottom
+    // of their descenders.)
+    if (at.b == 0 && at.c == 0 && at.a > 0 && at.d > 0) {
+        const SDL_FPoint p = toPixels(at.apply({0, 0}));
+        const float pixelsPerUnitX = pixelScale_ * at.a, pixelsPerUnitY = pixelScale_ * at.d;
+        const Affine snapped = at * Affine{1, 0, 0, 1, (std::round(p.x) - p.x) / pixelsPerUnitX,
+                                           (p.y - std::round(p.y)) / pixelsPerUnitY};
+        const Rect whole(0, 0, static_cast<float>(e->width), static_cast<float>(e->height));
+        if (drawUpright(e->texture, e->id, false, whole, whole, snapped, {w, h}, color, BlendMode::Normal)) return;
+    }
     SDL_Color c = toSdl(color);
     SDL_Vertex v[4] = {
         {toPixels(at.apply({0, 0})), c, {0, 1}},

@@ -17,6 +17,7 @@
 #include "engine/core/Sprite.h"
 #include "engine/ui/Widget.h"
 #include "tests/desktop/TestFiles.h"
+#include "engine/sdl/TextCache.h"
 #include "tests/support/Harness.h"
 
 namespace gf::test {
@@ -390,6 +391,57 @@ TEST_F(SdlRendererTest, ALineWiderThanItsBoxIsDrawnSmallerToFitIt) {
     EXPECT_EQ(outside, 0);
     EXPECT_GT(inside, 200);
     EXPECT_GT(maxX - minX, 250) << "made small enough to fit, not smaller";
+}
+
+// The rows of pixels a line of text lights, by the lit pixels of each row (a row with none is
+// left out).
+std::vector<int> litRows(SDL_Surface* s, int x0, int y0, int x1, int y1) {
+    std::vector<int> rows;
+    for (int y = y0; y < y1; ++y) {
+        int lit = 0;
+        for (int x = x0; x < x1; ++x) lit += pixelAt(s, x, y).g >= 128;
+        if (lit) rows.push_back(lit);
+    }
+    return rows;
+}
+
+TEST_F(SdlRendererTest, SmallTextInAScaledPanelKeepsEveryRowOfItsLetters) {
+    if (findFontFile().empty()) GTEST_SKIP() << "no DejaVu Sans font (fonts-dejavu-core) to draw text with";
+    // "gy" at 20 units in a panel scaled to 0.8, at half scale: 8 pixels, placed off the pixel
+    // grid. Every row of the glyphs as rasterised shows, the descenders' bottoms too.
+    auto* panel = ui::Widget::create();
+    panel->setScale(0.8f);
+    panel->setPosition(100.3f, 500.7f);
+    scene->addChild(panel);
+    ui::Text* text = ui::Text::create("gy", 20);
+    text->setTextColor({0, 255, 0, 255});
+    text->setAnchorPoint({0, 0});
+    text->setContentSize({60, 40});
+    panel->addChild(text);
+    background(kBlack);
+    render();
+    const Vec2 low = h.engine.getView().designToPixel({100, 540}), high = h.engine.getView().designToPixel({160, 500});
+    const std::vector<int> drawn = litRows(shot.get(), static_cast<int>(low.x), static_cast<int>(low.y),
+                                           static_cast<int>(high.x) + 2, static_cast<int>(high.y) + 2);
+
+    SurfacePtr target(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888));
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target.get());
+    ASSERT_NE(sdl, nullptr);
+    std::vector<int> rasterised;
+    {
+        TextCache cache(sdl);
+        const TextCache::Entry* e = cache.find("gy", 8);
+        ASSERT_NE(e, nullptr);
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+        SDL_RenderClear(sdl);
+        SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(e->texture, 0, 255, 0);
+        const SDL_Rect at{2, 2, e->width, e->height};
+        SDL_RenderCopy(sdl, e->texture, nullptr, &at);
+        rasterised = litRows(target.get(), 0, 0, 64, 64);
+    }
+    SDL_DestroyRenderer(sdl);
+    EXPECT_EQ(drawn, rasterised);
 }
 
 TEST_F(SdlRendererTest, FadeDimsTheOldSceneThenRaisesTheNewOne) {

@@ -254,7 +254,7 @@ TEST_P(ScreenFitTest, EveryScreenLiesInsideTheWindow) {
     ClassicModeLayer* classic = openClassic();
     expectFits("classic");
     expectCornersReachTheirCells(classic);
-    DealDialog::open(classic, 0, 0, [](std::uint32_t) {});
+    DealDialog::open(classic, classic->deal().number(), 0, [](std::uint32_t) {});  // COPY shows
     settle();
     expectFits("deal");
     find<DealDialog>()->removeFromParent();
