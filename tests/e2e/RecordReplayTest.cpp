@@ -71,8 +71,22 @@ TEST_F(RecordReplayTest, AReplayReachesTheStateTheWindowEndedIn) {
                               {{"DISPLAY", display->name()}}, 30);
     ASSERT_TRUE(found && !found->empty()) << readWhole(file("err"));
     std::string window = found->substr(0, found->find('\n'));
+    // The touches the recording holds so far (a tap, or the down of a drag).
+    auto touchesRecorded = [&] {
+        std::istringstream lines(readWhole(recording));
+        int n = 0;
+        for (std::string l; std::getline(lines, l);) n += l.rfind("tap ", 0) == 0 || l.rfind("down ", 0) == 0;
+        return n;
+    };
+    // A click, waited for until the recording holds it (the program writes each touch as its
+    // frame ends).
     auto click = [&](std::pair<int, int> p) {
+        const int before = touchesRecorded();
         ASSERT_TRUE(xdotool({"mousemove", "--window", window, std::to_string(p.first), std::to_string(p.second), "click", "1"}));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (touchesRecorded() == before && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_EQ(touchesRecorded(), before + 1) << "the click at " << p.first << ", " << p.second << " was not recorded";
     };
     auto pause = [](double s) { std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(s * 1000))); };
     // The loading screen, the daily bonus (one cell), the level mode, a few taps on its board
@@ -88,7 +102,15 @@ TEST_F(RecordReplayTest, AReplayReachesTheStateTheWindowEndedIn) {
     }
     ASSERT_TRUE(xdotool({"mousemove", "--window", window, "100", "300", "mousedown", "1", "mousemove", "--window",
                          window, "140", "310", "sleep", "0.2", "mouseup", "1"}));
-    pause(0.5);
+    // The drag is recorded to its end before the window closes.
+    auto dragEnded = [&] {
+        const std::string script = readWhole(recording);
+        const auto down = script.rfind("\ndown ");
+        return down != std::string::npos && script.find("\nup ", down) != std::string::npos;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!dragEnded() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(dragEnded()) << readWhole(recording);
     gf.signal(SIGTERM);  // as closing the window does
     ASSERT_EQ(gf.wait(30), 0) << readWhole(file("err"));
 
