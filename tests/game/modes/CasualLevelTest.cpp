@@ -122,7 +122,7 @@ TEST(CasualStart, BackspaceLeadsBackToTheMenuAndEscapeDoesNot) {
 
 // Whether the store holds a level-mode board (any cell of it not -1).
 bool levelBoardStored(gf::MemoryStore& store) {
-    MatrixData stored;
+    SavedBoards stored;
     auto bytes = store.getBytes("mtdata");
     if (!bytes || bytes->size() != sizeof stored) return false;
     std::memcpy(&stored, bytes->data(), sizeof stored);
@@ -138,8 +138,8 @@ TEST(CasualStart, BackspaceLeavesWithoutSavingTheBoardAndThePausePanelsMenuSaves
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
         CasualFixture f;
-        GameManage::setClickPattern(1);  // one tap bursts
-        GameLayer_Casual* layer = f.startAt(1, 0);
+        Profile::setClickPattern(1);  // one tap bursts
+        LevelModeLayer* layer = f.startAt(1, 0);
         ASSERT_NE(layer, nullptr);
         ASSERT_FALSE(levelBoardStored(f.h.store));
         CasualFixture::setBoard(layer, {"1212121212", "0312121212", "0121212121"});
@@ -150,7 +150,7 @@ TEST(CasualStart, BackspaceLeavesWithoutSavingTheBoardAndThePausePanelsMenuSaves
             f.h.frames(2);
             gf::Node* panel = nullptr;
             for (gf::Node* child : layer->getChildren())
-                if (dynamic_cast<GamePauseLayer*>(child)) panel = child;
+                if (dynamic_cast<PauseDialog*>(child)) panel = child;
             ASSERT_NE(panel, nullptr);
             CasualFixture::press(gf::ui::Widget::seekByName(panel, "btnrate"));  // back to the menu
         } else {
@@ -158,9 +158,9 @@ TEST(CasualStart, BackspaceLeavesWithoutSavingTheBoardAndThePausePanelsMenuSaves
         }
         ASSERT_TRUE(f.h.until([] { return gWorkingLayer.get() == nullptr; }, 5)) << "back at the menu";
         EXPECT_EQ(levelBoardStored(f.h.store), c.saves);
-        EXPECT_EQ(GameManage::validMatrixData(), c.saves);
+        EXPECT_EQ(Profile::validMatrixData(), c.saves);
         // Opened again: a fresh board, or the one left.
-        GameLayer_Casual* again = f.startCasual();
+        LevelModeLayer* again = f.startCasual();
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(CasualFixture::tileCount(again), c.saves ? 28 : 100);
     }
