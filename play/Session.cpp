@@ -198,36 +198,42 @@ Outcome Session::settle() {
 
 Ending Session::checkEnd() {
     Ending ending;
-    rules::Board& board = now_.board;
-    if (board.hasMove(rules_.stones())) return ending;
+    if (now_.board.hasMove(rules_.stones())) return ending;
     ending.reached = true;
-    ending.tilesLeft = board.tileCount(rules_.stones());
-    if (!rules_.paysEndBonus()) {
-        // Survival: with room on the board every tile turns to stone and new tiles fill the
-        // empty cells; a board too full for that ends the game.
-        const int empty = board.cellCount() - board.tileCount();
-        if (empty < ModeRules::kEmptyCellsForStones) {
-            ending.gameOver = true;
-        } else {
-            ending.stones = true;
-            for (int col = 0; col < board.cols(); ++col) {
-                for (int row = 0; row < board.rows(); ++row) {
-                    const int index = board.indexOf(row, col);
-                    if (board.atIndex(index) != rules::kEmpty) {
-                        board.setIndex(index, rules::kStone);
-                        continue;
-                    }
-                    const auto kind = static_cast<rules::Tile>(now_.deal.nextKind(setup_.colours));
-                    board.setIndex(index, kind);
-                    ending.newTiles.push_back({static_cast<std::uint8_t>(index), kind});
-                }
-            }
-            // The stones can never be undone, nor the bursts before them done again.
-            clearHistory();
-        }
-        ending_ = ending;
-        return ending;
+    ending.tilesLeft = now_.board.tileCount(rules_.stones());
+    if (rules_.paysEndBonus()) payEndBonus(ending);
+    else turnToStone(ending);
+    ending_ = ending;
+    return ending;
+}
+
+void Session::turnToStone(Ending& ending) {
+    // Survival: with room on the board every tile turns to stone and new tiles fill the empty
+    // cells; a board too full for that ends the game.
+    rules::Board& board = now_.board;
+    if (board.cellCount() - board.tileCount() < ModeRules::kEmptyCellsForStones) {
+        ending.gameOver = true;
+        return;
     }
+    ending.stones = true;
+    for (int col = 0; col < board.cols(); ++col) {
+        for (int row = 0; row < board.rows(); ++row) {
+            const int index = board.indexOf(row, col);
+            if (board.atIndex(index) != rules::kEmpty) {
+                board.setIndex(index, rules::kStone);
+                continue;
+            }
+            const auto kind = static_cast<rules::Tile>(now_.deal.nextKind(setup_.colours));
+            board.setIndex(index, kind);
+            ending.newTiles.push_back({static_cast<std::uint8_t>(index), kind});
+        }
+    }
+    // The stones can never be undone, nor the bursts before them done again.
+    clearHistory();
+}
+
+void Session::payEndBonus(Ending& ending) {
+    const rules::Board& board = now_.board;
     int k = 0;
     for (int row = board.rows() - 1; row >= 0; --row) {
         for (int col = 0; col < board.cols(); ++col) {
@@ -246,8 +252,6 @@ Ending Session::checkEnd() {
     } else {
         ending.gameOver = true;
     }
-    ending_ = ending;
-    return ending;
 }
 
 void Session::finishMove(Outcome& out) {

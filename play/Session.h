@@ -246,6 +246,10 @@ private:
     void remember(int seed);
     // Numbers `cells` (cell order) and the still-waiting ones together, adds the points.
     void payBurst(Outcome& out, std::vector<std::uint8_t> cells, const std::vector<std::uint8_t>& stillWaiting);
+    // The two ends of a board without moves: survival's stones and new tiles (or its end), and
+    // the other modes' end bonus (with the level's result).
+    void turnToStone(Ending& ending);
+    void payEndBonus(Ending& ending);
     // A whole move: settles and ends the board after a burst.
     void finishMove(Outcome& out);
 
