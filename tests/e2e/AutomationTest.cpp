@@ -184,6 +184,9 @@ TEST(Automation, ACommandThatCannotBeCarriedOutStopsTheScriptWithItsLine) {
         {"frames 2\n\n# a comment\nfly away\nstate\n", "-:4: unknown command 'fly'"},
         {"wait 5\ncell 0 0\nstate\n", "-:2: no board in the running scene"},
         {"wait 5\npress nosuchbutton\nstate\n", "-:2: no visible widget named 'nosuchbutton'"},
+        // what the line held is written out, control characters and all, never sent as they are
+        {"\x1b[2Jfly\nstate\n", "-:1: unknown command '\\x1b[2Jfly'"},
+        {"press \x1b]0;title\x07\nstate\n", "-:1: no visible widget named '\\x1b]0;title\\x07'"},
     };
     for (const auto& c : cases) {
         Played r = play({"--seed", "1", "--store", s.file("store.db")}, c.script);
