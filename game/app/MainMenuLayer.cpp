@@ -57,6 +57,8 @@ bool MainMenuLayer::init() {
     if (coinLabel) DialogSupport::setNumber(coinLabel, Profile::playerData.coins);
 
     background_ = DialogSupport::addBackground(this);
+    // A line that tells a player with a keyboard that the keys play too (not on a phone).
+    if (Widget* hint = DialogSupport::find(layoutRoot, "keyhint")) hint->setVisible(GlobalPlatform::hasKeyboard());
     layOut();
 
     if (Widget* sound = DialogSupport::attach(layoutRoot, "btnsound", [this](Widget* s, TouchEventType t) { onBtnSound(s, t); }))
@@ -113,7 +115,7 @@ void MainMenuLayer::layOut() {
     // The stack of the layout, from the small buttons' bottom to the title's top, and the
     // buttons alone (the landscape column). The DAILY button stands above the mode buttons
     // (portrait) or under the title (landscape).
-    constexpr float kStackBottom = 112.0f, kStackTop = 945.0f, kButtonsTop = 652.0f;
+    constexpr float kStackBottom = 60.0f, kStackTop = 945.0f, kButtonsTop = 652.0f;
     Widget* daily = DialogSupport::find(middle, "btndaily");
     Widget* title = DialogSupport::find(middle, "menutitle");
     if (!screen::landscape()) {

@@ -28,6 +28,7 @@ void GlobalPlatform::prepareFullAd() { bridge().prepareFullAd(); }
 void GlobalPlatform::showFullAd() { bridge().showFullAd(); }
 void GlobalPlatform::showLeaderboards() { bridge().showLeaderboards(); }
 bool GlobalPlatform::hasLeaderboards() { return bridge().hasLeaderboards(); }
+bool GlobalPlatform::hasKeyboard() { return bridge().hasKeyboard(); }
 void GlobalPlatform::reportScore(const std::string& id, int score) { bridge().reportScore(id, score); }
 void GlobalPlatform::jumpToCommentArea() { bridge().openURL(std::string(PlatformConfig::kStoreLink)); }
 

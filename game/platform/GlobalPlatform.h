@@ -14,6 +14,8 @@ public:
     static void showLeaderboards();
     // Whether the bridge has leaderboards of its own to show (a phone's service).
     static bool hasLeaderboards();
+    // Whether the player has keys (the menu then says that they play).
+    static bool hasKeyboard();
     static void reportScore(const std::string& leaderboardId, int score);
     // Opens the game's configured store page.
     static void jumpToCommentArea();

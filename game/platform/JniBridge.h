@@ -24,6 +24,7 @@ public:
     void showLeaderboards() override;
     // The platform's Java side shows the leaderboards.
     bool hasLeaderboards() override { return true; }
+    bool hasKeyboard() override { return false; }
     void reportScore(const std::string& leaderboardId, int score) override;
     void openURL(const std::string& url) override;
     int isZh() override;

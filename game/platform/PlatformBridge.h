@@ -24,6 +24,8 @@ public:
     // Whether the platform shows leaderboards of its own (a phone's service); without them the
     // game shows its own high-score tables.
     virtual bool hasLeaderboards() { return false; }
+    // Whether the player has keys to play with (a computer; not a phone), so that the menu says so.
+    virtual bool hasKeyboard() { return true; }
     // What a player gives a friend to open the same deal: the page's own address with the deal
     // id in it on the web, the id itself (what --deal and the deal dialog take) elsewhere.
     virtual std::string dealLink(const std::string& dealId) { return dealId; }

@@ -47,6 +47,8 @@
   const args = [];
   const env = {};
   if (new URLSearchParams(location.search).has("quiet")) env.SDL_AUDIODRIVER = "dummy";
+  // A touch screen without a mouse or touchpad (a phone, a tablet): the menu shows no keys.
+  if (!matchMedia("(any-pointer: fine)").matches) env.GF_TOUCH_ONLY = "1";
   const query = new URLSearchParams(location.search);
   for (const name of ["seed", "date"]) {
     if (query.has(name)) args.push("--" + name, query.get(name));

@@ -68,4 +68,9 @@ std::string WebBridge::shareResult(const std::string& text, const std::string& l
     return how == 2 ? "shared" : how == 1 ? "copied" : "";
 }
 
+bool WebBridge::hasKeyboard() {
+    const char* touchOnly = std::getenv("GF_TOUCH_ONLY");
+    return !(touchOnly && std::string(touchOnly) == "1");
+}
+
 }  // namespace gf::web

@@ -12,6 +12,8 @@ public:
     WebBridge();
     // 1 when the browser's first language is Chinese.
     int isZh() override;
+    // A page on a touch screen alone (no mouse, the page says through GF_TOUCH_ONLY) shows no keys.
+    bool hasKeyboard() override;
     // This page's address with ?deal=ID.
     std::string dealLink(const std::string& dealId) override;
     // The Web Share API where the browser has it (a phone's share sheet), else the clipboard.

@@ -2,6 +2,8 @@
 // classic screen, Escape in each screen, the dialogs' focus, and a touch hiding the cursor.
 #include <gtest/gtest.h>
 
+#include "game/dialogs/DailyBonusDialog.h"
+#include "game/dialogs/DealDialog.h"
 #include "game/dialogs/HelpDialog.h"
 #include "game/dialogs/PauseDialog.h"
 #include "game/modes/LevelModeLayer.h"
@@ -161,6 +163,69 @@ TEST_F(KeyboardPlayTest, TheMenuIsPlayedWithTheKeys) {
     key(KeyCode::Enter);
     settle();
     EXPECT_NE(find<SurvivalModeLayer>(), nullptr);
+}
+
+// In a grid the arrows go that way on the screen (Down goes down, not on along the order); the
+// screen's ring and the board's cursor hide under a dialog, so only one thing shows the keys.
+TEST_F(KeyboardPlayTest, ArrowsMoveThroughGridsAndOnlyTheTopDialogShowsTheFocus) {
+    ClassicModeLayer* layer = openClassic();
+    ASSERT_NE(layer, nullptr);
+    key(KeyCode::Up);
+    ASSERT_TRUE(layer->cursorShown());
+    DealDialog* deal = DealDialog::open(layer, 0, 0, [](std::uint32_t) {});
+    settle();
+    EXPECT_FALSE(layer->cursorShown()) << "the board's cursor under the dialog";
+    // The keys in use, the dialog shows its focus on PLAY at once.
+    ASSERT_NE(deal->keyFocus().shownFocus(), nullptr);
+    EXPECT_EQ(deal->keyFocus().shownFocus()->getName(), "btnplay");
+    struct Step {
+        int key;
+        const char* to;
+    };
+    // From PLAY along the order to 1; then down and across the keypad.
+    for (const Step& step : {Step{KeyCode::Tab, "key1"}, Step{KeyCode::Right, "key2"}, Step{KeyCode::Down, "key5"},
+                             Step{KeyCode::Down, "key8"}, Step{KeyCode::Down, "key0"}, Step{KeyCode::Right, "keydel"},
+                             Step{KeyCode::Up, "key9"}, Step{KeyCode::Left, "key8"}}) {
+        key(step.key);
+        ASSERT_NE(deal->keyFocus().shownFocus(), nullptr);
+        EXPECT_EQ(deal->keyFocus().shownFocus()->getName(), step.to);
+    }
+    EXPECT_EQ(layer->screenFocus.shownFocus(), nullptr) << "the screen's ring under the dialog";
+    deal->removeFromParent();
+    h.frames(1);
+    key(KeyCode::Up);
+    EXPECT_TRUE(layer->cursorShown()) << "the board's cursor again once the dialog is gone";
+
+    // The daily bonus: nine stones, three by three; Down from the first goes to the fourth.
+    h.engine.replaceScene(MainMenuLayer::createScene());
+    settle();
+    auto* bonus = createNode<DailyBonusDialog>();
+    ASSERT_NE(bonus, nullptr);
+    h.scene()->addChild(bonus, 100);
+    h.seconds(1.5);
+    key(KeyCode::Down);  // shows the focus
+    ui::Widget* first = bonus->keyFocus().shownFocus();
+    ASSERT_NE(first, nullptr);
+    key(KeyCode::Down);
+    ui::Widget* below = bonus->keyFocus().shownFocus();
+    ASSERT_NE(below, nullptr);
+    EXPECT_NEAR(below->getWorldPosition().x, first->getWorldPosition().x, 1);
+    EXPECT_LT(below->getWorldPosition().y, first->getWorldPosition().y - 50);
+    EXPECT_EQ(menu()->menuFocus.shownFocus(), nullptr) << "the menu's ring under the bonus";
+}
+
+TEST_F(KeyboardPlayTest, EscapeWithAPlayItemTakenUpPutsItDownAndASecondEscapePauses) {
+    h.store.setInt(HelpDialog::kSeenKey, 1);
+    auto* layer = open<LevelModeLayer>();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(h.until([layer] { return layer->gameState == 0; }, 5));
+    key(KeyCode::digit(1));
+    ASSERT_NE(layer->itemMode, itemmode::kNone);
+    key(KeyCode::EscapeKey);
+    EXPECT_EQ(layer->itemMode, itemmode::kNone);
+    EXPECT_EQ(find<PauseDialog>(), nullptr);
+    key(KeyCode::EscapeKey);
+    EXPECT_NE(find<PauseDialog>(), nullptr);
 }
 
 }  // namespace
