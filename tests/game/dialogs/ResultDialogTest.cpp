@@ -2,6 +2,8 @@
 // way back to the menu and the leaderboards.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "game/board/DealPar.h"
 #include "game/dialogs/ResultDialog.h"
 #include "tests/game/app/MenuFixture.h"
@@ -133,7 +135,10 @@ TEST_F(ResultDialogTest, ShowsTheBestFoundOnTheDealOnceItIsKnownAndCelebratesABe
     ASSERT_NE(result, nullptr);
     ui::Widget* label = ui::Widget::seekByName(result, "bestfound");
     ASSERT_NE(label, nullptr);
-    for (int frame = 0; frame < 100000 && !DealPar::par(key); ++frame) h.frames(1);
+    // Frames go on while the worker searches; the limit is of time (a loaded machine's worker
+    // may take many frames), and only keeps a broken worker from hanging the test.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!DealPar::par(key) && std::chrono::steady_clock::now() < giveUp) h.frames(1);
     h.frames(1);
     ASSERT_TRUE(DealPar::par(key));
     const int par = *DealPar::par(key);
