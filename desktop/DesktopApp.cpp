@@ -116,6 +116,8 @@ void setUp(Engine& engine, AppDelegate& delegate, const Options& options, Size f
     if (!options.openDeal.empty()) Profile::linkedDeal = options.openDeal;
     if (options.date) Clock::setFixedDate(*options.date);
     Profile::systemPrefersReducedMotion = options.reducedMotion;
+    for (int t = 0; t < 3; ++t)
+        if (options.theme == Profile::kThemeNames[t]) Profile::themeForThisRun = t;
     // The par of each deal: in the window on a worker thread, one core for a few seconds; headless
     // only when asked for, found at once so that a run goes through the same states every time.
     if (!options.headless)

@@ -52,6 +52,7 @@ constexpr Words kScreenTitles[] = {
 
 // Buttons by "layer/name" first, then by name alone.
 constexpr Words kButtonWords[] = {
+    {"menu/btndaily", "Today's deal"},
     {"menu/btnclassic", "Classic game"},
     {"menu/btncasual", "Level game"},
     {"menu/btnsurvival", "Survival game"},
@@ -74,6 +75,7 @@ constexpr Words kButtonWords[] = {
     {"btnclick", "Burst with one tap"},
     {"GamePauseLayer/btnrate", "Save and go to the menu"},
     {"btnrestart", "Play again"},
+    {"btnlink", "Share a link to this deal"},
     {"GameJieSuanLayer/btnshare", "Menu"},
     {"GameJieSuanLayer/btnnext", "High scores"},
     {"btnegg1", "Yellow circle"},

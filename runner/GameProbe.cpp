@@ -390,7 +390,8 @@ std::string stateLine(Engine& engine, TappedAudio* audio, TappedPlatform* platfo
     line["saved"] = {{"casual", Profile::matrixProgressValid},
                      {"classic", Profile::classicMatrixProgressValid},
                      {"survive", Profile::surviveMatrixProgressValid}};
-    line["switches"] = {{"sound", Profile::SoundOn}, {"music", Profile::MusicOn}, {"reducedMotion", engine.reducedMotion()}};
+    line["switches"] = {{"sound", Profile::SoundOn}, {"music", Profile::MusicOn}, {"reducedMotion", engine.reducedMotion()},
+                        {"theme", Profile::kThemeNames[Profile::themeInUse]}};
     line["effects"] = audio ? audio->takeEffects() : std::vector<std::string>{};
     if (audio && !audio->musicFile().empty())
         line["music"] = {{"file", audio->musicFile()},

@@ -87,6 +87,8 @@ std::string usageText() {
            "                       when a classic game is in progress (what a link to the page does); an\n"
            "                       id the game cannot open is said so on the menu\n"
            "  --date YYYY-MM-DD    the local date the game sees\n"
+           "  --theme NAME         the look for this run: night, light or contrast (high contrast);\n"
+           "                       else the stored setting, else the system's\n"
            "  --reduced-motion     less motion, as when the system asks for it: no shakes, no flying\n"
            "                       numbers, fades instead of slides (the game's setting still wins)\n"
            "  --store PATH         the settings file (default: $XDG_DATA_HOME/glimmerfold/settings.db)\n"
@@ -190,6 +192,7 @@ const std::vector<OptionRule>& optionRules() {
         {"--headless", false, "", false, on(&Options::headless)},
         {"--json", false, "", false, on(&Options::json)},
         {"--reduced-motion", false, "", false, on(&Options::reducedMotion)},
+        {"--theme", true, "night, light or contrast", true, oneOf(&Options::theme, {"night", "light", "contrast"})},
         {"--frames", true, "a whole number of frames", true, wholeNumber<std::optional<long>, long>(&Options::frames, 0, 100000000L)},
         {"--size", true, "WIDTHxHEIGHT in pixels (64 to 8192)", true,
          [](Options& options, const std::string& value) {

@@ -54,9 +54,14 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // Sixty frames a second.
     engine->setAnimationInterval(1.0f / 60.0f);
 
-    // Bare file names are found through these folders, in this order.
-    std::vector<std::string> searchPaths = {"res/common", "res/effect",  "res/effect3", "res/elements",
-                                            "res/gameui", "res/loading", "res/sound",   "res/sounds"};
+    // Bare file names are found through these folders, in this order; a theme's own pictures
+    // (res/themes/<theme>/<folder>) come before the folder they stand in for.
+    std::vector<std::string> searchPaths;
+    const int theme = Profile::themeInUse = Profile::theme();
+    for (const char* folder : {"common", "effect", "effect3", "elements", "gameui", "loading", "sound", "sounds"}) {
+        if (theme > 0) searchPaths.push_back(std::string("res/themes/") + Profile::kThemeNames[theme] + "/" + folder);
+        searchPaths.push_back(std::string("res/") + folder);
+    }
     // The music starts at full volume.
     if (gf::Audio* audio = engine->getAudio()) audio->setMusicVolume(1.0f);
     gf::FileSystem::setSearchPaths(searchPaths);

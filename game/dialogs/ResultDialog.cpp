@@ -83,7 +83,9 @@ void ResultDialog::LoadLayout() {
 
     Profile::registerCoinListener(this);
 
-    if (Widget* shareBackground = DialogSupport::find(resultRoot, "btnsharebg"))
+    // The glow behind the button turns slowly, unless the screen is to move less.
+    Widget* shareBackground = DialogSupport::find(resultRoot, "btnsharebg");
+    if (shareBackground && !Profile::reducedMotion())
         shareBackground->runAction(gf::RepeatForever::create(gf::RotateBy::create(18, 360)));
 
     if (auto* title = dynamic_cast<gf::ui::ImageView*>(DialogSupport::find(resultRoot, "Image_subtype"))) {

@@ -325,6 +325,23 @@ bool Profile::reducedMotion() {
     return e && e->reducedMotion();
 }
 
+int Profile::getThemeSetting() {
+    gf::SettingsStore* s = store();
+    const int setting = s ? s->getInt("theme", -1) : -1;
+    return setting >= 0 && setting <= 2 ? setting : -1;
+}
+
+void Profile::setThemeSetting(int setting) {
+    if (gf::SettingsStore* s = store()) s->setInt("theme", setting >= 0 && setting <= 2 ? setting : -1);
+}
+
+int Profile::theme() {
+    if (themeForThisRun >= 0 && themeForThisRun <= 2) return themeForThisRun;
+    const int setting = getThemeSetting();
+    if (setting >= 0) return setting;
+    return systemTheme >= 0 && systemTheme <= 2 ? systemTheme : 0;
+}
+
 void Profile::resetForTests() {
     if (s_instance) s_instance->release();
     s_instance = nullptr;
@@ -333,6 +350,9 @@ void Profile::resetForTests() {
     matrixProgressValid = classicMatrixProgressValid = surviveMatrixProgressValid = false;
     SoundOn = MusicOn = true;
     systemPrefersReducedMotion = false;
+    systemTheme = 0;
+    themeForThisRun = -1;
+    themeInUse = 0;
     if (gf::Engine* e = gf::Engine::get()) e->setReducedMotion(false);
     coinChangeListenerArray.clear();
     s_notifyCursors.clear();

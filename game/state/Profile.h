@@ -106,6 +106,23 @@ public:
     // Whether the screen moves less now (the shakes and flying numbers are left out).
     static bool reducedMotion();
 
+    // --- the look ---
+    // The themes by number: 0 the night look, 1 light, 2 high contrast; their folder names under
+    // res/themes/ ("" for the night look, whose pictures are res/'s own).
+    static constexpr const char* kThemeNames[3] = {"night", "light", "contrast"};
+    // The player's choice, stored as "theme": -1 follow the system (also when nothing or a value
+    // out of range is stored), else a theme's number. It takes effect at the next start.
+    static int getThemeSetting();
+    static void setThemeSetting(int setting);
+    // The theme the system asks for (the browser's prefers-color-scheme and prefers-contrast), and
+    // one asked for on the command line for this run (-1: none); front ends set them before launch.
+    static inline int systemTheme = 0;
+    static inline int themeForThisRun = -1;
+    // The theme for this start: this run's, else the player's choice, else the system's.
+    static int theme();
+    // The theme the pictures were found with at launch.
+    static inline int themeInUse = 0;
+
     // --- coin listeners (not owned) ---
     static void registerCoinListener(CoinListener* listener);
     // A listener may unregister itself (or another) while it is being told.

@@ -106,6 +106,7 @@ std::vector<std::pair<std::string, json>> liveFields(Engine& engine, const Class
         {"/switches/sound", Profile::SoundOn},
         {"/switches/music", Profile::MusicOn},
         {"/switches/reducedMotion", engine.reducedMotion()},
+        {"/switches/theme", "night"},
         {"/effects", heard.effectFiles()},
         {"/music", music},
         {"/platform", platformCalls(called.calls)},

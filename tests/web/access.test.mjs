@@ -1,6 +1,6 @@
 // The game for a screen reader: a classic game played to its end with the keys alone, reading
 // nothing but the browser's accessibility tree; axe-core on every screen and dialog; Lighthouse's
-// accessibility score for a phone; the browser's wish for less motion.
+// accessibility score for a phone; the browser's wish for less motion and its look.
 //   node --test access.test.mjs    (SITE=folder, default build/web/site)
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
@@ -11,6 +11,7 @@ import { AxePuppeteer } from "@axe-core/puppeteer";
 import lighthouse from "lighthouse";
 import { launch } from "./browser.mjs";
 import { serve } from "../../web/serve.mjs";
+import { readPng } from "./png.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const site = process.env.SITE || path.join(root, "build/web/site");
@@ -37,7 +38,9 @@ async function openGame(media = []) {
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));
   await page.setViewport(PHONE);
-  await page.emulateMediaFeatures(media);
+  // Through the protocol: puppeteer's own call knows no prefers-contrast.
+  page.__cdp = await page.createCDPSession();
+  await page.__cdp.send("Emulation.setEmulatedMedia", { features: media });
   await page.goto(base + "?seed=7&date=2026-12-23&quiet");
   await page.evaluate(() => window.glimmerfold.ready);
   return { context, page, errors };
@@ -238,12 +241,38 @@ test("the game moves less while the browser asks for it, from the start and when
   const until = (want) => page.waitForFunction((w) => window.glimmerfold.state().switches.reducedMotion === w, { timeout: LONG, polling: 50 }, want);
   try {
     await until(true);
-    await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "no-preference" }]);
+    await page.__cdp.send("Emulation.setEmulatedMedia", { features: [{ name: "prefers-reduced-motion", value: "no-preference" }] });
     await until(false);
-    await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
+    await page.__cdp.send("Emulation.setEmulatedMedia", { features: [{ name: "prefers-reduced-motion", value: "reduce" }] });
     await until(true);
     assert.deepEqual(errors, []);
   } finally {
     await context.close();
+  }
+});
+
+// The look follows the browser: a light scheme gives the light theme, a wish for more contrast the
+// high-contrast one, a dark scheme the night; the classic screen's sky shows which.
+test("the theme follows prefers-color-scheme and prefers-contrast", async () => {
+  const cases = [
+    { name: "night", media: [{ name: "prefers-color-scheme", value: "dark" }], sky: ([r, g, b]) => b > r + 20 && Math.max(r, g, b) < 120 },
+    { name: "light", media: [{ name: "prefers-color-scheme", value: "light" }], sky: (px) => Math.min(...px) > 180 },
+    { name: "contrast", media: [{ name: "prefers-contrast", value: "more" }, { name: "prefers-color-scheme", value: "light" }], sky: (px) => Math.max(...px) < 16 },
+  ];
+  for (const c of cases) {
+    const { context, page, errors } = await openGame(c.media);
+    try {
+      const r = await page.evaluate(() => window.glimmerfold.command("wait 5\npress btnitem\nwait 6\npress btnclassic\nwait 3"));
+      assert.equal(r.status, 0, r.err);
+      const s = await page.evaluate(() => window.glimmerfold.state());
+      assert.equal(s.switches.theme, c.name);
+      const file = path.join(out, `theme-${c.name}-classic.png`);
+      await page.screenshot({ path: file });
+      const px = readPng(fs.readFileSync(file)).pixel(4, 4);
+      assert.ok(c.sky(px), `${c.name}: the sky is ${px}`);
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
   }
 });

@@ -36,6 +36,64 @@ void writeFile(const fs::path& path, const std::string& bytes) {
     if (!out) throw std::runtime_error(path.string() + ": cannot write");
 }
 
+// A theme: another look for the same pictures. "styles" gives, for each picture style, values
+// that replace the ones its entries already have (a key an entry lacks stays unset); "entries"
+// gives, by entry name, values that replace or add to that entry's own.
+struct Theme {
+    std::string name;
+    nlohmann::json styles = nlohmann::json::object();
+    nlohmann::json entries = nlohmann::json::object();
+
+    nlohmann::json apply(const ArtEntry& entry) const {
+        nlohmann::json params = entry.params;
+        if (auto style = styles.find(entry.style); style != styles.end())
+            for (auto it = style->begin(); it != style->end(); ++it)
+                if (params.contains(it.key())) params[it.key()] = it.value();
+        if (auto own = entries.find(entry.name); own != entries.end())
+            for (auto it = own->begin(); it != own->end(); ++it) params[it.key()] = it.value();
+        return params;
+    }
+};
+
+// The themes of `folder` (*.json, in name order): {"format": 1, "theme": NAME, "comment": ...,
+// "styles": {...}, "entries": {...}}. No folder, no themes.
+std::vector<Theme> loadThemes(const fs::path& folder) {
+    std::vector<Theme> themes;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return themes;
+    std::vector<fs::path> paths;
+    for (const auto& item : fs::directory_iterator(folder, ec))
+        if (item.is_regular_file() && item.path().extension() == ".json") paths.push_back(item.path());
+    std::sort(paths.begin(), paths.end());
+    for (const auto& path : paths) {
+        std::ifstream in(path);
+        nlohmann::json doc;
+        try {
+            doc = nlohmann::json::parse(in);
+        } catch (const nlohmann::json::parse_error& e) {
+            throw ManifestError(path.string() + ": not valid JSON: " + e.what());
+        }
+        if (!doc.is_object() || doc.value("format", 0) != 1) throw ManifestError(path.string() + ": a theme needs \"format\": 1");
+        for (auto it = doc.begin(); it != doc.end(); ++it)
+            if (it.key() != "format" && it.key() != "theme" && it.key() != "comment" && it.key() != "styles" && it.key() != "entries")
+                throw ManifestError(path.string() + ": unknown top-level key \"" + it.key() + "\"");
+        Theme theme;
+        theme.name = doc.value("theme", "");
+        const bool plainName = !theme.name.empty() &&
+            std::all_of(theme.name.begin(), theme.name.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; });
+        if (!plainName) throw ManifestError(path.string() + ": \"theme\" must be a name of small letters");
+        theme.styles = doc.value("styles", nlohmann::json::object());
+        theme.entries = doc.value("entries", nlohmann::json::object());
+        if (!theme.styles.is_object() || !theme.entries.is_object())
+            throw ManifestError(path.string() + ": \"styles\" and \"entries\" must be objects");
+        for (const nlohmann::json* part : {&theme.styles, &theme.entries})
+            for (auto it = part->begin(); it != part->end(); ++it)
+                if (!it.value().is_object()) throw ManifestError(path.string() + ": \"" + it.key() + "\" must be an object");
+        themes.push_back(std::move(theme));
+    }
+    return themes;
+}
+
 bool endsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
@@ -147,6 +205,44 @@ void Generator::run() {
     for (auto& t : threads) t.join();
     threads.clear();
     if (!firstError.empty()) throw ManifestError(firstError);
+
+    // The other looks: each theme paints again every picture its overrides change, and every sheet
+    // holding one, into res/themes/<theme>/<folder>/ (the game searches there first).
+    for (const Theme& theme : loadThemes(fs::path(options_.manifestDir) / "themes")) {
+        const fs::path themeRes = res / "themes" / theme.name;
+        std::map<std::string, std::unique_ptr<SheetPacker>> themeSheets;
+        std::set<std::string> changedSheets;
+        for (const auto& s : manifest.sheets()) themeSheets[s.name] = std::make_unique<SheetPacker>(s.name, s.width, s.padding);
+        for (const auto& entry : manifest.entries()) {
+            if (entry.kind != OutputKind::Picture) continue;
+            ArtEntry themed = entry;
+            themed.params = theme.apply(entry);
+            const bool changed = themed.params != entry.params;
+            if (!changed && entry.sheet.empty()) continue;
+            Params p(themed.params, entry.where() + " in theme " + theme.name);
+            CairoSurface surface = painter.paint(themed, p);
+            p.checkAllRead(kCommonKeys);
+            if (!entry.sheet.empty()) {
+                if (changed) changedSheets.insert(entry.sheet);
+                themeSheets.at(entry.sheet)->add(entry.name, std::move(surface));
+                continue;
+            }
+            const int quality = endsWith(entry.name, ".jpg") ? p.integer("quality", 88) : 0;
+            fs::create_directories(themeRes / entry.folder);
+            writeFile(themeRes / entry.folder / entry.name, quality ? ImageWriter::jpeg(surface, quality) : ImageWriter::png(surface));
+            note("themes/" + theme.name + "/" + entry.folder, entry.name);
+        }
+        for (const auto& s : manifest.sheets()) {
+            if (!changedSheets.count(s.name)) continue;
+            auto& packer = *themeSheets.at(s.name);
+            packer.pack();
+            fs::create_directories(themeRes / s.folder);
+            writeFile(themeRes / s.folder / (s.name + ".png"), packer.png());
+            writeFile(themeRes / s.folder / (s.name + ".plist"), packer.plist());
+            note("themes/" + theme.name + "/" + s.folder, s.name + ".png");
+            note("themes/" + theme.name + "/" + s.folder, s.name + ".plist");
+        }
+    }
 
     std::sort(written.begin(), written.end());
     listing_.clear();

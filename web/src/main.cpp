@@ -80,6 +80,12 @@ EM_JS(void, gf_page_mark, (const char* name), { performance.mark(UTF8ToString(na
 EM_JS(int, gf_page_prefers_reduced_motion, (), {
     return window.matchMedia && matchMedia("(prefers-reduced-motion: reduce)").matches ? 1 : 0;
 });
+// The look the browser asks for: high contrast (2) before a light scheme (1), else the night (0).
+EM_JS(int, gf_page_system_theme, (), {
+    if (!window.matchMedia) return 0;
+    if (matchMedia("(prefers-contrast: more)").matches || matchMedia("(forced-colors: active)").matches) return 2;
+    return matchMedia("(prefers-color-scheme: light)").matches ? 1 : 0;
+});
 // Something on the screen changed: the page's accessible layer looks again (it paces itself).
 EM_JS(void, gf_page_drew, (), { if (Module.gfDrew) Module.gfDrew(); });
 // clang-format on
@@ -128,6 +134,9 @@ public:
         if (o_.deal) Profile::requestedDeal = *o_.deal;
         if (!o_.openDeal.empty()) Profile::linkedDeal = o_.openDeal;
         Profile::systemPrefersReducedMotion = o_.reducedMotion || gf_page_prefers_reduced_motion();
+        Profile::systemTheme = gf_page_system_theme();
+        for (int t = 0; t < 3; ++t)
+            if (o_.theme == Profile::kThemeNames[t]) Profile::themeForThisRun = t;
         engine_.launch(&delegate_);
         pacer_.start(seconds());
         return true;

@@ -38,6 +38,18 @@ TEST_F(AppDelegateTest, LaunchSetsUpTheEngineProfileAndEnvironment) {
     EXPECT_FLOAT_EQ(VisibleRect::getWinHeight(), 1136.0f) << "lazyInit ran";
 }
 
+TEST_F(AppDelegateTest, AThemesPicturesAreSearchedBeforeTheFoldersTheyStandInFor) {
+    h.store.setInt("theme", 2);
+    ASSERT_TRUE(h.engine.launch(&delegate));
+    std::vector<std::string> expected;
+    for (const char* folder : {"common", "effect", "effect3", "elements", "gameui", "loading", "sound", "sounds"}) {
+        expected.push_back(std::string("res/themes/contrast/") + folder);
+        expected.push_back(std::string("res/") + folder);
+    }
+    EXPECT_EQ(FileSystem::searchPaths(), expected);
+    EXPECT_EQ(Profile::themeInUse, 2);
+}
+
 TEST_F(AppDelegateTest, FirstSceneHoldsTheFirstLayerOnlyWhenItWasMade) {
     AppDelegate::firstLayerFactory = [] { return Layer::create(); };
     launch();

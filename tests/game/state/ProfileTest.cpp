@@ -183,6 +183,31 @@ TEST_F(GameManageTest, LessMotionFollowsThePlayersChoiceElseTheSystems) {
     EXPECT_FALSE(h.engine.reducedMotion());
 }
 
+// The look: this run's (the command line) first, then the player's stored choice, then the
+// system's; a stored value out of range counts as none.
+TEST_F(GameManageTest, TheThemeIsThisRunsElseThePlayersElseTheSystems) {
+    struct Case {
+        int thisRun, stored, system, theme;
+    };
+    const Case cases[] = {
+        {-1, -1, 0, 0}, {-1, -1, 1, 1}, {-1, -1, 2, 2}, {-1, 2, 1, 2}, {-1, 0, 2, 0},
+        {-1, 9, 1, 1},  {-1, -5, 2, 2}, {1, 2, 0, 1},   {0, 2, 2, 0},  {-1, -1, 7, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("run " + std::to_string(c.thisRun) + ", stored " + std::to_string(c.stored) + ", system " +
+                     std::to_string(c.system));
+        h.store.setInt("theme", c.stored);
+        Profile::themeForThisRun = c.thisRun;
+        Profile::systemTheme = c.system;
+        EXPECT_EQ(Profile::theme(), c.theme);
+    }
+    Profile::themeForThisRun = -1;
+    Profile::setThemeSetting(1);
+    EXPECT_EQ(h.store.getInt("theme", -1), 1);
+    Profile::setThemeSetting(3);
+    EXPECT_EQ(h.store.getInt("theme", 0), -1) << "a theme that does not exist is stored as none";
+}
+
 // Records each call in a shared log; optionally unregisters itself (or another) when told.
 struct Listener : CoinListener {
     Listener(std::string n, std::vector<std::string>& log) : name(std::move(n)), log(log) {}
