@@ -118,6 +118,15 @@ void setUp(Engine& engine, AppDelegate& delegate, const Options& options, Size f
     Profile::systemPrefersReducedMotion = options.reducedMotion;
     for (int t = 0; t < 3; ++t)
         if (options.theme == Profile::kThemeNames[t]) Profile::themeForThisRun = t;
+    // The system's language, as gettext reads it: LC_ALL, then LC_MESSAGES, then LANG.
+    Profile::languageForThisRun = options.language;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) {
+            Profile::systemLanguage = value;
+            break;
+        }
+    }
     // The par of each deal: in the window on a worker thread, one core for a few seconds; headless
     // only when asked for, found at once so that a run goes through the same states every time.
     if (!options.headless)

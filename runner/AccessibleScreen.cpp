@@ -24,6 +24,7 @@
 #include "game/app/MainMenuLayer.h"
 #include "game/base/AutomationInfo.h"
 #include "game/board/BoardStates.h"
+#include "game/base/Words.h"
 #include "game/board/BoardLayer.h"
 #include "game/dialogs/ModalDialog.h"
 #include "game/state/Profile.h"
@@ -163,14 +164,14 @@ void collectTexts(Node* node, Node* layer, const std::vector<Node*>& dialogs, js
         if (!child->isVisible() || child->getOpacity() == 0) continue;
         if (child != layer && std::find(dialogs.begin(), dialogs.end(), child) != dialogs.end()) continue;
         if (auto* text = dynamic_cast<ui::Text*>(child)) {
-            const std::string& words = text->getString();
+            const std::string& shown = text->getString();
             const std::string& name = text->getName();
             const bool caption = name.size() > 7 && name.compare(name.size() - 7, 7, "caption") == 0;
-            if (!words.empty() && !caption && !covered(text)) out.push_back(words);
+            if (!shown.empty() && !caption && !covered(text)) out.push_back(shown);
         } else if (auto* number = dynamic_cast<ui::TextAtlas*>(child)) {
             const char* label = lookUp(kNumberWords, number->getName());
             if (label && !covered(number))
-                out.push_back(std::string(label) + ": " + number->getString());
+                out.push_back(fillIn(words::tr("{label}: {value}"), {{"label", words::tr(label)}, {"value", number->getString()}}));
         }
         collectTexts(child, layer, dialogs, out);
     }
@@ -178,12 +179,11 @@ void collectTexts(Node* node, Node* layer, const std::vector<Node*>& dialogs, js
 
 std::string buttonWords(const std::string& layer, const ui::Widget* button, int sameNameBefore) {
     const std::string& name = button->getName();
-    const char* words = lookUp(kButtonWords, layer + "/" + name);
-    if (!words) words = lookUp(kButtonWords, name);
-    std::string label = words ? words : name;
+    const char* english = lookUp(kButtonWords, layer + "/" + name);
+    if (!english) english = lookUp(kButtonWords, name);
     // The daily bonus's nine stones share one name: each is told by its place.
-    if (name == "btnitem") label += " " + std::to_string(sameNameBefore + 1);
-    return label;
+    if (name == "btnitem") return fillIn(words::tr("Stone {n}"), {{"n", std::to_string(sameNameBefore + 1)}});
+    return english ? words::tr(english) : name;
 }
 
 json pressedState(const std::string& name) {
@@ -204,7 +204,7 @@ json layerFields(Engine& engine, Node* layer, bool screen, const std::vector<Nod
     json out;
     out["id"] = id;
     const char* title = lookUp(kScreenTitles, id);
-    out["title"] = title ? title : id;
+    out["title"] = title ? words::tr(title) : id;
     out["dialog"] = !screen || dynamic_cast<const ModalDialog*>(layer) != nullptr;
     json texts = json::array();
     collectTexts(layer, layer, dialogs, texts);
@@ -226,6 +226,8 @@ json boardFields(BoardLayer& board, bool topLayer, const PagePoint& toPage) {
     json out;
     out["rows"] = board.rowCount;
     out["cols"] = board.colCount;
+    out["label"] = fillIn(words::trPlural("Board, {rows} rows by {cols} columns", "Board, {rows} rows by {cols} columns", board.rowCount),
+                          {{"rows", std::to_string(board.rowCount)}, {"cols", std::to_string(board.colCount)}});
     const float half = board.params.pitch * 0.5f;
     const Vec2 low = toPage(board.convertToWorldSpace(board.positionOfElement(0, 0) - Vec2{half, half}));
     const Vec2 high = toPage(board.convertToWorldSpace(
@@ -256,7 +258,9 @@ json boardFields(BoardLayer& board, bool topLayer, const PagePoint& toPage) {
             const std::size_t index = static_cast<std::size_t>(row * board.colCount + col);
             const int kind = position.at(row, col);
             const int group = kind < 0 || kind == rules::kStone ? 0 : groupOf[index];
-            line.push_back({{"label", cellWords(board.rowCount - row, col + 1, kind, group)},
+            std::string label = cellWords(board.rowCount - row, col + 1, kind, group);
+            if (selected[index]) label = fillIn(words::tr("{cell}, selected"), {{"cell", label}});
+            line.push_back({{"label", label},
                             {"kind", kind},
                             {"group", group},
                             {"selected", static_cast<bool>(selected[index])}});
@@ -264,13 +268,20 @@ json boardFields(BoardLayer& board, bool topLayer, const PagePoint& toPage) {
         rows.push_back(line);
     }
     out["cells"] = rows;
+    const long chosen = static_cast<long>(std::count(selected.begin(), selected.end(), true));
+    out["selectedNote"] = chosen ? fillIn(words::trPlural("Group of {n} selected: press again to burst it",
+                                                          "Group of {n} selected: press again to burst it", chosen),
+                                          {{"n", std::to_string(chosen)}})
+                                 : "";
     return out;
 }
 
 json figureFields(BoardLayer* board, const std::string& screen) {
     json figures = json::array();
     auto put = [&](const char* id, const char* label, long long value) {
-        figures.push_back({{"id", id}, {"label", label}, {"value", value}});
+        figures.push_back({{"id", id},
+                           {"label", words::tr(label)},
+                           {"text", fillIn(words::tr("{label}: {value}"), {{"label", words::tr(label)}, {"value", std::to_string(value)}})}});
     };
     if (board) {
         // The score as it stands once the burst's numbers have landed: one change a burst.
@@ -289,11 +300,14 @@ json figureFields(BoardLayer* board, const std::string& screen) {
 }  // namespace
 
 std::string cellWords(int rowFromTop, int column, int kind, int groupSize) {
-    std::string words = "row " + std::to_string(rowFromTop) + ", column " + std::to_string(column) + ", ";
-    if (kind < 0 || kind > rules::kStone) return words + "empty";
-    words += kTileWords[kind];
-    if (kind == rules::kStone) return words;
-    return words + (groupSize >= 2 ? ", group of " + std::to_string(groupSize) : ", alone");
+    const std::string tile = kind < 0 || kind > rules::kStone ? words::tr("empty") : words::tr(kTileWords[kind]);
+    std::string group;
+    if (kind >= 0 && kind < rules::kStone)
+        group = groupSize >= 2 ? fillIn(words::trPlural("group of {n}", "group of {n}", groupSize), {{"n", std::to_string(groupSize)}})
+                               : words::tr("alone");
+    const std::string pattern = group.empty() ? words::tr("row {row}, column {col}, {tile}")
+                                              : words::tr("row {row}, column {col}, {tile}, {group}");
+    return fillIn(pattern, {{"row", std::to_string(rowFromTop)}, {"col", std::to_string(column)}, {"tile", tile}, {"group", group}});
 }
 
 std::string accessibleScreen(Engine& engine, const PagePoint& toPage) {
@@ -301,7 +315,8 @@ std::string accessibleScreen(Engine& engine, const PagePoint& toPage) {
     const std::string screen = sceneKind(engine);
     out["screen"] = screen;
     const char* title = lookUp(kScreenTitles, screen);
-    out["title"] = title ? title : screen;
+    out["title"] = title ? words::tr(title) : screen;
+    out["heading"] = fillIn(words::tr("glimmerFold: {screen}"), {{"screen", out["title"].get<std::string>()}});
     out["touchable"] = engine.isAnimating() && !engine.isInTransition();
     json layers = json::array();
     const std::vector<Node*> dialogs = openDialogLayers(engine);

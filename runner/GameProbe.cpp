@@ -17,6 +17,7 @@
 #include "game/app/MainMenuLayer.h"
 #include "game/base/AutomationInfo.h"
 #include "game/base/ModeScenes.h"
+#include "game/base/Words.h"
 #include "game/board/DealPar.h"
 #include "game/board/BoardLayer.h"
 #include "game/dialogs/ResultDialog.h"
@@ -391,7 +392,8 @@ std::string stateLine(Engine& engine, TappedAudio* audio, TappedPlatform* platfo
                      {"classic", Profile::classicMatrixProgressValid},
                      {"survive", Profile::surviveMatrixProgressValid}};
     line["switches"] = {{"sound", Profile::SoundOn}, {"music", Profile::MusicOn}, {"reducedMotion", engine.reducedMotion()},
-                        {"theme", Profile::kThemeNames[Profile::themeInUse]}};
+                        {"theme", Profile::kThemeNames[Profile::themeInUse]},
+                        {"language", words::language()}};
     line["effects"] = audio ? audio->takeEffects() : std::vector<std::string>{};
     if (audio && !audio->musicFile().empty())
         line["music"] = {{"file", audio->musicFile()},

@@ -87,6 +87,8 @@ std::string usageText() {
            "                       when a classic game is in progress (what a link to the page does); an\n"
            "                       id the game cannot open is said so on the menu\n"
            "  --date YYYY-MM-DD    the local date the game sees\n"
+           "  --language CODE      the language for this run: en, de, fr, es or ru; else the stored\n"
+           "                       setting, else the system's (LC_ALL, LC_MESSAGES, LANG)\n"
            "  --theme NAME         the look for this run: night, light or contrast (high contrast);\n"
            "                       else the stored setting, else the system's\n"
            "  --reduced-motion     less motion, as when the system asks for it: no shakes, no flying\n"
@@ -192,6 +194,7 @@ const std::vector<OptionRule>& optionRules() {
         {"--headless", false, "", false, on(&Options::headless)},
         {"--json", false, "", false, on(&Options::json)},
         {"--reduced-motion", false, "", false, on(&Options::reducedMotion)},
+        {"--language", true, "en, de, fr, es or ru", true, oneOf(&Options::language, {"en", "de", "fr", "es", "ru"})},
         {"--theme", true, "night, light or contrast", true, oneOf(&Options::theme, {"night", "light", "contrast"})},
         {"--frames", true, "a whole number of frames", true, wholeNumber<std::optional<long>, long>(&Options::frames, 0, 100000000L)},
         {"--size", true, "WIDTHxHEIGHT in pixels (64 to 8192)", true,

@@ -25,6 +25,7 @@ struct Options {
     std::string dealError;              // why a --deal or --open-deal id was refused
     std::optional<LocalDate> date;      // --date YYYY-MM-DD
     bool reducedMotion = false;         // --reduced-motion: the system asks for less motion
+    std::string language;               // --language en|de|fr|es|ru ("" = the setting's)
     std::string theme;                  // --theme night|light|contrast ("" = the setting's)
     std::string store;                  // --store PATH ("" = the default file)
     std::string res;                    // --res DIR ("" = find the content)

@@ -15,6 +15,7 @@
 #include "game/base/VisibleRect.h"
 #include "game/base/WorkingLayers.h"
 #include "game/board/BoardStates.h"
+#include "game/base/Words.h"
 #include "game/board/TileSpritePool.h"
 #include "game/state/Profile.h"
 
@@ -65,6 +66,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // The music starts at full volume.
     if (gf::Audio* audio = engine->getAudio()) audio->setMusicVolume(1.0f);
     gf::FileSystem::setSearchPaths(searchPaths);
+    words::useLanguage(Profile::language());
 
     // The profile holder, the visible rectangle, and the profile and saved boards from the store.
     Profile::getInstance();

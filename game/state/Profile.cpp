@@ -13,6 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Services.h"
 #include "engine/store/SettingsStore.h"
+#include "game/base/Catalogue.h"
 #include "game/base/GameEnv.h"
 #include "game/platform/GlobalPlatform.h"
 #include "game/platform/PlatformConfig.h"
@@ -325,6 +326,24 @@ bool Profile::reducedMotion() {
     return e && e->reducedMotion();
 }
 
+int Profile::getLanguageSetting() {
+    gf::SettingsStore* s = store();
+    const int setting = s ? s->getInt("language", -1) : -1;
+    return setting >= 0 && setting < static_cast<int>(gameLanguages().size()) ? setting : -1;
+}
+
+void Profile::setLanguageSetting(int setting) {
+    const bool known = setting >= 0 && setting < static_cast<int>(gameLanguages().size());
+    if (gf::SettingsStore* s = store()) s->setInt("language", known ? setting : -1);
+}
+
+std::string Profile::language() {
+    if (!languageForThisRun.empty()) return languageOf(languageForThisRun);
+    const int setting = getLanguageSetting();
+    if (setting >= 0) return gameLanguages()[static_cast<std::size_t>(setting)];
+    return languageOf(systemLanguage);
+}
+
 int Profile::getThemeSetting() {
     gf::SettingsStore* s = store();
     const int setting = s ? s->getInt("theme", -1) : -1;
@@ -353,6 +372,8 @@ void Profile::resetForTests() {
     systemTheme = 0;
     themeForThisRun = -1;
     themeInUse = 0;
+    systemLanguage.clear();
+    languageForThisRun.clear();
     if (gf::Engine* e = gf::Engine::get()) e->setReducedMotion(false);
     coinChangeListenerArray.clear();
     s_notifyCursors.clear();

@@ -123,6 +123,19 @@ public:
     // The theme the pictures were found with at launch.
     static inline int themeInUse = 0;
 
+    // --- the language ---
+    // The player's choice, stored as "language": -1 follow the system (also for nothing or a value
+    // out of range), else an index into gameLanguages() (0 English, 1 German, 2 French, 3 Spanish,
+    // 4 Russian). It takes effect at the next start.
+    static int getLanguageSetting();
+    static void setLanguageSetting(int setting);
+    // The system's locale or the browser's language ("de_DE.UTF-8", "fr-CA"), and one asked for on
+    // the command line for this run (""); front ends set them before launch.
+    static inline std::string systemLanguage;
+    static inline std::string languageForThisRun;
+    // The language for this start, as gameLanguages() names it.
+    static std::string language();
+
     // --- coin listeners (not owned) ---
     static void registerCoinListener(CoinListener* listener);
     // A listener may unregister itself (or another) while it is being told.

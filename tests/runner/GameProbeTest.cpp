@@ -107,6 +107,7 @@ std::vector<std::pair<std::string, json>> liveFields(Engine& engine, const Class
         {"/switches/music", Profile::MusicOn},
         {"/switches/reducedMotion", engine.reducedMotion()},
         {"/switches/theme", "night"},
+        {"/switches/language", "en"},
         {"/effects", heard.effectFiles()},
         {"/music", music},
         {"/platform", platformCalls(called.calls)},

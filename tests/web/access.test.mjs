@@ -276,3 +276,24 @@ test("the theme follows prefers-color-scheme and prefers-contrast", async () => 
     }
   }
 });
+
+// The words follow the browser's languages: a German browser hears the menu in German.
+test("the accessible layer speaks the browser's language", async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  try {
+    await page.evaluateOnNewDocument(() => {
+      Object.defineProperty(navigator, "languages", { get: () => ["de-AT", "de", "en"] });
+      Object.defineProperty(navigator, "language", { get: () => "de-AT" });
+    });
+    await page.setViewport(PHONE);
+    await page.goto(base + "?seed=7&date=2026-12-23&quiet");
+    await page.evaluate(() => window.glimmerfold.ready);
+    await untilTree(page, (t) => t.some((n) => n.role === "dialog" && n.name.startsWith("Tagesbonus")), "the daily bonus in German");
+    const nodes = await untilTree(page, (t) => focusedNode(t)?.name === "Stein 1" && t, "the first stone, in German");
+    assert.ok(nodes.some((n) => n.role === "StaticText" && /^Münzen: \d+$/.test(n.name)), "the coins, in German");
+    assert.equal((await page.evaluate(() => window.glimmerfold.state())).switches.language, "de");
+  } finally {
+    await context.close();
+  }
+});

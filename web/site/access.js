@@ -73,7 +73,7 @@
         figures.appendChild(p);
         figureViews.set(f.id, p);
       }
-      const text = `${f.label}: ${f.value}`;
+      const text = f.text;
       if (p.textContent !== text) p.textContent = text;
     }
     for (const [id, p] of figureViews) {
@@ -211,18 +211,17 @@
       grid = makeGrid(screenLayer.gridHolder, board.rows, board.cols);
       roving();
     }
-    grid.element.setAttribute("aria-label", `Board, ${board.rows} rows by ${board.cols} columns`);
+    grid.element.setAttribute("aria-label", board.label);
     grid.element.setAttribute("aria-busy", String(board.busy));
     place(grid.element, board.box);
     let selected = 0;
     board.cells.forEach((line, r) => line.forEach((c, col) => {
       const cell = grid.cells[r][col];
-      const label = c.selected ? c.label + ", selected" : c.label;
-      if (cell.firstChild.textContent !== label) cell.firstChild.textContent = label;
+      if (cell.firstChild.textContent !== c.label) cell.firstChild.textContent = c.label;
       cell.setAttribute("aria-selected", String(c.selected));
       if (c.selected) selected++;
     }));
-    if (selected > 0 && selectedBefore === 0) say(`Group of ${selected} selected: press again to burst it`);
+    if (selected > 0 && selectedBefore === 0) say(board.selectedNote);
     selectedBefore = selected;
   }
 
@@ -240,7 +239,7 @@
     const screenChanged = !before || before.screen !== next.screen;
     const topBefore = before && before.layers.length ? before.layers[before.layers.length - 1].id : null;
     const countBefore = layerViews.length;
-    if (heading.textContent !== `glimmerFold: ${next.title}`) heading.textContent = `glimmerFold: ${next.title}`;
+    if (heading.textContent !== next.heading) heading.textContent = next.heading;
     showFigures(next.figures);
 
     // A layer keeps its elements while its place and kind stay (so the focus in it stays too).

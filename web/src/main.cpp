@@ -34,6 +34,7 @@
 #include "engine/store/MemoryStore.h"
 #include "engine/store/SqliteStore.h"
 #include "game/app/AppDelegate.h"
+#include "game/base/Catalogue.h"
 #include "game/board/DealPar.h"
 #include "game/board/BoardLayer.h"
 #include "game/state/Profile.h"
@@ -86,6 +87,21 @@ EM_JS(int, gf_page_system_theme, (), {
     if (matchMedia("(prefers-contrast: more)").matches || matchMedia("(forced-colors: active)").matches) return 2;
     return matchMedia("(prefers-color-scheme: light)").matches ? 1 : 0;
 });
+// The first of the browser's languages that the game speaks, as an index into gameLanguages()
+// (en, de, fr, es, ru), or -1 when it speaks none of them.
+EM_JS(int, gf_page_language, (), {
+    const all = (navigator.languages && navigator.languages.length) ? navigator.languages : [navigator.language || ""];
+    const known = ["en", "de", "fr", "es", "ru"];
+    for (const l of all) {
+        const i = known.indexOf(String(l).slice(0, 2).toLowerCase());
+        if (i >= 0) return i;
+    }
+    return -1;
+});
+std::string pageLanguage() {
+    const int i = gf_page_language();
+    return i >= 0 && i < static_cast<int>(gameLanguages().size()) ? gameLanguages()[static_cast<std::size_t>(i)] : "";
+}
 // Something on the screen changed: the page's accessible layer looks again (it paces itself).
 EM_JS(void, gf_page_drew, (), { if (Module.gfDrew) Module.gfDrew(); });
 // clang-format on
@@ -135,6 +151,8 @@ public:
         if (!o_.openDeal.empty()) Profile::linkedDeal = o_.openDeal;
         Profile::systemPrefersReducedMotion = o_.reducedMotion || gf_page_prefers_reduced_motion();
         Profile::systemTheme = gf_page_system_theme();
+        Profile::languageForThisRun = o_.language;
+        Profile::systemLanguage = pageLanguage();
         for (int t = 0; t < 3; ++t)
             if (o_.theme == Profile::kThemeNames[t]) Profile::themeForThisRun = t;
         engine_.launch(&delegate_);
