@@ -104,8 +104,9 @@ TEST(Catalogue, TheLanguageALocaleNames) {
 // The shipped catalogues: each reads whole, translates every text of the English catalogue's keys
 // that the cell words use, and keeps every {name} of the English text.
 TEST(Catalogue, EveryShippedCatalogueReadsAndSaysTheCellWordsInItsLanguage) {
-    gf::FileSystem::setResourceRoot(GF_BINARY_DIR);
-    gf::FileSystem::setSearchPaths({"res/common"});
+    // The catalogues as the sources hold them (the build copies them into res/common).
+    gf::FileSystem::setResourceRoot(GF_SOURCE_DIR);
+    gf::FileSystem::setSearchPaths({"content/po"});
     struct Said {
         const char* language;
         const char* cell;
