@@ -30,7 +30,7 @@ rules::Board shown(const BoardLayer* layer) {
 
 // Waits until the board takes a move again, or has ended.
 bool untilMoveOrEnd(BoardFixture& f, const BoardLayer* layer) {
-    return f.h.until([layer] { return BoardView(*layer).awaitsMove() || layer->gameState != 0; }, 10);
+    return f.h.until([layer] { return BoardView(*layer).awaitsMove() || layer->gameState != gamestate::kPlaying; }, 10);
 }
 
 // The player's pick: the largest group on the screen that a tap bursts (never stones), `skip`
@@ -70,7 +70,7 @@ TEST(WindowReplay, AClassicGameWithUndoAndRedoReplaysToItsEndAndScore) {
     ASSERT_NE(layer, nullptr);
     ASSERT_EQ(layer->deal().number(), 20240611u);
     std::vector<Move> moves;
-    for (int turn = 0; layer->gameState == 0; ++turn) {
+    for (int turn = 0; layer->gameState == gamestate::kPlaying; ++turn) {
         ASSERT_LT(turn, 200);
         ASSERT_TRUE(tapPicked(f, layer, moves, turn % 3));
         if (turn == 3 || turn == 9) {  // a step back and forward again
@@ -97,20 +97,20 @@ TEST(WindowReplay, ASurvivalGameReplaysThroughItsStonesAndNewTiles) {
     f.h.engine.runWithScene(SurvivalModeLayer::createScene());
     SurvivalModeLayer* layer = gSurviveWorkingLayer.get();
     ASSERT_NE(layer, nullptr);
-    ASSERT_TRUE(f.h.until([layer] { return layer->gameState == 0; }, 5));
+    ASSERT_TRUE(f.h.until([layer] { return layer->gameState == gamestate::kPlaying; }, 5));
     std::vector<Move> moves;
     int stoneRounds = 0;
     // Until the board has turned to stone twice, or the game ends.
     for (int turn = 0; stoneRounds < 2 && layer->gameState != gamestate::kDecided; ++turn) {
         ASSERT_LT(turn, 400);
-        if (layer->gameState != 0) {
+        if (layer->gameState != gamestate::kPlaying) {
             ++stoneRounds;
             ASSERT_TRUE(f.h.until([layer] { return layer->gameState != gamestate::kEnding; }, 5));
             ASSERT_TRUE(untilMoveOrEnd(f, layer));
             continue;
         }
         if (!pick(layer, 0)) {
-            ASSERT_TRUE(f.h.until([layer] { return layer->gameState != 0; }, 5));
+            ASSERT_TRUE(f.h.until([layer] { return layer->gameState != gamestate::kPlaying; }, 5));
             continue;
         }
         ASSERT_TRUE(tapPicked(f, layer, moves, turn % 2));
@@ -130,7 +130,7 @@ TEST(WindowReplay, ALevelPlayedWithEveryItemReplaysToItsEndAndScore) {
     ASSERT_EQ(layer->deal().number(), 4096u);
     std::vector<Move> moves;
     const auto press = [&](const char* name) { CasualFixture::press(CasualFixture::widget(layer, name)); };
-    for (int turn = 0; layer->gameState == 0; ++turn) {
+    for (int turn = 0; layer->gameState == gamestate::kPlaying; ++turn) {
         ASSERT_LT(turn, 200);
         const std::optional<play::Cell> cell = pick(layer, 0);
         ASSERT_TRUE(cell);
