@@ -15,6 +15,8 @@
 
 #include "engine/core/Engine.h"
 #include "game/app/MainMenuLayer.h"
+#include "game/base/DialogSupport.h"
+#include "game/dialogs/ScoresDialog.h"
 #include "game/base/AutomationInfo.h"
 #include "game/base/ModeScenes.h"
 #include "game/base/Words.h"
@@ -102,6 +104,11 @@ void TappedPlatform::showAchievements() {
 void TappedPlatform::share(const std::string& text) {
     note("share", {json(text).dump()});
     if (inner_) inner_->share(text);
+}
+
+std::string TappedPlatform::shareResult(const std::string& text, const std::string& link) {
+    note("shareResult", {json(text).dump(), json(link).dump()});
+    return inner_ ? inner_->shareResult(text, link) : PlatformBridge::shareResult(text, link);
 }
 
 // --- looking at the scene ---
@@ -375,7 +382,12 @@ std::string stateLine(Engine& engine, TappedAudio* audio, TappedPlatform* platfo
         line["result"] = {{"resultMode", result->resultMode},
                           {"finalScore", result->finalScore},
                           {"deal", result->deal},
-                          {"place", result->place}};
+                          {"place", result->place},
+                          {"daily", result->daily},
+                          {"usedUndo", result->usedUndo}};
+        // The leaderboard's line ("ONLINE RANK #3" once the score service has answered).
+        const gf::ui::Widget* rank = result->resultRoot ? gf::ui::Widget::seekByName(result->resultRoot, "rank") : nullptr;
+        line["result"]["rank"] = rank && rank->isVisible() ? json(DialogSupport::getText(rank)) : json(nullptr);
         // Known at once with --par; in the browser once the page's worker has answered (null until then).
         const DealPar::Mode parMode = DealPar::mode();
         if ((parMode == DealPar::Mode::Inline || parMode == DealPar::Mode::Elsewhere) && result->resultMode != kModeCasual) {
@@ -386,6 +398,12 @@ std::string stateLine(Engine& engine, TappedAudio* audio, TappedPlatform* platfo
     } else {
         line["result"] = nullptr;
     }
+    // The leaderboard dialog's online tab: whether its boards are still awaited from the score
+    // service (null when the tab is not shown).
+    line["onlineBoards"] = nullptr;
+    for (const Node* dialog : openDialogLayers(engine))
+        if (const auto* scores = dynamic_cast<const ScoresDialog*>(dialog); scores && scores->mode == ScoresDialog::kOnline)
+            line["onlineBoards"] = scores->boardsAwaited() > 0 ? "waiting" : "shown";
 
     line["profile"] = profileFields();
     line["saved"] = {{"casual", Profile::matrixProgressValid},

@@ -76,6 +76,9 @@ public:
     void showAchievements() override;
     void share(const std::string& text) override;
     bool hasLeaderboards() override { return inner_ && inner_->hasLeaderboards(); }
+    std::string dealLink(const std::string& dealId) override { return inner_ ? inner_->dealLink(dealId) : dealId; }
+    std::string shareResult(const std::string& text, const std::string& link) override;
+    std::string askPlayerName(const std::string& current) override { return inner_ ? inner_->askPlayerName(current) : current; }
     // The calls since the last time, at most the latest kHeldCalls.
     static constexpr std::size_t kHeldCalls = 1000;
     std::vector<Call> takeCalls() { return std::exchange(calls_, {}); }

@@ -195,6 +195,17 @@ void ScoreService::addRoutes() {
         return httplib::Server::HandlerResponse::Unhandled;
     });
 
+    // Any page may read the boards and send games (the game's page is often served from another
+    // origin than the service): the API takes no cookies and no credentials, so allowing every
+    // origin gives a page nothing a plain client does not have.
+    server.set_default_headers({{"Access-Control-Allow-Origin", "*"}});
+    server.Options(R"(/api/v1/.*)", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Access-Control-Allow-Methods", "GET, POST");
+        res.set_header("Access-Control-Allow-Headers", "Content-Type");
+        res.set_header("Access-Control-Max-Age", "86400");
+        res.status = 204;
+    });
+
     server.Get("/api/v1/health", [&store](const httplib::Request&, httplib::Response& res) {
         store.check();
         answer(res, 200, json{{"ok", true}, {"store", store.kind()}});

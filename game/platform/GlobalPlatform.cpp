@@ -43,6 +43,7 @@ void GlobalPlatform::share(int, const std::string&) { bridge().share(std::string
 
 std::string GlobalPlatform::dealLink(const std::string& dealId) { return bridge().dealLink(dealId); }
 std::string GlobalPlatform::shareResult(const std::string& text, const std::string& link) { return bridge().shareResult(text, link); }
+std::string GlobalPlatform::askPlayerName(const std::string& current) { return bridge().askPlayerName(current); }
 
 std::string PlatformBridge::shareResult(const std::string& text, const std::string& link) {
     gf::Clipboard::setText(link.empty() ? text : text.empty() ? link : text + "\n" + link);

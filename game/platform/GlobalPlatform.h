@@ -33,6 +33,7 @@ public:
     // A deal's link, and a result offered to pass on (see PlatformBridge).
     static std::string dealLink(const std::string& dealId);
     static std::string shareResult(const std::string& text, const std::string& link);
+    static std::string askPlayerName(const std::string& current);
 
     // Kept for the platform side's interface; they do nothing.
     static void showExit();

@@ -33,4 +33,7 @@ public:
     // platform has one, else the text and the link onto the clipboard. Returns how it went:
     // "shared", "copied" (or "" when nothing happened).
     virtual std::string shareResult(const std::string& text, const std::string& link);
+    // Asks the player for the name their games go under on the leaderboards (the page's prompt);
+    // `current` when the platform has no way to ask (the desktop takes --player-name).
+    virtual std::string askPlayerName(const std::string& current) { return current; }
 };

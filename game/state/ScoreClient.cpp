@@ -79,6 +79,9 @@ bool ScoreClient::submit(const std::string& dealId, const std::vector<std::pair<
     json moves = json::array();
     for (const auto& [row, col] : taps) moves.push_back({row, col});
     json list = outbox();
+    // A service that never answers does not make the store grow without end: the oldest go.
+    constexpr std::size_t kMostWaiting = 100;
+    while (list.size() >= kMostWaiting) list.erase(list.begin());
     // The key is made once, here, and kept with the submission: every try sends the same one.
     list.push_back(json{{"mode", "classic"}, {"deal", dealId}, {"moves", moves}, {"name", name}, {"id", freshKey()}});
     saveOutbox(list);
@@ -94,8 +97,10 @@ void ScoreClient::flush() {
     gSending = true;
     gTransport->send("POST", serviceUrl() + "/api/v1/scores", first.dump(), [id = first.value("id", std::string())](const ScoreAnswer& answer) {
         gSending = false;
-        const bool busy = answer.status == -1 || answer.status == 429 || answer.status >= 500;
-        if (busy) return;  // it waits for the next try
+        // Refused for what it is (bad, or its key reused): it would be refused again. Anything
+        // else (no answer, busy, no service at that address) leaves it for the next try.
+        const bool refused = answer.status == 400 || answer.status == 409 || answer.status == 413;
+        if (answer.status != 200 && !refused) return;
         if (answer.status == 200) {
             noteRanked(answer.body);
         } else {

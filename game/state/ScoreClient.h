@@ -52,8 +52,9 @@ public:
     // outbox when the player takes part, then sent. Returns whether it was queued.
     static bool submit(const std::string& dealId, const std::vector<std::pair<int, int>>& taps);
     // Sends the oldest submission waiting, unless one is on its way. An answer takes it out of
-    // the outbox (a rank, or a refusal: it would be refused again); no answer, a busy service
-    // (429, 5xx) leave it for the next try.
+    // the outbox (a rank, or a refusal, 400/409/413: it would be refused again); no answer, a
+    // busy service (429, 5xx) or none at that address (404) leave it for the next try. At most
+    // 100 wait; past that the oldest goes.
     static void flush();
     // Delivers the transport's answers (every frame a screen that waits for one is up).
     static void poll();

@@ -85,6 +85,7 @@ std::vector<std::pair<std::string, json>> liveFields(Engine& engine, const Class
         {"/mode/deal", b->deal().number()},
         {"/mode/cursor", b->cursorShown() ? json{b->cursorRow, b->cursorCol} : json(nullptr)},
         {"/result", nullptr},
+        {"/onlineBoards", nullptr},  // no leaderboard dialog open
         {"/profile/curScore", p.curScore},
         {"/profile/curLevel", p.curLevel},
         {"/profile/casualMaxScore", p.casualMaxScore},

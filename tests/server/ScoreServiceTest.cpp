@@ -418,3 +418,29 @@ TEST(ScoreServiceDurability, NoAcknowledgedScoreIsLostWhenTheServiceStopsOrIsKil
 }
 
 }  // namespace
+
+namespace {
+
+// The game's page is often served from another origin than the service: a browser may ask first
+// (a preflight) and then read the answer.
+TEST(ScoreServiceLimits, APageOfAnyOriginMayReadTheBoardsAndSendGames) {
+    const std::string folder = gf::test::freshFolder("cors");
+    ServiceProcess service(gf::test::testStore(folder), folder + "/service.log");
+    ASSERT_TRUE(service.started()) << service.startError();
+    auto client = service.client();
+    const httplib::Headers origin = {{"Origin", "https://example.org"}, {"Access-Control-Request-Method", "POST"},
+                                     {"Access-Control-Request-Headers", "content-type"}};
+    const auto preflight = client->Options("/api/v1/scores", origin);
+    ASSERT_TRUE(preflight);
+    EXPECT_EQ(preflight->status, 204);
+    EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Origin"), "*");
+    EXPECT_NE(preflight->get_header_value("Access-Control-Allow-Methods").find("POST"), std::string::npos);
+    EXPECT_NE(preflight->get_header_value("Access-Control-Allow-Headers").find("Content-Type"), std::string::npos);
+    const auto daily = client->Get("/api/v1/daily", origin);
+    ASSERT_TRUE(daily);
+    EXPECT_EQ(daily->get_header_value("Access-Control-Allow-Origin"), "*");
+    // No cookies and no credentials are ever allowed.
+    EXPECT_EQ(daily->get_header_value("Access-Control-Allow-Credentials"), "");
+}
+
+}  // namespace

@@ -12,6 +12,8 @@ import { fileURLToPath } from "node:url";
 import { launch } from "./browser.mjs";
 import { serve } from "../../web/serve.mjs";
 import { readPng } from "./png.mjs";
+import { spawn } from "node:child_process";
+import os from "node:os";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const site = process.env.SITE || path.join(root, "build/web/site");
@@ -619,4 +621,69 @@ gameTest("with neither IndexedDB nor local storage taking a write, saving fails 
   const s = await until(page, (s) => s.savingFails);
   assert.equal(s.savingFails, true);
   assert.equal(await page.evaluate(() => window.glimmerfold.store.journalFails), true);
+
+// The score service built beside the page (build/debug), on a free loopback port with a store of
+// its own; stopped by the caller.
+async function startScoreService() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "gf-scores-"));
+  const child = spawn(path.join(root, "build/debug/glimmerfold-scores"), ["--port", "0", "--rate", "0", "--db", path.join(folder, "scores.db")],
+                      { stdio: ["ignore", "pipe", "ignore"] });
+  const url = await new Promise((resolve, reject) => {
+    let out = "";
+    const timer = setTimeout(() => reject(new Error("the score service did not start")), LONG);
+    child.stdout.on("data", (d) => {
+      out += d;
+      const m = /listening on (http:\/\/[0-9.]+:\d+)/.exec(out);
+      if (m) { clearTimeout(timer); resolve(m[1]); }
+    });
+    child.on("exit", () => reject(new Error("the score service ended: " + out)));
+  });
+  return { url, stop: () => { child.kill("SIGTERM"); fs.rmSync(folder, { recursive: true, force: true }); } };
+}
+
+test("a deal link opens its classic deal; the finished game is ranked by the score service and on its board", async () => {
+  const service = await startScoreService();
+  const deal = 123456789;
+  const { context, page, errors } = await openGame(PHONE, { query: `?seed=7&date=2026-12-23&scores=${service.url}` });
+  try {
+    // The name is chosen once, on the leaderboard's online tab (the page's prompt).
+    page.on("dialog", (d) => d.accept("Ada"));
+    await command(page, "wait 5\npress btnitem\nwait 6");
+    await screenshot(page, "phone-menu-daily");
+    await command(page, "press btnleaderboard\nwait 1\npress tabonline\nwait 1\npress btnname\nwait 1");
+    let s = await until(page, (s) => s.onlineBoards === "shown");
+
+    // A link to a deal, opened: the classic mode on that deal, the id gone from the address bar.
+    await page.goto(`${base}?seed=7&date=2026-12-23&scores=${encodeURIComponent(service.url)}&deal=1-${deal}`);
+    await page.evaluate(() => window.glimmerfold.ready);
+    s = await until(page, (s, n) => s.scene === "classic" && s.mode && s.mode.deal === n && s.mode.gameState === 0, deal);
+    assert.ok(!(await page.evaluate(() => location.search)).includes("deal="), "the id left the address bar");
+    await command(page, "wait 1");
+    await screenshot(page, "phone-deal-link");
+
+    // Played to its end by the largest group; the result shows the rank the service gave.
+    for (let moves = 0; !s.result && moves < 200; moves++) {
+      const group = largestGroup(s.mode.board);
+      if (group.length < 2) { s = await until(page, (s) => !!s.result); break; }
+      const [r, c] = group[0];
+      await command(page, `cell ${r} ${c}\n` + (s.profile.clickPattern ? "" : `wait 0.3\ncell ${r} ${c}\n`) + "wait 1");
+      s = await until(page, (s) => !!s.result || (s.mode.gameState === 0 && s.mode.pending.length === 0));
+    }
+    assert.ok(s.result, "the game ended");
+    s = await until(page, (s) => s.result && /^ONLINE RANK #1$/.test(s.result.rank || ""));
+    await command(page, "wait 1");
+    await screenshot(page, "phone-result-rank");
+    const board = await (await fetch(`${service.url}/api/v1/scores?mode=classic&deal=1-${deal}`)).json();
+    assert.deepEqual(board.scores.map((e) => [e.name, e.score]), [["Ada", s.result.finalScore]], "the service's own replay gave the game's score");
+
+    // The leaderboard dialog from the result: the deal's board and the daily one.
+    await command(page, "press btnnext\nwait 1\npress tabonline\nwait 1");
+    s = await until(page, (s) => s.onlineBoards === "shown");
+    await command(page, "wait 1");
+    await screenshot(page, "phone-leaderboard");
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+    service.stop();
+  }
 });

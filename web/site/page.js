@@ -53,6 +53,8 @@
   for (const name of ["seed", "date"]) {
     if (query.has(name)) args.push("--" + name, query.get(name));
   }
+  // ?scores=URL: a score service other than this page's own origin.
+  if (/^https?:\/\//.test(query.get("scores") || "")) args.push("--scores-url", query.get("scores"));
   // A link to a deal (?deal=ID or #deal=ID) opens it in the classic mode; the game asks before it
   // drops a classic game in progress. The id leaves the address bar, so that a reload does not
   // ask again.

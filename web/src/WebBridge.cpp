@@ -43,6 +43,11 @@ EM_JS(int, gf_share_result, (const char* text, const char* link), {
     }
     return 0;
 });
+// The name typed, or null when the prompt was cancelled.
+EM_JS(char*, gf_ask_name, (const char* current), {
+    const answer = window.prompt("The name your classic games go under on the leaderboards (empty: take no part):", UTF8ToString(current));
+    return answer === null ? 0 : stringToNewUTF8(answer.trim());
+});
 // clang-format on
 }  // namespace
 
@@ -60,6 +65,14 @@ std::string WebBridge::dealLink(const std::string& dealId) {
     char* link = gf_deal_link(dealId.c_str());
     std::string out = link ? link : dealId;
     free(link);
+    return out;
+}
+
+std::string WebBridge::askPlayerName(const std::string& current) {
+    char* name = gf_ask_name(current.c_str());
+    if (!name) return current;
+    std::string out = name;
+    free(name);
     return out;
 }
 

@@ -18,6 +18,8 @@ public:
     std::string dealLink(const std::string& dealId) override;
     // The Web Share API where the browser has it (a phone's share sheet), else the clipboard.
     std::string shareResult(const std::string& text, const std::string& link) override;
+    // The browser's prompt; cancelling it keeps `current`.
+    std::string askPlayerName(const std::string& current) override;
 };
 
 // Opens a link in a new browser tab; false when the browser refused (a pop-up blocker).

@@ -38,6 +38,8 @@
 #include "game/board/DealPar.h"
 #include "game/board/BoardLayer.h"
 #include "game/state/Profile.h"
+#include "game/state/ScoreClient.h"
+#include "web/src/WebScoreTransport.h"
 #include "game/platform/GlobalPlatform.h"
 #include "game/state/Profile.h"
 #include "web/src/WebBridge.h"
@@ -156,6 +158,12 @@ public:
         for (int t = 0; t < 3; ++t)
             if (o_.theme == Profile::kThemeNames[t]) Profile::themeForThisRun = t;
         engine_.launch(&delegate_);
+        // The leaderboards: the page's own origin unless a service was chosen (?scores=URL).
+        ScoreClient::setTransport(&scores_);
+        if (!o_.scoresUrl.empty()) ScoreClient::setServiceUrl(o_.scoresUrl);
+        else if (ScoreClient::serviceUrl().empty()) ScoreClient::setServiceUrl(pageOrigin());
+        if (!o_.playerName.empty()) ScoreClient::setPlayerName(o_.playerName);
+        ScoreClient::flush();
         pacer_.start(seconds());
         return true;
     }
@@ -352,6 +360,7 @@ private:
     SDL_Window* window_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
     std::unique_ptr<SdlAudio> sound_;
+    WebScoreTransport scores_;
     std::unique_ptr<desktop::TappedAudio> audio_;  // notes what was played, for the state line
     WebBridge bridge_;
     desktop::TappedPlatform platform_{&bridge_};

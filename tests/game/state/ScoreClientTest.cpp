@@ -86,8 +86,9 @@ TEST_F(ScoreClientTest, AGameFinishedOfflineWaitsAndGoesOnceWithTheSameKey) {
         int status;
         int waitingAfter;
     };
-    // No answer, a busy service, a failing one: the game stays, and goes again with its key.
-    for (const Step step : {Step{-1, 2}, Step{429, 2}, Step{503, 2}}) {
+    // No answer, a busy service, a failing one, none at that address (a static page server):
+    // the game stays, and goes again with its key.
+    for (const Step step : {Step{-1, 2}, Step{429, 2}, Step{503, 2}, Step{404, 2}}) {
         transport.answer(step.status, "{}");
         EXPECT_EQ(ScoreClient::waiting(), step.waitingAfter) << step.status;
         ScoreClient::flush();
