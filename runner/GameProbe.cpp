@@ -399,11 +399,11 @@ std::string stateLine(Engine& engine, TappedAudio* audio, TappedPlatform* platfo
         line["result"] = nullptr;
     }
     // The leaderboard dialog's online tab: whether its boards are still awaited from the score
-    // service (null when the tab is not shown).
+    // service, shown, or one came back without an answer (null when the tab is not shown).
     line["onlineBoards"] = nullptr;
     for (const Node* dialog : openDialogLayers(engine))
         if (const auto* scores = dynamic_cast<const ScoresDialog*>(dialog); scores && scores->mode == ScoresDialog::kOnline)
-            line["onlineBoards"] = scores->boardsAwaited() > 0 ? "waiting" : "shown";
+            line["onlineBoards"] = scores->boardsAwaited() > 0 ? "waiting" : scores->boardsUnanswered() ? "no answer" : "shown";
 
     line["profile"] = profileFields();
     line["saved"] = {{"casual", Profile::matrixProgressValid},

@@ -152,12 +152,14 @@ void ScoresDialog::showOnline() {
         boards.push_back({0, "DEAL " + rules::DealId{1, number}.text(), rules::DealId{1, number}.text()});
     boards.push_back({boards.empty() ? 0 : 1, "DAILY " + rules::civilDateText(DailyRecord::today()), daily});
     boardsAwaited_ = static_cast<int>(boards.size());
+    boardsUnanswered_ = false;
     for (const Board& b : boards) {
         showOnlineBoard(b.column, b.title, std::vector<OnlineScore>{}, true);
         std::weak_ptr<int> alive = alive_;
         ScoreClient::fetchBoard(b.deal, 10, [this, alive, b](std::optional<std::vector<OnlineScore>> scores) {
             if (alive.expired()) return;  // the dialog or its tab is gone
             --boardsAwaited_;
+            if (!scores) boardsUnanswered_ = true;
             showOnlineBoard(b.column, b.title, scores, false);
         });
     }

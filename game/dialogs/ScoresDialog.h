@@ -37,6 +37,8 @@ public:
     void showOnlineBoard(int column, const std::string& title, const std::optional<std::vector<OnlineScore>>& scores, bool waiting);
     // Boards of the online tab whose answer has not come.
     int boardsAwaited() const { return boardsAwaited_; }
+    // Whether a board of the online tab came back without an answer.
+    bool boardsUnanswered() const { return boardsUnanswered_; }
     // "btnname": asks the platform for a name (the page's prompt) and keeps it.
     void chooseName();
     void onBtnClose(gf::ui::Widget* sender, gf::ui::TouchEventType type);
@@ -49,4 +51,5 @@ public:
     // Answers may come after the dialog has gone: they hold this and look first.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     int boardsAwaited_ = 0;
+    bool boardsUnanswered_ = false;
 };

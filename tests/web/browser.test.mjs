@@ -651,7 +651,8 @@ test("a deal link opens its classic deal; the finished game is ranked by the sco
     await command(page, "wait 5\npress btnitem\nwait 6");
     await screenshot(page, "phone-menu-daily");
     await command(page, "press btnleaderboard\nwait 1\npress tabonline\nwait 1\npress btnname\nwait 1");
-    let s = await until(page, (s) => s.onlineBoards === "shown");
+    let s = await until(page, (s) => s.onlineBoards !== "waiting");
+    assert.equal(s.onlineBoards, "shown");
 
     // A link to a deal, opened: the classic mode on that deal, the id gone from the address bar.
     await page.goto(`${base}?seed=7&date=2026-12-23&scores=${encodeURIComponent(service.url)}&deal=1-${deal}`);
@@ -678,7 +679,8 @@ test("a deal link opens its classic deal; the finished game is ranked by the sco
 
     // The leaderboard dialog from the result: the deal's board and the daily one.
     await command(page, "press btnnext\nwait 1\npress tabonline\nwait 1");
-    s = await until(page, (s) => s.onlineBoards === "shown");
+    s = await until(page, (s) => s.onlineBoards !== "waiting");
+    assert.equal(s.onlineBoards, "shown", "both boards came from the service");
     await command(page, "wait 1");
     await screenshot(page, "phone-leaderboard");
     assert.deepEqual(errors, []);

@@ -17,7 +17,7 @@ EM_JS(void, gf_score_fetch, (int id, const char* method, const char* url, const 
     const init = { method: m, headers: { "Content-Type": "application/json" }, cache: "no-store" };
     if (m === "POST") init.body = UTF8ToString(body);
     const controller = typeof AbortController === "function" ? new AbortController() : null;
-    if (controller) { init.signal = controller.signal; setTimeout(() => controller.abort(), 10000); }
+    if (controller) { init.signal = controller.signal; setTimeout(() => controller.abort(), 30000); }
     fetch(UTF8ToString(url), init)
         .then((r) => r.text().then((t) => [r.status, t]))
         .catch(() => [-1, ""])
