@@ -52,21 +52,20 @@ void Clipboard::setBackend(std::function<void(const std::string&)> set, std::fun
     g_clipboardGet = std::move(get);
 }
 
-LocalDate Clock::today() {
+namespace {
+// Today by the system's clock, in its time zone or in UTC; the fixed date when one was set.
+LocalDate todayIn(bool utc) {
     if (g_fixedDate) return *g_fixedDate;
     std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+    std::tm date{};
+    if (utc) gmtime_r(&t, &date);
+    else localtime_r(&t, &date);
+    return {date.tm_year + 1900, date.tm_mon + 1, date.tm_mday};
 }
+}  // namespace
 
-LocalDate Clock::todayUtc() {
-    if (g_fixedDate) return *g_fixedDate;
-    std::time_t t = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&t, &utc);
-    return {utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday};
-}
+LocalDate Clock::today() { return todayIn(false); }
+LocalDate Clock::todayUtc() { return todayIn(true); }
 
 void Clock::setFixedDate(const LocalDate& date) { g_fixedDate = date; }
 void Clock::clearFixedDate() { g_fixedDate.reset(); }
