@@ -181,7 +181,7 @@ void ScoresDialog::showOnlineBoard(int column, const std::string& title, const s
     lines->setName(columnName);
     body->addChild(lines);
     const float x = column == 0 ? -140 : 140;
-    float y = 262;
+    float y = 200;  // below the tabs
     addCell(lines, title, x, y, 22, head, 1);
     if (waiting || !scores || scores->empty()) {
         addCell(lines, waiting ? "..." : !scores ? "NO ANSWER" : "NO SCORES YET", x, y - 80, 22, head, 1);
