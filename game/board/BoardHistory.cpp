@@ -48,7 +48,7 @@ void BoardLayer::clearUndoHistory() {
 }
 
 void BoardLayer::redoAction() {
-    if (!params.undoEnabled || !canRedo() || !gamestate::acceptsTouches(gameState)) return;
+    if (!canRedo() || !gamestate::acceptsTouches(gameState)) return;
     // The undone burst is done again on the position it was undone to, before anything moves.
     if (needFill || boardBusy) return;
     if (!tipsArray.empty()) clearTips();
@@ -68,7 +68,7 @@ void BoardLayer::redoAction() {
 }
 
 void BoardLayer::undoAction() {
-    if (!params.undoEnabled || !session_ || !session_->undo()) return;
+    if (!session_ || !session_->undo()) return;  // the level mode keeps no history
     displayScore = session_->score();
     committedScore = displayScore;
     // Points of the undone burst still on their way to the label belong to it.

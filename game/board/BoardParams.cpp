@@ -23,7 +23,6 @@ BoardParams casual() {
     p.setBestScore = [](int s) { Profile::setCasualGameMaxScore(s); };
     p.resultMode = 0;
     p.layoutFile = "playscene.ExportJson";
-    p.undoEnabled = false;
     return p;
 }
 
@@ -49,7 +48,6 @@ BoardParams survive() {
     p.bestScore = [] { return static_cast<int>(Profile::playerData.surviveMaxScore); };
     p.setBestScore = [](int s) { Profile::setSurviveGameMaxScore(s); };
     p.resultMode = 2;
-    p.stonesInert = true;
     return p;
 }
 

@@ -26,10 +26,10 @@ struct BoardParams {
     int (*bestScore)() = nullptr;
     void (*setBestScore)(int) = nullptr;
 
-    int resultMode = 1;               // mode number given to the result dialog
+    // The mode (0 level, 1 classic, 2 survival): the session's rules (play::ModeRules: undo, stones)
+    // and the result dialog follow it.
+    int resultMode = 1;
     const char* layoutFile = "";      // the mode's layout (its "compeleteanimdown" panel animation)
-    bool undoEnabled = true;          // bursts push undo records and the snapshot is kept
-    bool stonesInert = false;         // stones never count as a possible move
 };
 
 // The three boards of the game.
