@@ -7,6 +7,7 @@
 #include "engine/assets/SpriteFrame.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Sprite.h"
+#include "game/base/DialogSupport.h"
 #include "game/board/TileSprite.h"
 #include "game/state/Profile.h"
 
@@ -35,9 +36,10 @@ void ColourPickerDialog::LoadLayout() {
         if (!b) continue;
         b->addTouchEventListener([this, k](Widget* s, TouchEventType t) { onColourButton(k, s, t); });
         const int tag = b->getTag();
+        // The button keeps the layout's size (its touch area) with the colour's picture.
         if (auto* button = dynamic_cast<gf::ui::Button*>(b); button && tag >= 0 && tag <= 5)
             if (gf::SpriteFrameCache::instance().getSpriteFrameByName(colourFrame(tag)))
-                button->loadTextureNormal(colourFrame(tag), true);
+                DialogSupport::setButtonImage(button, colourFrame(tag));
     }
 
     setKeyButtons(layoutRoot, {"btnegg1", "btnegg2", "btnegg3", "btnegg4", "btnegg5", "btnclose"}, "btnclose");
@@ -61,6 +63,32 @@ void ColourPickerDialog::ConfigLayout() {
         const float tileX = tile->getPositionX() + (parent ? parent->getPositionX() : 0.0f);
         pointer->setPositionX(tileX - layoutPosition.x);
     }
+}
+
+void ColourPickerDialog::onEnter() {
+    ModalDialog::onEnter();
+    keepInside();
+}
+
+void ColourPickerDialog::keepInside() {
+    if (!layoutRoot || !layoutRoot->getParent()) return;
+    ConfigLayout();
+    if (pointer && !pointerYKnown_) {
+        pointerY_ = pointer->getPositionY();
+        pointerYKnown_ = true;
+    }
+    if (pointer) pointer->setPositionY(pointerY_);
+    const gf::Size canvas = screen::canvas();
+    const gf::Rect box = screen::shownBounds(layoutRoot);
+    constexpr float kMargin = 8;
+    float dx = 0, dy = 0;
+    if (box.origin.x < kMargin) dx = kMargin - box.origin.x;
+    else if (box.origin.x + box.size.width > canvas.width - kMargin) dx = canvas.width - kMargin - box.origin.x - box.size.width;
+    if (box.origin.y + box.size.height > canvas.height - kMargin) dy = canvas.height - kMargin - box.origin.y - box.size.height;
+    if (dx == 0 && dy == 0) return;
+    // The picker moves; its pointer stays over the tile.
+    layoutRoot->setPosition(layoutRoot->getPosition() + gf::Vec2(dx, dy));
+    if (pointer) pointer->setPosition(pointer->getPosition() - gf::Vec2(dx, dy));
 }
 
 void ColourPickerDialog::onBtnItem1(Widget* s, TouchEventType t) { onColourButton(1, s, t); }

@@ -23,6 +23,8 @@ public:
     // Mask, touch blocker and layout; called by the opener once owner, tile and layoutPosition
     // are set.
     void InitMenu();
+    // Once it is on the screen, the picker is moved in where it would cross the canvas's edges.
+    void onEnter() override;
     // Loads "changecolor.ExportJson" once.
     void LoadLayout();
     // Places the layout at layoutPosition and the pointer over the tile.
@@ -57,4 +59,12 @@ public:
 private:
     void onColourButton(int k, gf::ui::Widget* sender, gf::ui::TouchEventType type);
     void land(int colour);
+
+protected:
+    void laidOut() override { keepInside(); }
+
+private:
+    void keepInside();
+    float pointerY_ = 0;  // the pointer's place under the panel, as the layout has it
+    bool pointerYKnown_ = false;
 };

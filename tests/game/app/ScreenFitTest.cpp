@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "engine/core/Sprite.h"
+#include "game/dialogs/ColourPickerDialog.h"
 #include "game/dialogs/ConfirmDialog.h"
 #include "game/dialogs/DealDialog.h"
 #include "game/dialogs/HelpDialog.h"
@@ -280,6 +281,17 @@ TEST_P(ScreenFitTest, EveryScreenLiesInsideTheWindow) {
     ASSERT_TRUE(h.until([level] { return level->gameState == 0; }, 8)) << "state " << level->gameState;
     expectFits("level mode");
     expectCornersReachTheirCells(level);
+    // The colour picker over a tile of each top corner stays on the screen.
+    for (int col : {0, level->colCount - 1}) {
+        SCOPED_TRACE(col);
+        tapWidget(h.scene(), "item3btn");
+        h.tap(level->convertToWorldSpace(level->positionOfElement(level->rowCount - 1, col)));
+        settle();
+        ASSERT_NE(find<ColourPickerDialog>(), nullptr);
+        expectFits("colour picker");
+        tapWidget(h.scene(), "btnclose");
+        settle();
+    }
     // The item bar stands in the middle of its strip (portrait: of the screen), not at an edge.
     ui::Widget* middleItem = ui::Widget::seekByName(level->layoutRoot, "item2btn");
     ASSERT_NE(middleItem, nullptr);

@@ -2,6 +2,10 @@
 // ball and its payment on landing, closing without cost, one choice per opening.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "game/base/ScreenLayout.h"
+
 #include "game/dialogs/ColourPickerDialog.h"
 #include "tests/game/modes/CasualFixture.h"
 
@@ -59,7 +63,13 @@ TEST_F(ChangeColor, OpensAboveTheTileWithThePointerOverItInColumnsZeroAndNine) {
         EXPECT_EQ(picker->owner, layer);
         EXPECT_EQ(picker->layoutPosition, gf::Vec2(c.x, tile->getPositionY() + 120));
         ASSERT_NE(picker->layoutRoot, nullptr);
-        EXPECT_EQ(picker->layoutRoot->getPosition(), picker->layoutPosition);
+        // At its place, moved across only as far as the screen's edges need.
+        EXPECT_EQ(picker->layoutRoot->getPositionY(), picker->layoutPosition.y);
+        const gf::Rect box = screen::shownBounds(picker->layoutRoot);
+        EXPECT_GE(box.origin.x, 0);
+        EXPECT_LE(box.origin.x + box.size.width, screen::canvas().width);
+        EXPECT_TRUE(std::fabs(box.origin.x) < 10 || std::fabs(box.origin.x + box.size.width - screen::canvas().width) < 10 ||
+                    picker->layoutRoot->getPositionX() == picker->layoutPosition.x);
         ASSERT_NE(picker->pointer, nullptr);
         EXPECT_FLOAT_EQ(picker->pointer->getWorldPosition().x, BoardFixture::cellPoint(layer, 1, c.col).x);
         EXPECT_EQ(tile->getLocalZOrder(), 5000);
