@@ -412,7 +412,7 @@ for (const [width, height] of SHAPES) {
   });
 }
 
-gameTest("the browser's back is the game's back: it closes a dialog, leaves a mode, and leaves the page from the menu", PHONE_1X, {}, async (page) => {
+gameTest("the browser's back is the game's back: it closes a dialog, then leaves the mode keeping its board; the page may be zoomed", PHONE_1X, {}, async (page) => {
   await command(page, "wait 5\npress btnitem\nwait 6\npress btnclassic\nwait 3\npress btn_deal\nwait 0.5");
   let s = await state(page);
   assert.deepEqual(s.dialogs, ["GameDealLayer"]);
@@ -621,6 +621,7 @@ gameTest("with neither IndexedDB nor local storage taking a write, saving fails 
   const s = await until(page, (s) => s.savingFails);
   assert.equal(s.savingFails, true);
   assert.equal(await page.evaluate(() => window.glimmerfold.store.journalFails), true);
+});
 
 // The score service built beside the page (build/debug), on a free loopback port with a store of
 // its own; stopped by the caller.
