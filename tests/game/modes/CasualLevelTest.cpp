@@ -43,8 +43,9 @@ TEST(CasualBoard, TenByTenAtPitchSixtyTwoWithTilesAtPointEightyNine) {
     EXPECT_EQ(layer->rowCount, 10);
     EXPECT_FLOAT_EQ(layer->originX, 320.0f - 279.0f);
     // The item bar stands below the board, never over it (when the layouts are built).
-    if (const gf::ui::Widget* badge = gf::ui::Widget::seekByName(layer, "item1nowcount"))
+    if (const gf::ui::Widget* badge = gf::ui::Widget::seekByName(layer, "item1nowcount")) {
         EXPECT_GE(layer->touchRect[1], badge->getWorldPosition().y + 20);
+    }
     EXPECT_FLOAT_EQ(layer->touchRect[0], layer->originX - 31);
     EXPECT_FLOAT_EQ(layer->touchRect[2], layer->originX + 558 + 31);
     EXPECT_FLOAT_EQ(layer->touchRect[3], layer->originY + 558 + 31);
