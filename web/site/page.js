@@ -351,8 +351,10 @@
   // Input wakes the game's loop from its slower pace on a still screen (after the canvas's own
   // handlers have queued the event).
   // A new size of the window wakes it too, so that the next frame is drawn at the canvas's new size.
+  // Not before the runtime is up: the export exists before it can be called (a resize while the
+  // page loads).
   for (const type of ["pointerdown", "touchstart", "keydown", "wheel", "resize"]) {
-    window.addEventListener(type, () => { if (Module._gf_web_wake) Module._gf_web_wake(); }, { passive: true });
+    window.addEventListener(type, () => { if (Module.calledRun && Module._gf_web_wake) Module._gf_web_wake(); }, { passive: true });
   }
 
   // The browser's long-press menu, double-tap zoom and scrolling never reach the game's canvas
